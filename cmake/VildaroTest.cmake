@@ -1,0 +1,22 @@
+# vildaro_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [KEYRING] [TIMEOUT <s>])
+#
+# One Qt Test executable, registered with CTest and run through run-test.sh so
+# that no test touches the real user's files, keyring or display.
+function(vildaro_add_test)
+  cmake_parse_arguments(T "KEYRING" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+  target_compile_definitions(${T_NAME} PRIVATE
+    VILDARO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VILDARO_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(runner ${CMAKE_SOURCE_DIR}/cmake/run-test.sh)
+  if(T_KEYRING)
+    add_test(NAME ${T_NAME} COMMAND ${runner} --keyring $<TARGET_FILE:${T_NAME}>)
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${runner} $<TARGET_FILE:${T_NAME}>)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})
+endfunction()
