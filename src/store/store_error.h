@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace Store {
+
+// The one error the store raises. The message is Italian, meant for the user,
+// and names the file and the cause; callers either skip the failed step or end
+// the program with it. Never put a password in it.
+class StoreError : public std::runtime_error {
+public:
+    explicit StoreError(const QString& message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {
+    }
+
+    const QString& message() const noexcept { return m_message; }
+
+private:
+    QString m_message;
+};
+
+} // namespace Store
