@@ -1,0 +1,224 @@
+#include "store/connection.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QHash>
+
+#include <sys/stat.h>
+
+namespace Store::detail {
+
+namespace {
+
+    // Long enough for another program's short transaction to end, short enough
+    // that a file held for good is reported rather than waited on for ever.
+    constexpr int attesaFileBloccatoMs = 3000;
+
+    QString nomeFile(const QString& path) { return QStringLiteral("«%1»").arg(path); }
+
+    [[noreturn]] void rifiuta(const QString& path, const QString& motivo)
+    {
+        throw StoreError(
+            QStringLiteral("Impossibile aprire il database %1: %2.").arg(nomeFile(path), motivo));
+    }
+
+    struct Identita {
+        dev_t dev = 0;
+        ino_t ino = 0;
+    };
+
+    // Deriving the key costs tens of milliseconds, and every refresh pass opens
+    // the database again. While any handle or cursor still holds a connection to
+    // the same file (same device and inode, same flags, same password) a new
+    // open reuses it: the file is still read afresh by every cursor, since each
+    // statement starts its own read transaction. Only a hash of the password is
+    // kept, never the password.
+    struct VoceCache {
+        std::weak_ptr<Connection> connessione;
+        Identita identita;
+    };
+
+    QHash<QByteArray, VoceCache>& cache()
+    {
+        static QHash<QByteArray, VoceCache> voci;
+        return voci;
+    }
+
+    QByteArray chiaveCache(const QString& canonico, bool exclusive, bool readOnly,
+                           const QString& password)
+    {
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        h.addData(canonico.toUtf8());
+        h.addData(QByteArray(1, '\0'));
+        h.addData(QByteArray(1, exclusive ? 'x' : 's'));
+        h.addData(QByteArray(1, readOnly ? 'r' : 'w'));
+        h.addData(password.toUtf8());
+        return h.result();
+    }
+
+    void verificaFile(const QString& path, Identita& identita)
+    {
+        struct stat st {};
+        const QByteArray nativo = QFile::encodeName(path);
+        if (::stat(nativo.constData(), &st) != 0)
+            rifiuta(path, QStringLiteral("il file non esiste"));
+        if (!S_ISREG(st.st_mode))
+            rifiuta(path, QStringLiteral("non è un file"));
+        if (st.st_size == 0)
+            rifiuta(path, QStringLiteral("il file è vuoto (0 byte)"));
+        identita.dev = st.st_dev;
+        identita.ino = st.st_ino;
+    }
+
+    ConnectionPtr nuovaConnessione(const QString& path, bool exclusive, bool readOnly,
+                                   const QString& password)
+    {
+        auto c = std::make_shared<Connection>();
+        c->path = path;
+        // Never SQLITE_OPEN_CREATE: the program only opens the file that the
+        // installation made.
+        const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+        int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &c->db,
+                                 flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+        if (rc != SQLITE_OK)
+            rifiuta(path, causa(rc));
+
+        const QByteArray chiave = password.toUtf8();
+        rc = sqlite3_key(c->db, chiave.constData(), chiave.size());
+        if (rc != SQLITE_OK)
+            rifiuta(path, causa(rc));
+        sqlite3_busy_timeout(c->db, attesaFileBloccatoMs);
+
+        // A wrong key only shows at the first read of the file.
+        rc = sqlite3_exec(c->db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            rifiuta(path, causa(rc));
+
+        // A commit is durable when it returns.
+        rc = sqlite3_exec(c->db, "PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && exclusive)
+            rc = sqlite3_exec(c->db, "PRAGMA locking_mode = EXCLUSIVE;", nullptr, nullptr,
+                              nullptr);
+        if (rc != SQLITE_OK)
+            rifiuta(path, causa(rc));
+        return c;
+    }
+
+} // namespace
+
+Connection::~Connection()
+{
+    if (db) {
+        // The last connection to a WAL database checkpoints it and removes the
+        // -wal file as it closes.
+        sqlite3_close_v2(db);
+    }
+}
+
+ConnectionPtr apri(const QString& path, bool exclusive, bool readOnly, const QString& password)
+{
+    if (password.isEmpty())
+        rifiuta(path, QStringLiteral("manca la password del database (impostazione "
+                                     "dell'installazione)"));
+    Identita identita;
+    verificaFile(path, identita);
+
+    const QString canonico = QFileInfo(path).canonicalFilePath();
+    const QByteArray chiave = chiaveCache(canonico, exclusive, readOnly, password);
+    auto& voci = cache();
+    const auto trovata = voci.constFind(chiave);
+    if (trovata != voci.cend()) {
+        if (auto viva = trovata->connessione.lock();
+            viva && trovata->identita.dev == identita.dev && trovata->identita.ino == identita.ino)
+            return viva;
+    }
+
+    // Drop entries whose connections have all been released.
+    for (auto it = voci.begin(); it != voci.end();)
+        it = it->connessione.expired() ? voci.erase(it) : std::next(it);
+
+    ConnectionPtr c = nuovaConnessione(path, exclusive, readOnly, password);
+    voci.insert(chiave, VoceCache { c, identita });
+    return c;
+}
+
+QString causa(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("la password non è corretta oppure il file non è un database "
+                              "di Vildaro");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("il file è bloccato da un altro programma");
+    case SQLITE_READONLY:
+        return QStringLiteral("il file è di sola lettura");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("il file non può essere aperto");
+    case SQLITE_PERM:
+        return QStringLiteral("accesso al file negato");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("il file è danneggiato");
+    case SQLITE_FULL:
+        return QStringLiteral("il disco è pieno");
+    case SQLITE_IOERR:
+        return QStringLiteral("errore di lettura o scrittura del file");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("un vincolo del database non è rispettato");
+    case SQLITE_MISMATCH:
+        return QStringLiteral("un valore non è del tipo del campo");
+    default:
+        return QString::fromUtf8(sqlite3_errstr(rc));
+    }
+}
+
+void fallisci(const Connection& c, int rc)
+{
+    QString motivo = causa(rc);
+    const char* messaggioMotore = c.db ? sqlite3_errmsg(c.db) : nullptr;
+    if (messaggioMotore && *messaggioMotore)
+        motivo += QStringLiteral(" (%1)").arg(QString::fromUtf8(messaggioMotore));
+    fallisci(c, motivo);
+}
+
+void fallisci(const Connection& c, const QString& motivo)
+{
+    throw StoreError(QStringLiteral("Errore nel database %1: %2.").arg(nomeFile(c.path), motivo));
+}
+
+void esegui(const Connection& c, const char* sql)
+{
+    const int rc = sqlite3_exec(c.db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fallisci(c, rc);
+}
+
+Statement::Statement(const Connection& c, const QString& sql)
+{
+    const QByteArray testo = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(c.db, testo.constData(), testo.size(), &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        fallisci(c, rc);
+    }
+}
+
+Statement::Statement(Statement&& altro) noexcept
+    : m_stmt(std::exchange(altro.m_stmt, nullptr))
+{
+}
+
+Statement& Statement::operator=(Statement&& altro) noexcept
+{
+    if (this != &altro) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = std::exchange(altro.m_stmt, nullptr);
+    }
+    return *this;
+}
+
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
+
+} // namespace Store::detail

@@ -1,0 +1,60 @@
+#pragma once
+
+// Internal to the store: the SQLCipher connection shared by a database handle
+// and every cursor opened on it, and the few helpers that turn engine result
+// codes into the store's one error.
+
+#include "store/store_error.h"
+
+#include <QString>
+#include <memory>
+
+#include <sqlcipher/sqlite3.h>
+
+namespace Store::detail {
+
+struct Connection {
+    sqlite3* db = nullptr;
+    QString path; // as the caller gave it, for messages
+    int transazioniAperte = 0;
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+};
+
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+// Opens (or reuses, within this process) a keyed connection to an existing file.
+ConnectionPtr apri(const QString& path, bool exclusive, bool readOnly, const QString& password);
+
+// The Italian cause for an engine result code, e.g. "il file è di sola lettura".
+QString causa(int rc);
+
+// "Errore nel database «path»: <cause> (<engine message>)."
+[[noreturn]] void fallisci(const Connection& c, int rc);
+[[noreturn]] void fallisci(const Connection& c, const QString& motivo);
+
+// Runs statements that return no rows; raises on failure.
+void esegui(const Connection& c, const char* sql);
+
+// A prepared statement that finalizes itself.
+class Statement {
+public:
+    Statement() = default;
+    Statement(const Connection& c, const QString& sql);
+    Statement(Statement&& altro) noexcept;
+    Statement& operator=(Statement&& altro) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    sqlite3_stmt* get() const noexcept { return m_stmt; }
+    explicit operator bool() const noexcept { return m_stmt != nullptr; }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace Store::detail

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "store/recordset.h"
+#include "store/store_error.h"
+
+#include <QString>
+#include <memory>
+
+namespace Store {
+
+namespace detail {
+    struct Connection;
+}
+
+// An open database. A copyable handle: copies share the connection, and the
+// connection stays open while any handle or any cursor opened on it is held,
+// so a cursor kept from an earlier refresh pass stays usable after the handle
+// it came from has been replaced. A default-constructed handle is "Nothing":
+// every operation on it raises StoreError.
+class Database {
+public:
+    Database() = default;
+
+    bool isOpen() const noexcept { return m_connessione != nullptr; }
+    const QString& path() const;
+
+    // A table name gives a cursor over every row of that table, through which
+    // rows are changed, added and deleted; a text that starts with SELECT is
+    // run exactly as given and gives a read-only cursor over its result rows in
+    // the query's order.
+    Recordset OpenRecordset(const QString& sorgente) const;
+
+    // Releases this handle. The file closes when the last cursor on it is
+    // released too; closing the last connection checkpoints the WAL and removes
+    // the -wal file.
+    void Close();
+
+    // One transaction around many writes: the cost of a durable commit is paid
+    // once, and a crash in the middle leaves every row as before.
+    void BeginTrans() const;
+    void CommitTrans() const;
+    void Rollback() const;
+
+private:
+    friend Database OpenDatabase(const QString&, bool, bool, const QString&);
+    explicit Database(std::shared_ptr<detail::Connection> c);
+    detail::Connection& connessione() const;
+
+    std::shared_ptr<detail::Connection> m_connessione;
+};
+
+// Opens an existing database file; never creates one. `connect` is ";PWD="
+// followed by the password: everything after the marker is the password, which
+// may itself hold ";", "=", blanks and accented letters. A missing file, an empty
+// file, a file that is not an encrypted database of this program, a wrong or
+// missing password or a locked file raise StoreError naming the file and the
+// cause, and leave the file untouched.
+Database OpenDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect);
+
+// Commits on commit(); rolls back if destroyed before, e.g. by an exception.
+class Transazione {
+public:
+    explicit Transazione(const Database& db);
+    ~Transazione();
+    void commit();
+    Transazione(const Transazione&) = delete;
+    Transazione& operator=(const Transazione&) = delete;
+
+private:
+    const Database& m_db;
+    bool m_aperta = true;
+};
+
+} // namespace Store

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace Store {
+
+// The date the user typed, in one of the forms "gg", "gg/mm" or "gg/mm/aaaa".
+// The short forms take the missing month and year from `oggi`. A text that is
+// in none of the forms, or that names no real day (day or month 0, 31/04,
+// 29/02 of a common year, year 0), gives no date: the store refuses it rather
+// than store an appointment without a date.
+std::optional<QDate> dataDaTesto(const QString& testo, const QDate& oggi);
+
+// How dates are kept in the file: ISO 'YYYY-MM-DD', so that other tools and
+// the ORDER BY of the views read them the same way.
+QString testoIso(const QDate& data);
+
+// The stored text back as a date; an empty or unreadable text gives an invalid
+// QDate ("no date") instead of failing.
+QDate dataDaIso(const QString& testo);
+
+// The date as the window shows it, "gg/mm/aaaa" with leading zeros, so that an
+// unchanged date passes the date check when it is saved again.
+QString testoVisibile(const QDate& data);
+
+} // namespace Store

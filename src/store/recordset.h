@@ -1,0 +1,88 @@
+#pragma once
+
+#include "store/store_error.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace Store {
+
+namespace detail {
+    struct CursorState;
+}
+
+class Recordset;
+
+// Fields("name") of a cursor; Value() reads that field of the current row.
+class FieldRef {
+public:
+    QVariant Value() const;
+
+private:
+    friend class Recordset;
+    FieldRef(std::shared_ptr<detail::CursorState> stato, QString nome);
+    std::shared_ptr<detail::CursorState> m_stato;
+    QString m_nome;
+};
+
+// A cursor over a table or a query result, with a current row, begin and end
+// markers, an exact row count and an edit buffer.
+//
+// Values read back: a field without a value is a null QVariant, distinct from
+// the empty text; whole-number fields give qint64, text fields QString, and the
+// date field `Data` a QDate (null when the stored text is empty or names no
+// day, so that such a row reads as "no date" without failing).
+//
+// Moves never run past the markers: moving before the first row leaves the
+// cursor on the begin marker (BOF), past the last on the end marker (EOF), and
+// from a marker MoveNext / MovePrevious come back to the first / last row. On
+// a cursor without rows every move raises. Reading a field, Edit and Delete
+// need a current row and raise without one.
+//
+// Copies share one cursor, as object references do.
+class Recordset {
+public:
+    Recordset() = default;
+
+    bool isNothing() const noexcept { return m_stato == nullptr; }
+
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    void Move(int righe);
+
+    bool Bof() const;
+    bool Eof() const;
+    int RecordCount() const;
+
+    FieldRef Fields(const QString& nome) const;
+    QVariant Value(const QString& nome) const;
+
+    // The edit buffer. Edit opens the current row, AddNew a new empty row;
+    // Collect sets a field of the buffer; Update writes it to the file at once.
+    // `Data` takes a QDate or the text the user typed ("gg", "gg/mm",
+    // "gg/mm/aaaa"; a text naming no real day is refused); whole-number fields
+    // take numbers or their text; a null QVariant clears a field. The row key
+    // is assigned by the store and cannot be written.
+    void Edit();
+    void AddNew();
+    void Collect(const QString& nome, const QVariant& valore);
+    void Update();
+    void CancelUpdate();
+
+    // Removes the current row from the file. The cursor stays where the row was
+    // (reading it now raises) and the next MoveNext reaches the following row.
+    void Delete();
+
+private:
+    friend class Database;
+    friend class FieldRef;
+    explicit Recordset(std::shared_ptr<detail::CursorState> stato);
+    detail::CursorState& stato() const;
+
+    std::shared_ptr<detail::CursorState> m_stato;
+};
+
+} // namespace Store

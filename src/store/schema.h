@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace Store {
+
+// The file beside the program that holds every appointment and the settings row.
+inline constexpr char nomeFileDatabase[] = "Vildaro.dat";
+
+// `cartella` + "/Vildaro.dat".
+QString databasePath(const QString& cartella);
+
+// The connect string that OpenDatabase takes.
+QString connectString(const QString& password);
+
+// The two views, run exactly as written.
+inline constexpr char queryTutti[] = "SELECT ALL * FROM Impegni ORDER BY Differenza ASC;";
+inline constexpr char queryInScadenza[]
+    = "SELECT ALL * FROM Impegni WHERE Differenza < Anticipo+1 ORDER BY Differenza ASC;";
+
+// Makes a new encrypted database with both tables and the settings row
+// (Elimina 0, giorni 1, Startup 0). Refuses when `path` exists. The file is
+// built under a temporary name in the same folder and moved into place only
+// when complete, so an interrupted run leaves no half-made database behind.
+// Only the installation tool calls this: the program never creates the file.
+void creaDatabase(const QString& path, const QString& password);
+
+} // namespace Store
