@@ -1,0 +1,496 @@
+// The engine layer as its callers use it: cursor positions and markers, the
+// edit buffer, deletes inside a walk, values without a value, the date field,
+// and handles that outlive the database handle they came from.
+
+#include "store/database.h"
+#include "store/date_text.h"
+#include "store/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlcipher/sqlite3.h>
+
+using namespace Store;
+
+namespace {
+
+const QString password = QStringLiteral("prova;PWD=è x=1 ü");
+
+// Runs SQL on its own connection, as another program would.
+void sqlEsterno(const QString& path, const QString& sql, const QString& chiave = password)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(path), &db, SQLITE_OPEN_READWRITE, nullptr),
+             SQLITE_OK);
+    const QByteArray k = chiave.toUtf8();
+    sqlite3_key(db, k.constData(), k.size());
+    char* errore = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &errore);
+    const QString testo = QString::fromUtf8(errore ? errore : "");
+    sqlite3_free(errore);
+    sqlite3_close_v2(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(testo));
+}
+
+} // namespace
+
+class TestRecordset : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_cartella;
+    QString m_path;
+
+    Database apri() const { return OpenDatabase(m_path, false, false, connectString(password)); }
+
+    // Rows with descriptions "r1".."rN" and day counts 1..N.
+    void riempi(int righe)
+    {
+        Database db = apri();
+        Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
+        Transazione t(db);
+        for (int i = 1; i <= righe; ++i) {
+            rs.AddNew();
+            rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("r%1").arg(i));
+            rs.Collect(QStringLiteral("Differenza"), i);
+            rs.Collect(QStringLiteral("Anticipo"), 5);
+            rs.Update();
+        }
+        t.commit();
+    }
+
+    static QString descrizione(const Recordset& rs)
+    {
+        return rs.Fields(QStringLiteral("Descrizione")).Value().toString();
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_cartella.isValid());
+        m_path = databasePath(m_cartella.path());
+        QFile::remove(m_path);
+        creaDatabase(m_path, password);
+    }
+
+    void newDatabaseHasTheSettingsRow()
+    {
+        Recordset config = apri().OpenRecordset(QStringLiteral("Config"));
+        QCOMPARE(config.RecordCount(), 1);
+        config.MoveFirst();
+        QCOMPARE(config.Fields(QStringLiteral("Elimina")).Value(), QVariant(qint64(0)));
+        QCOMPARE(config.Fields(QStringLiteral("giorni")).Value(), QVariant(qint64(1)));
+        QCOMPARE(config.Fields(QStringLiteral("Startup")).Value(), QVariant(qint64(0)));
+        QVERIFY(apri().OpenRecordset(QStringLiteral("Impegni")).Bof());
+    }
+
+    void passwordIsEverythingAfterTheMarker()
+    {
+        // The password holds the marker itself, blanks and accents; a prefix of
+        // it, or the same text in another case, is a different key.
+        QVERIFY(apri().isOpen());
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 OpenDatabase(m_path, false, false, QStringLiteral(";PWD=prova")));
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError, OpenDatabase(m_path, false, false, connectString(password.toUpper())));
+    }
+
+    void moves_data()
+    {
+        QTest::addColumn<int>("righe");
+        QTest::addColumn<QString>("mosse");
+        QTest::addColumn<QString>("atteso"); // "BOF", "EOF" or the description
+
+        // F first, L last, N next, P previous, +k / -k Move(k)
+        QTest::newRow("first") << 3 << "F" << "r1";
+        QTest::newRow("last") << 3 << "L" << "r3";
+        QTest::newRow("previous from first reaches BOF") << 3 << "F P" << "BOF";
+        QTest::newRow("next from BOF reaches first") << 3 << "F P N" << "r1";
+        QTest::newRow("next from last reaches EOF") << 3 << "L N" << "EOF";
+        QTest::newRow("previous from EOF reaches last") << 3 << "L N P" << "r3";
+        QTest::newRow("next at EOF stays on EOF") << 3 << "L N N N P" << "r3";
+        QTest::newRow("Move 2 from second to last lands on EOF") << 3 << "F N +2" << "EOF";
+        QTest::newRow("Move -2 from second lands on BOF") << 3 << "F N -2" << "BOF";
+        QTest::newRow("Move 2 then back one") << 10 << "F +2 N P" << "r3";
+        QTest::newRow("Move 2 in the middle") << 10 << "F N N N N +2" << "r7";
+        QTest::newRow("Move -2 in the middle") << 10 << "L -2" << "r8";
+        QTest::newRow("Move 0 stays") << 3 << "L +0" << "r3";
+        QTest::newRow("one row: next is EOF") << 1 << "F N" << "EOF";
+        QTest::newRow("one row: last is first") << 1 << "L" << "r1";
+    }
+
+    void moves()
+    {
+        QFETCH(int, righe);
+        QFETCH(QString, mosse);
+        QFETCH(QString, atteso);
+        riempi(righe);
+        Recordset rs = apri().OpenRecordset(QString::fromLatin1(queryTutti));
+        QCOMPARE(rs.RecordCount(), righe);
+        for (const QString& m : mosse.split(u' ')) {
+            if (m == u"F")
+                rs.MoveFirst();
+            else if (m == u"L")
+                rs.MoveLast();
+            else if (m == u"N")
+                rs.MoveNext();
+            else if (m == u"P")
+                rs.MovePrevious();
+            else
+                rs.Move(m.toInt());
+        }
+        if (atteso == u"BOF") {
+            QVERIFY(rs.Bof());
+            QVERIFY(!rs.Eof());
+            QVERIFY_THROWS_EXCEPTION(StoreError, rs.Fields(QStringLiteral("Descrizione")).Value());
+        } else if (atteso == u"EOF") {
+            QVERIFY(rs.Eof());
+            QVERIFY(!rs.Bof());
+            QVERIFY_THROWS_EXCEPTION(StoreError, rs.Fields(QStringLiteral("Descrizione")).Value());
+        } else {
+            QVERIFY(!rs.Bof() && !rs.Eof());
+            QCOMPARE(descrizione(rs), atteso);
+        }
+    }
+
+    void emptyCursorFailsEveryRowOperation()
+    {
+        Recordset rs = apri().OpenRecordset(QStringLiteral("Impegni"));
+        QCOMPARE(rs.RecordCount(), 0);
+        QVERIFY(rs.Bof() && rs.Eof());
+        QVERIFY_THROWS_EXCEPTION(StoreError, rs.MoveFirst());
+        QVERIFY_THROWS_EXCEPTION(StoreError, rs.MoveNext());
+        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Fields(QStringLiteral("Data")).Value());
+        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Edit());
+        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Delete());
+        QVERIFY_THROWS_EXCEPTION(StoreError, Recordset().MoveFirst());
+        QVERIFY_THROWS_EXCEPTION(StoreError, Database().OpenRecordset(QStringLiteral("Impegni")));
+    }
+
+    void deleteInsideTheWalkReachesTheNextRow()
+    {
+        // The purge deletes while it walks: after a delete the cursor stays on
+        // the gap, the count drops at once, and MoveNext goes on with the next row.
+        riempi(4);
+        Database db = apri();
+        Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
+        rs.MoveFirst();
+        QStringList visti;
+        while (!rs.Eof()) {
+            visti << descrizione(rs);
+            if (descrizione(rs) == u"r2" || descrizione(rs) == u"r4") {
+                rs.Delete();
+                QVERIFY_THROWS_EXCEPTION(StoreError, descrizione(rs));
+            }
+            rs.MoveNext();
+        }
+        QCOMPARE(visti, QStringList({ "r1", "r2", "r3", "r4" }));
+        QCOMPARE(rs.RecordCount(), 2);
+        rs.MoveLast();
+        QCOMPARE(descrizione(rs), QStringLiteral("r3"));
+        rs.MovePrevious();
+        QCOMPARE(descrizione(rs), QStringLiteral("r1"));
+        QCOMPARE(apri().OpenRecordset(QString::fromLatin1(queryTutti)).RecordCount(), 2);
+    }
+
+    void deletingEveryRowLeavesBothMarkers()
+    {
+        riempi(2);
+        Recordset rs = apri().OpenRecordset(QStringLiteral("Impegni"));
+        rs.MoveFirst();
+        rs.Delete();
+        rs.MoveNext();
+        rs.Delete();
+        QCOMPARE(rs.RecordCount(), 0);
+        QVERIFY(rs.Bof() && rs.Eof());
+        QVERIFY_THROWS_EXCEPTION(StoreError, rs.MoveFirst());
+    }
+
+    void noValueIsNotTheEmptyText()
+    {
+        Database db = apri();
+        Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
+        rs.AddNew();
+        rs.Collect(QStringLiteral("Descrizione"), QString(""));
+        rs.Collect(QStringLiteral("Anticipo"), QStringLiteral("7"));
+        rs.Update();
+
+        Recordset letto = db.OpenRecordset(QStringLiteral("Impegni"));
+        letto.MoveFirst();
+        const QVariant inizio = letto.Fields(QStringLiteral("OraInizio")).Value();
+        const QVariant descr = letto.Fields(QStringLiteral("Descrizione")).Value();
+        QVERIFY(inizio.isNull());
+        QVERIFY(!descr.isNull());
+        QCOMPARE(descr.toString(), QString());
+        QCOMPARE(letto.Fields(QStringLiteral("anticipo")).Value(), QVariant(qint64(7)));
+        QVERIFY(letto.Fields(QStringLiteral("Data")).Value().isNull());
+    }
+
+    void addNewKeepsTheCurrentRowAndAssignsTheKey()
+    {
+        riempi(2);
+        Recordset rs = apri().OpenRecordset(QStringLiteral("Impegni"));
+        rs.MoveFirst();
+        const qint64 primo = rs.Fields(QStringLiteral("ID Impegni")).Value().toLongLong();
+        rs.AddNew();
+        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Collect(QStringLiteral("ID Impegni"), 99));
+        rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("nuovo"));
+        rs.Update();
+        QCOMPARE(rs.RecordCount(), 3);
+        QCOMPARE(descrizione(rs), QStringLiteral("r1"));
+        rs.MoveLast();
+        QCOMPARE(descrizione(rs), QStringLiteral("nuovo"));
+        QVERIFY(rs.Fields(QStringLiteral("ID Impegni")).Value().toLongLong() > primo + 1);
+    }
+
+    void addNewAtTheEndMarkerStaysThere()
+    {
+        riempi(1);
+        Recordset rs = apri().OpenRecordset(QStringLiteral("Impegni"));
+        rs.MoveLast();
+        rs.MoveNext();
+        rs.AddNew();
+        rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("nuovo"));
+        rs.Update();
+        QVERIFY(rs.Eof());
+        rs.MovePrevious();
+        QCOMPARE(descrizione(rs), QStringLiteral("nuovo"));
+    }
+
+    void editWritesAtOnce()
+    {
+        riempi(3);
+        Recordset rs = apri().OpenRecordset(QStringLiteral("Impegni"));
+        rs.MoveFirst();
+        rs.MoveNext();
+        rs.Edit();
+        rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("cambiato"));
+        rs.Update();
+        QCOMPARE(descrizione(rs), QStringLiteral("cambiato"));
+
+        Recordset vista = apri().OpenRecordset(QString::fromLatin1(queryTutti));
+        vista.MoveFirst();
+        vista.MoveNext();
+        QCOMPARE(descrizione(vista), QStringLiteral("cambiato"));
+        QCOMPARE(vista.Fields(QStringLiteral("Differenza")).Value(), QVariant(qint64(2)));
+        QVERIFY_THROWS_EXCEPTION(StoreError, vista.Edit());
+        QVERIFY_THROWS_EXCEPTION(StoreError, vista.Delete());
+    }
+
+    void settingsRowHasNoKeyAndStillUpdates()
+    {
+        Recordset config = apri().OpenRecordset(QStringLiteral("Config"));
+        config.MoveFirst();
+        config.Edit();
+        config.Collect(QStringLiteral("Elimina"), 2);
+        config.Collect(QStringLiteral("giorni"), 7);
+        config.Update();
+        Recordset riletto = apri().OpenRecordset(QStringLiteral("Config"));
+        riletto.MoveFirst();
+        QCOMPARE(riletto.Fields(QStringLiteral("Elimina")).Value(), QVariant(qint64(2)));
+        QCOMPARE(riletto.Fields(QStringLiteral("giorni")).Value(), QVariant(qint64(7)));
+        QCOMPARE(riletto.RecordCount(), 1);
+    }
+
+    void dateText_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QDate>("atteso"); // invalid: refused
+
+        const QDate oggi = QDate::currentDate();
+        QTest::newRow("gg: this month") << "07" << QDate(oggi.year(), oggi.month(), 7);
+        QTest::newRow("gg/mm: this year") << "03/11" << QDate(oggi.year(), 11, 3);
+        QTest::newRow("gg/mm/aaaa") << "29/02/2000" << QDate(2000, 2, 29);
+        QTest::newRow("leading zeros") << "01/01/0001" << QDate(1, 1, 1);
+        QTest::newRow("day 0") << "00" << QDate();
+        QTest::newRow("day and month 0") << "00/00" << QDate();
+        QTest::newRow("31 April") << "31/04/2030" << QDate();
+        QTest::newRow("29 February, common year") << "29/02/1999" << QDate();
+        QTest::newRow("year 0") << "01/01/0000" << QDate();
+        QTest::newRow("month 13") << "01/13/2030" << QDate();
+        QTest::newRow("negative day") << "-1" << QDate();
+        QTest::newRow("other form") << "1/2/99" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+    }
+
+    void dateText()
+    {
+        QFETCH(QString, testo);
+        QFETCH(QDate, atteso);
+        riempi(1);
+        Recordset rs = apri().OpenRecordset(QStringLiteral("Impegni"));
+        rs.MoveFirst();
+        rs.Edit();
+        if (!atteso.isValid()) {
+            // Refused before anything is written: the row keeps no date.
+            QVERIFY_THROWS_EXCEPTION(StoreError, rs.Collect(QStringLiteral("Data"), testo));
+            rs.CancelUpdate();
+            Recordset riletto = apri().OpenRecordset(QStringLiteral("Impegni"));
+            riletto.MoveFirst();
+            QVERIFY(riletto.Fields(QStringLiteral("Data")).Value().isNull());
+            return;
+        }
+        rs.Collect(QStringLiteral("Data"), testo);
+        rs.Update();
+        Recordset riletto = apri().OpenRecordset(QStringLiteral("Impegni"));
+        riletto.MoveFirst();
+        const QVariant data = riletto.Fields(QStringLiteral("Data")).Value();
+        QCOMPARE(data.toDate(), atteso);
+        // What the window shows passes the date check when saved again.
+        QCOMPARE(dataDaTesto(testoVisibile(data.toDate()), QDate::currentDate()), atteso);
+    }
+
+    void unreadableStoredDateReadsAsNoDate_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("garbage") << "UPDATE Impegni SET Data = 'domani'";
+        QTest::newRow("empty text") << "UPDATE Impegni SET Data = ''";
+        QTest::newRow("no such day") << "UPDATE Impegni SET Data = '2030-02-30'";
+        QTest::newRow("a number") << "UPDATE Impegni SET Data = 20300101";
+    }
+
+    void unreadableStoredDateReadsAsNoDate()
+    {
+        QFETCH(QString, sql);
+        riempi(1);
+        sqlEsterno(m_path, sql);
+        Recordset rs = apri().OpenRecordset(QStringLiteral("Impegni"));
+        rs.MoveFirst();
+        QVERIFY(rs.Fields(QStringLiteral("Data")).Value().isNull());
+    }
+
+    void wrongValueForANumberIsRefused()
+    {
+        riempi(1);
+        Recordset rs = apri().OpenRecordset(QStringLiteral("Impegni"));
+        rs.MoveFirst();
+        rs.Edit();
+        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Collect(QStringLiteral("Anticipo"), "dieci"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Collect(QStringLiteral("Nessuno"), 1));
+    }
+
+    void cursorOutlivesItsDatabaseHandle()
+    {
+        riempi(3);
+        Recordset vista;
+        {
+            Database db = apri();
+            vista = db.OpenRecordset(QString::fromLatin1(queryTutti));
+            db.Close();
+        }
+        vista.MoveLast();
+        QCOMPARE(descrizione(vista), QStringLiteral("r3"));
+
+        Recordset tabella;
+        {
+            Database db = apri();
+            tabella = db.OpenRecordset(QStringLiteral("Impegni"));
+        }
+        tabella.MoveFirst();
+        tabella.Edit();
+        tabella.Collect(QStringLiteral("Descrizione"), QStringLiteral("ancora"));
+        tabella.Update();
+        Recordset riletto = apri().OpenRecordset(QStringLiteral("Impegni"));
+        riletto.MoveFirst();
+        QCOMPARE(descrizione(riletto), QStringLiteral("ancora"));
+    }
+
+    void reopenSeesTheFileAsItIsNow()
+    {
+        // A second open while the first connection is still held must not hand
+        // back stale rows: another program's write shows at once.
+        riempi(1);
+        Database tenuto = apri();
+        Recordset prima = tenuto.OpenRecordset(QStringLiteral("Impegni"));
+        sqlEsterno(m_path, QStringLiteral("UPDATE Impegni SET Descrizione = 'da fuori'"));
+        Recordset dopo = apri().OpenRecordset(QStringLiteral("Impegni"));
+        dopo.MoveFirst();
+        QCOMPARE(descrizione(dopo), QStringLiteral("da fuori"));
+        prima.MoveFirst();
+        QCOMPARE(descrizione(prima), QStringLiteral("r1")); // read when it was opened
+    }
+
+    void reopenAfterTheFileWasReplaced()
+    {
+        Database tenuto = apri();
+        QVERIFY(tenuto.OpenRecordset(QStringLiteral("Impegni")).Bof());
+        const QString altro = m_cartella.filePath(QStringLiteral("altro.dat"));
+        creaDatabase(altro, password);
+        sqlEsterno(altro, QStringLiteral("INSERT INTO Impegni (Descrizione) VALUES ('altro')"));
+        QVERIFY(QFile::remove(m_path));
+        QVERIFY(QFile::rename(altro, m_path));
+        QCOMPARE(apri().OpenRecordset(QStringLiteral("Impegni")).RecordCount(), 1);
+    }
+
+    void missingFileIsNotServedFromAHeldConnection()
+    {
+        Database tenuto = apri();
+        QVERIFY(QFile::remove(m_path));
+        QVERIFY_THROWS_EXCEPTION(StoreError, apri());
+        QVERIFY(!QFile::exists(m_path));
+    }
+
+    void rollbackLeavesEveryRowAsBefore()
+    {
+        riempi(5);
+        {
+            Database db = apri();
+            Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
+            Transazione t(db);
+            rs.MoveFirst();
+            while (!rs.Eof()) {
+                rs.Edit();
+                rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("x"));
+                rs.Update();
+                rs.MoveNext();
+            }
+            rs.MoveFirst();
+            rs.Delete();
+            // no commit
+        }
+        Recordset rs = apri().OpenRecordset(QString::fromLatin1(queryTutti));
+        QCOMPARE(rs.RecordCount(), 5);
+        rs.MoveFirst();
+        QCOMPARE(descrizione(rs), QStringLiteral("r1"));
+    }
+
+    void closingTheLastHandleLeavesNoWal()
+    {
+        riempi(2);
+        {
+            Database db = apri();
+            Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
+            rs.MoveFirst();
+            rs.Edit();
+            rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("y"));
+            rs.Update();
+            QVERIFY(QFile::exists(m_path + QStringLiteral("-wal")));
+            db.Close();
+        }
+        QVERIFY(!QFile::exists(m_path + QStringLiteral("-wal")));
+    }
+
+    void dueQueryFollowsTheCachedCount()
+    {
+        // Differenza 1..5 with Anticipo 5, then two rows outside their window
+        // and one without an advance notice: only the first five are due, in
+        // ascending order of the count.
+        riempi(5);
+        sqlEsterno(m_path,
+                   QStringLiteral("INSERT INTO Impegni (Descrizione, Differenza, Anticipo) VALUES "
+                                  "('lontano', 9, 3), ('fuori', 6, 5), ('senza', -3, NULL)"));
+        Recordset due = apri().OpenRecordset(QString::fromLatin1(queryInScadenza));
+        QCOMPARE(due.RecordCount(), 5);
+        due.MoveFirst();
+        QCOMPARE(descrizione(due), QStringLiteral("r1"));
+        Recordset tutti = apri().OpenRecordset(QString::fromLatin1(queryTutti));
+        QCOMPARE(tutti.RecordCount(), 8);
+        tutti.MoveFirst();
+        QCOMPARE(descrizione(tutti), QStringLiteral("senza"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordset)
+#include "tst_recordset.moc"
