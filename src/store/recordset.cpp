@@ -293,7 +293,10 @@ void Recordset::MovePrevious() { Move(-1); }
 void Recordset::Move(int righe)
 {
     auto& s = stato();
-    richiediRighe(s);
+    // A cursor whose rows were all deleted through it still moves onto its
+    // markers, so a walk that purged everything ends normally.
+    if (s.righe.isEmpty())
+        richiediRighe(s);
     const int direzione = righe < 0 ? -1 : 1;
     for (int n = std::abs(righe); n > 0; --n) {
         const int prossima = passo(s, s.posizione, direzione);

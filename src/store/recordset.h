@@ -37,7 +37,9 @@ private:
 // Moves never run past the markers: moving before the first row leaves the
 // cursor on the begin marker (BOF), past the last on the end marker (EOF), and
 // from a marker MoveNext / MovePrevious come back to the first / last row. On
-// a cursor without rows every move raises. Reading a field, Edit and Delete
+// a cursor that opened without rows every move raises; once its rows have all
+// been deleted through it, MoveFirst and MoveLast raise and the other moves
+// land on a marker. Reading a field, Edit and Delete
 // need a current row and raise without one.
 //
 // Copies share one cursor, as object references do.

@@ -204,6 +204,7 @@ private slots:
         rs.MoveNext();
         rs.Delete();
         QCOMPARE(rs.RecordCount(), 0);
+        rs.MoveNext(); // the walk that purged everything still ends
         QVERIFY(rs.Bof() && rs.Eof());
         QVERIFY_THROWS_EXCEPTION(StoreError, rs.MoveFirst());
     }

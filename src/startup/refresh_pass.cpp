@@ -1,0 +1,94 @@
+#include "startup/refresh_pass.h"
+
+#include "store/schema.h"
+
+namespace Generale {
+
+Store::Database dbImpegni;
+Store::Recordset rsImpegni;
+Store::Recordset rsConfig;
+Store::Recordset rsVista;
+bool ComandoLetto = false;
+
+namespace {
+
+    const QString campoData = QStringLiteral("Data");
+    const QString campoDifferenza = QStringLiteral("Differenza");
+
+    // Policy 1 deletes as soon as the date has passed; policy 2 once the date
+    // lies `giorni` or more days in the past. A setting without a value keeps
+    // the row, as any other policy does.
+    bool daEliminare(const Store::Recordset& config, qint64 conteggio)
+    {
+        const QVariant elimina = config.Fields(QStringLiteral("Elimina")).Value();
+        if (elimina.isNull())
+            return false;
+        switch (elimina.toLongLong()) {
+        case 1:
+            return true;
+        case 2: {
+            const QVariant giorni = config.Fields(QStringLiteral("giorni")).Value();
+            return !giorni.isNull() && giorni.toLongLong() - 1 < std::abs(conteggio);
+        }
+        default:
+            return false;
+        }
+    }
+
+} // namespace
+
+void rilasciaManiglie()
+{
+    rsVista = {};
+    rsImpegni = {};
+    rsConfig = {};
+    dbImpegni.Close();
+}
+
+void apriDatabase(const QString& path, const QString& password)
+{
+    dbImpegni = Store::OpenDatabase(path, false, false, Store::connectString(password));
+    rsImpegni = dbImpegni.OpenRecordset(QStringLiteral("Impegni"));
+    rsConfig = dbImpegni.OpenRecordset(QStringLiteral("Config"));
+    rsConfig.MoveFirst();
+}
+
+void aggiornaConteggi(const QDate& oggi)
+{
+    Store::Recordset& rs = rsImpegni;
+    if (rs.RecordCount() < 1)
+        return;
+    rs.MoveLast();
+    rs.MoveFirst();
+
+    Store::Transazione transazione(dbImpegni);
+    do {
+        const QDate data = rs.Fields(campoData).Value().toDate();
+        rs.Edit();
+        if (data.isValid()) {
+            const qint64 conteggio = DayCount(data, oggi);
+            rs.Collect(campoDifferenza, conteggio);
+            rs.Update();
+            if (conteggio < 0 && daEliminare(rsConfig, conteggio))
+                rs.Delete();
+        } else {
+            // No date to count from: the row keeps no count and is not due.
+            rs.Collect(campoDifferenza, QVariant());
+            rs.Update();
+        }
+        rs.MoveNext();
+    } while (!rs.Eof());
+    transazione.commit();
+}
+
+std::optional<bool> scegliVista(bool tutti)
+{
+    if (tutti) {
+        rsVista = dbImpegni.OpenRecordset(QString::fromLatin1(Store::queryTutti));
+        return std::nullopt;
+    }
+    rsVista = dbImpegni.OpenRecordset(QString::fromLatin1(Store::queryInScadenza));
+    return rsImpegni.RecordCount() > rsVista.RecordCount();
+}
+
+} // namespace Generale

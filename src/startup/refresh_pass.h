@@ -1,0 +1,43 @@
+#pragma once
+
+#include "store/database.h"
+#include "store/recordset.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace Generale {
+
+// The handles every window reads and writes. Each refresh pass replaces them
+// one by one as it goes, so a pass that fails half-way leaves what it had
+// assigned up to that point. A replaced handle is only dropped: a view kept
+// from an earlier pass keeps its connection alive and stays usable.
+extern Store::Database dbImpegni;
+extern Store::Recordset rsImpegni; // the whole table Impegni
+extern Store::Recordset rsConfig;  // the settings row
+extern Store::Recordset rsVista;   // the due view or the full view
+extern bool ComandoLetto;          // the command line has been acted on
+
+// Drops every handle (the database closes once nothing holds it any more).
+void rilasciaManiglie();
+
+// Calendar days from `oggi` to `data`; negative once the date has passed.
+inline qint64 DayCount(const QDate& data, const QDate& oggi) { return oggi.daysTo(data); }
+
+// Opens the database and the two tables, and puts the settings cursor on its
+// first row.
+void apriDatabase(const QString& path, const QString& password);
+
+// Brings every row's Differenza up to date and purges past rows by the stored
+// policy, all in one transaction: a crash in the middle leaves every row as it
+// was. Rows without a readable date get no count and are never purged. Does
+// nothing on an empty table.
+void aggiornaConteggi(const QDate& oggi);
+
+// Opens the full view or the due view. Returns whether "Mostra tutti" should
+// be enabled: with the full view it keeps its state (nullopt); with the due
+// view exactly when some appointments are not due.
+std::optional<bool> scegliVista(bool tutti);
+
+} // namespace Generale
