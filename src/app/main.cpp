@@ -1,0 +1,21 @@
+#include "startup/avvio.h"
+
+#include <QApplication>
+#include <QLockFile>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vildaro"));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                            .arg(VILDARO_VERSION_MAJOR)
+                                            .arg(VILDARO_VERSION_MINOR)
+                                            .arg(VILDARO_VERSION_PATCH));
+
+    // Fixed at start: whether an earlier instance is running.
+    const QString cartella = QCoreApplication::applicationDirPath();
+    QLockFile blocco(Avvio::percorsoBlocco(cartella));
+    const bool istanzaPrecedente = !Avvio::prendiBlocco(blocco);
+
+    return Avvio::esegui(cartella, QCoreApplication::arguments().mid(1), istanzaPrecedente);
+}

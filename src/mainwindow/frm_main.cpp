@@ -1,0 +1,504 @@
+#include "mainwindow/frm_main.h"
+
+#include "mainwindow/icona.h"
+#include "mainwindow/indicatore_priorita.h"
+#include "mainwindow/input_checks.h"
+#include "platform/message_box.h"
+#include "startup/generale.h"
+#include "store/date_text.h"
+#include "widgets/pulsante_testo.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+
+using Platform::MessageBox;
+
+namespace {
+
+// Positions and sizes are designed in twips; 15 twips are one logical pixel.
+constexpr int twip(int t) { return t / 15; }
+
+QRect rettangolo(int left, int top, int width, int height)
+{
+    return QRect(twip(left), twip(top), twip(width), twip(height));
+}
+
+const QString campoIdentificativo = QStringLiteral("ID Impegni");
+
+const QString messaggioData = QStringLiteral(
+    "E' necessario immettere una data in uno dei seguenti formati:\r\ngg\r\ngg/mm\r\ngg/mm/aaaa");
+const QString messaggioAnticipo = QStringLiteral("E' necessario i giorni d'anticipo di notifica");
+const QString messaggioInizio
+    = QStringLiteral("E' necessario immettere un'ora di inizio in uno dei seguenti formati:\r\n"
+                     "[nessuna immissione]\r\nhh\r\nhh:mm");
+const QString messaggioFine
+    = QStringLiteral("E' necessario immettere un'ora di fine in uno dei seguenti formati:\r\n"
+                     "[nessuna immissione]\r\nhh\r\nhh:mm");
+
+// Runs one step of a path whose failing steps are skipped.
+template <typename F> bool passo(F&& f)
+{
+    try {
+        f();
+        return true;
+    } catch (const Store::StoreError&) {
+        return false;
+    }
+}
+
+QLineEdit* casella(QWidget* genitore, const char* nome, QRect dove, const QString& suggerimento)
+{
+    auto* c = new QLineEdit(genitore);
+    c->setObjectName(QString::fromUtf8(nome));
+    c->setGeometry(dove);
+    c->setToolTip(suggerimento);
+    c->setAccessibleName(suggerimento);
+    return c;
+}
+
+PulsanteTesto* pulsante(QWidget* genitore, const QString& nome, const QString& didascalia,
+                        QRect dove)
+{
+    auto* p = new PulsanteTesto(didascalia, genitore);
+    p->setObjectName(nome);
+    p->setGeometry(dove);
+    p->setAccessibleName(didascalia);
+    return p;
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Vildaro"));
+    setWindowIcon(Icona::vildaro());
+    setFixedSize(twip(4875), twip(2325));
+    creaControlli();
+    collegaPulsanti();
+    impostaOrdineTab();
+}
+
+void frmMain::creaControlli()
+{
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(rettangolo(120, 120, 4335, 1695));
+    Frame1->setFrameShape(QFrame::Box);
+    Frame1->setFrameShadow(QFrame::Sunken);
+    Frame1->setEnabled(false);
+
+    txtData = casella(Frame1, "txtData", rettangolo(240, 240, 1215, 285),
+                      QStringLiteral("Immettere una data valida"));
+    txtInizio = casella(Frame1, "txtInizio", rettangolo(1680, 240, 735, 285),
+                        QStringLiteral("Immettere un'ora valida"));
+    Label5 = new QLabel(QStringLiteral("-"), Frame1);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setGeometry(rettangolo(2520, 240, 135, 255));
+    Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label5->setFont(QFont(QStringLiteral("MS Sans Serif"), 9.75));
+    txtFine = casella(Frame1, "txtFine", rettangolo(2760, 240, 735, 285),
+                      QStringLiteral("Immettere un'ora valida"));
+
+    Priorità = new IndicatorePriorita(Frame1);
+    Priorità->setObjectName(QStringLiteral("Priorità"));
+    Priorità->setGeometry(rettangolo(3720, 240, 285, 285));
+
+    txtAnticipo = casella(Frame1, "txtAnticipo", rettangolo(3720, 240, 375, 285),
+                          QStringLiteral("Immettere un valore compreso tra 1 e 30"));
+    txtAnticipo->hide();
+
+    txtDescrizione = casella(Frame1, "txtDescrizione", rettangolo(240, 720, 3855, 735),
+                             QStringLiteral("Immettere una descrizione"));
+    txtDescrizione->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    chkTutti = new QCheckBox(QStringLiteral("Mostra tutti"), this);
+    chkTutti->setObjectName(QStringLiteral("chkTutti"));
+    chkTutti->setGeometry(rettangolo(120, 1680, 1215, 195));
+
+    const QStringList modi = { QStringLiteral("Nuovo"), QStringLiteral("Modifica"),
+                               QStringLiteral("Elimina") };
+    const int sinistraModi[] = { 120, 840, 1680 };
+    for (int i = 0; i < 3; ++i)
+        Modalità.append(pulsante(this, QStringLiteral("Modalità(%1)").arg(i), modi[i],
+                                 rettangolo(sinistraModi[i], 1920, 735, 255)));
+
+    lblPos = new QLabel(this);
+    lblPos->setObjectName(QStringLiteral("lblPos"));
+    lblPos->setGeometry(rettangolo(2520, 1920, 735, 255));
+    lblPos->setFrameShape(QFrame::Box);
+    lblPos->setAlignment(Qt::AlignCenter);
+    lblPos->setAutoFillBackground(true);
+    QPalette bianco = lblPos->palette();
+    bianco.setColor(QPalette::Window, Qt::white);
+    lblPos->setPalette(bianco);
+
+    const QStringList frecce = { QStringLiteral("|<"), QStringLiteral("<"), QStringLiteral(">"),
+                                 QStringLiteral(">|") };
+    const QStringList nomiFrecce = { QStringLiteral("Primo"), QStringLiteral("Precedente"),
+                                     QStringLiteral("Successivo"), QStringLiteral("Ultimo") };
+    const int sinistraFrecce[] = { 3360, 3720, 4080, 4320 };
+    for (int i = 0; i < 4; ++i) {
+        auto* p = pulsante(this, QStringLiteral("Record(%1)").arg(i), frecce[i],
+                           rettangolo(sinistraFrecce[i], 1920, 255, 255));
+        p->setAccessibleName(nomiFrecce[i]);
+        Record.append(p);
+    }
+
+    const QStringList lettere = { QStringLiteral("C"), QStringLiteral("I"), QStringLiteral("E") };
+    const QStringList nomiMenu
+        = { QStringLiteral("Configura"), QStringLiteral("Info"), QStringLiteral("Esci") };
+    const int cimaMenu[] = { 240, 600, 960 };
+    for (int i = 0; i < 3; ++i) {
+        auto* p = pulsante(this, QStringLiteral("Menù(%1)").arg(i), lettere[i],
+                           rettangolo(4560, cimaMenu[i], 255, 255));
+        p->setAccessibleName(nomiMenu[i]);
+        p->setAutoFillBackground(true);
+        QPalette faccia = p->palette();
+        faccia.setColor(QPalette::Window, palette().color(QPalette::Button));
+        p->setPalette(faccia);
+        Menù.append(p);
+    }
+
+    txtData->installEventFilter(this);
+    txtAnticipo->installEventFilter(this);
+    connect(txtAnticipo, &QLineEdit::textChanged, this, [this](const QString& testo) {
+        const QString corretto = correggiAnticipo(testo);
+        if (corretto != testo)
+            txtAnticipo->setText(corretto);
+    });
+    connect(chkTutti, &QCheckBox::clicked, this, [this] { chkTutti_Click(); });
+}
+
+void frmMain::collegaPulsanti()
+{
+    for (int i = 0; i < Modalità.size(); ++i) {
+        PulsanteTesto* p = Modalità[i];
+        connect(p, &PulsanteTesto::clicked, this, [this, i] { Modalità_Click(i); });
+        // A repaint resets the style and draws the caption of the current mode.
+        connect(p, &PulsanteTesto::repaintRequested, this, [this, p, i] {
+            p->resetStyle();
+            p->setCaption(didascaliaModalità(i));
+        });
+        // After every move over and every repaint of any mode button, "Elimina"
+        // is drawn again on the third in its own current style.
+        const auto ridisegnaElimina = [this] { Modalità[2]->setCaption(QStringLiteral("Elimina")); };
+        connect(p, &PulsanteTesto::mouseMoveHandled, this, ridisegnaElimina);
+        connect(p, &PulsanteTesto::repainted, this, ridisegnaElimina);
+    }
+    for (int i = 0; i < Record.size(); ++i) {
+        PulsanteTesto* p = Record[i];
+        connect(p, &PulsanteTesto::clicked, this, [this, i] { Record_Click(i); });
+        connect(p, &PulsanteTesto::repaintRequested, p, [p] { p->resetStyle(); });
+    }
+    // Only the way out is wired here; the other two open the dialogs.
+    connect(Menù[2], &PulsanteTesto::clicked, this, [] { Generale::Esci(); });
+}
+
+void frmMain::impostaOrdineTab()
+{
+    QList<QWidget*> ordine = { txtData, txtInizio, txtFine, txtAnticipo, txtDescrizione };
+    ordine += QList<QWidget*>(Modalità.begin(), Modalità.end());
+    ordine += QList<QWidget*>(Record.begin(), Record.end());
+    ordine += QList<QWidget*>(Menù.begin(), Menù.end());
+    ordine.append(chkTutti);
+    for (int i = 0; i + 1 < ordine.size(); ++i)
+        setTabOrder(ordine[i], ordine[i + 1]);
+    Frame1->setFocusPolicy(Qt::NoFocus);
+    Label5->setFocusPolicy(Qt::NoFocus);
+    lblPos->setFocusPolicy(Qt::NoFocus);
+}
+
+bool frmMain::inModifica() const { return Frame1->isEnabled(); }
+
+QString frmMain::didascaliaModalità(int indice) const
+{
+    switch (indice) {
+    case 0:
+        return inModifica() ? QStringLiteral("Salva") : QStringLiteral("Nuovo");
+    case 1:
+        return inModifica() ? QStringLiteral("Annulla") : QStringLiteral("Modifica");
+    default:
+        return QStringLiteral("Elimina");
+    }
+}
+
+bool frmMain::ControllaData() const { return ::ControllaData(txtData->text()); }
+
+bool frmMain::ControllaOra(const QString& ora) const { return ::ControllaOra(ora); }
+
+void frmMain::Aggiorna()
+{
+    using Generale::rsImpegni;
+    using Generale::rsVista;
+
+    const auto testo = [](const QString& campo) {
+        const QVariant v = rsVista.Fields(campo).Value();
+        if (v.metaType().id() == QMetaType::QDate)
+            return Store::testoVisibile(v.toDate());
+        return v.isNull() ? QString() : v.toString();
+    };
+    passo([&] { txtData->setText(testo(QStringLiteral("Data"))); });
+    passo([&] { txtInizio->setText(testo(QStringLiteral("OraInizio"))); });
+    passo([&] { txtFine->setText(testo(QStringLiteral("OraFine"))); });
+    passo([&] { txtDescrizione->setText(testo(QStringLiteral("Descrizione"))); });
+    passo([&] { txtAnticipo->setText(testo(QStringLiteral("Anticipo"))); });
+
+    // Nothing to show (an empty view) shows no urgency rather than "today".
+    if (!passo([&] { Priorità->mostraConteggio(rsVista.Fields(QStringLiteral("Differenza")).Value()); }))
+        Priorità->mostraNessuno();
+
+    passo([&] { lblPos->setText(QStringLiteral("%1/%2").arg(Corrente).arg(rsVista.RecordCount())); });
+
+    passo([&] {
+        if (rsImpegni.RecordCount() == 0) {
+            for (QLineEdit* c : { txtData, txtInizio, txtFine, txtDescrizione, txtAnticipo })
+                c->clear();
+            lblPos->clear();
+        }
+    });
+}
+
+bool frmMain::vistaVuota() const
+{
+    return Generale::rsVista.isNothing() || Generale::rsVista.RecordCount() == 0;
+}
+
+void frmMain::Record_Click(int indice)
+{
+    using Generale::rsVista;
+    // Nothing to move through: the buttons keep their state and nothing ends.
+    if (vistaVuota())
+        return;
+    try {
+        switch (indice) {
+        case 0:
+            rsVista.MoveFirst();
+            Corrente = 1;
+            Record[0]->setEnabled(false);
+            Record[1]->setEnabled(false);
+            Record[2]->setEnabled(true);
+            Record[3]->setEnabled(true);
+            break;
+        case 1:
+            // Two back tells whether the row one back is the first.
+            rsVista.Move(-2);
+            if (rsVista.Bof()) {
+                Record[0]->setEnabled(false);
+                Record[1]->setEnabled(false);
+            }
+            rsVista.MoveNext();
+            Corrente -= 1;
+            Record[2]->setEnabled(true);
+            Record[3]->setEnabled(true);
+            break;
+        case 2:
+            rsVista.Move(2);
+            if (rsVista.Eof()) {
+                Record[2]->setEnabled(false);
+                Record[3]->setEnabled(false);
+            }
+            rsVista.MovePrevious();
+            Corrente += 1;
+            Record[0]->setEnabled(true);
+            Record[1]->setEnabled(true);
+            break;
+        case 3:
+            rsVista.MoveLast();
+            Corrente = rsVista.RecordCount();
+            Record[2]->setEnabled(false);
+            Record[3]->setEnabled(false);
+            Record[0]->setEnabled(true);
+            Record[1]->setEnabled(true);
+            break;
+        default:
+            return;
+        }
+    } catch (const Store::StoreError& e) {
+        Generale::terminaPerErrore(e);
+        return;
+    }
+    Aggiorna();
+}
+
+void frmMain::localizza()
+{
+    using Generale::rsImpegni;
+    using Generale::rsVista;
+    try {
+        rsImpegni.MoveFirst();
+        while (!rsImpegni.Eof()) {
+            if (rsImpegni.Fields(campoIdentificativo).Value()
+                == rsVista.Fields(campoIdentificativo).Value())
+                break;
+            rsImpegni.MoveNext();
+        }
+    } catch (const Store::StoreError&) {
+        // A key that cannot be read ends the walk where it stands.
+    }
+}
+
+void frmMain::Modalità_Click(int indice)
+{
+    const bool inCambio = !inModifica() && indice != 0;
+    // Modifica and Elimina need an appointment on display: with an empty view
+    // the table cursor would stand on a row the user cannot see.
+    if (inCambio && vistaVuota())
+        return;
+
+    localizza();
+
+    if (indice == 2) {
+        if (inModifica())
+            return;
+        if (MessageBox::question(this, QStringLiteral("Conferma eliminazione"),
+                                 QStringLiteral("Il record corrente verrà eliminato. Continuare?"))
+            != QMessageBox::Yes)
+            return;
+        passo([] { Generale::rsImpegni.Delete(); });
+        passo([] { Generale::Main(); });
+        Aggiorna();
+        return;
+    }
+    if (!inModifica()) {
+        entraInModifica(indice);
+        return;
+    }
+    if (indice == 0 && !salva())
+        return;
+    esciDaModifica();
+}
+
+void frmMain::entraInModifica(int indice)
+{
+    Frame1->setEnabled(true);
+    txtAnticipo->show();
+    Priorità->hide();
+    InModifica = true;
+    if (indice == 0) {
+        for (QLineEdit* c : { txtData, txtInizio, txtFine, txtAnticipo, txtDescrizione })
+            c->clear();
+        InModifica = false;
+        lblPos->setText(QStringLiteral("new"));
+    }
+    Modalità[0]->setCaption(QStringLiteral("Salva"));
+    Modalità[1]->setCaption(QStringLiteral("Annulla"));
+    Modalità[2]->setEnabled(false);
+}
+
+// The checks, then the write. False keeps edit mode and what was typed.
+bool frmMain::salva()
+{
+    if (!ControllaData() || !Store::dataDaTesto(txtData->text(), QDate::currentDate())) {
+        // A text in one of the forms that names no real day ("31/04") is
+        // refused here too, rather than stored as an appointment without a date.
+        MessageBox::exclamation(this, QStringLiteral("Errore"), messaggioData);
+        return false;
+    }
+    if (txtAnticipo->text().isEmpty()) {
+        MessageBox::exclamation(this, QStringLiteral("Errore"), messaggioAnticipo);
+        return false;
+    }
+    if (!txtInizio->text().isEmpty() && !ControllaOra(txtInizio->text())) {
+        MessageBox::exclamation(this, QStringLiteral("Errore"), messaggioInizio);
+        return false;
+    }
+    if (!txtFine->text().isEmpty() && !ControllaOra(txtFine->text())) {
+        MessageBox::exclamation(this, QStringLiteral("Errore"), messaggioFine);
+        return false;
+    }
+
+    using Generale::rsImpegni;
+    try {
+        if (InModifica)
+            rsImpegni.Edit();
+        else
+            rsImpegni.AddNew();
+        rsImpegni.Collect(QStringLiteral("Data"), txtData->text());
+        if (!txtInizio->text().isEmpty())
+            rsImpegni.Collect(QStringLiteral("OraInizio"), txtInizio->text());
+        if (!txtFine->text().isEmpty())
+            rsImpegni.Collect(QStringLiteral("OraFine"), txtFine->text());
+        rsImpegni.Collect(QStringLiteral("Anticipo"), txtAnticipo->text());
+        rsImpegni.Collect(QStringLiteral("Descrizione"), txtDescrizione->text());
+        rsImpegni.Update();
+    } catch (const Store::StoreError& e) {
+        // A write that did not happen is no save: say so, and keep what the
+        // user typed in edit mode.
+        passo([] { Generale::rsImpegni.CancelUpdate(); });
+        MessageBox::exclamation(this, QStringLiteral("Errore"), e.message());
+        return false;
+    }
+    return true;
+}
+
+void frmMain::esciDaModifica()
+{
+    Frame1->setEnabled(false);
+    txtAnticipo->hide();
+    Priorità->show();
+    Modalità[0]->setCaption(QStringLiteral("Nuovo"));
+    Modalità[1]->setCaption(QStringLiteral("Modifica"));
+    Modalità[2]->setEnabled(true);
+    Corrente = 1;
+    passo([] { Generale::rsVista.MoveFirst(); });
+    passo([] { Generale::Main(); });
+    Aggiorna();
+}
+
+void frmMain::chkTutti_Click()
+{
+    try {
+        Generale::Main();
+    } catch (const Store::StoreError& e) {
+        Generale::terminaPerErrore(e);
+        return;
+    }
+    Aggiorna();
+}
+
+bool frmMain::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress && (oggetto == txtData || oggetto == txtAnticipo)) {
+        auto* tasto = static_cast<QKeyEvent*>(evento);
+        if (tasto->key() == Qt::Key_Tab || tasto->key() == Qt::Key_Backtab)
+            return false;
+        const QString testo = tasto->text();
+        const auto ammesso = oggetto == txtData ? tastoAmmessoData : tastoAmmessoAnticipo;
+        for (QChar c : testo) {
+            if (!ammesso(c))
+                return true; // dropped before it reaches the box
+        }
+    }
+    return QWidget::eventFilter(oggetto, evento);
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    // Whatever asks the window to close (the session ending, say), the way out
+    // is Esci.
+    event->ignore();
+    Generale::Esci();
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_centrata) {
+        m_centrata = true;
+        if (QScreen* schermo = screen() ? screen() : QGuiApplication::primaryScreen()) {
+            QRect r = frameGeometry();
+            r.moveCenter(schermo->availableGeometry().center());
+            move(r.topLeft());
+        }
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class IndicatorePriorita;
+class PulsanteTesto;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+
+// The program's one ordinary window: one appointment of the view at a time,
+// the mode buttons, the navigation buttons and the side menu. Controls carry
+// their design names as objectName ("txtData", "Record(0)", "Modalità(1)" …).
+class frmMain : public QWidget {
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+
+    // 1-based position of the view's current row, shown before the slash.
+    int Corrente = 0;
+    // In edit mode: the edit changes the current appointment (true) or adds one.
+    bool InModifica = false;
+
+    // Shows the view's current row; every step on its own, a failing one skipped.
+    void Aggiorna();
+
+    // The mode buttons: 0 Nuovo/Salva, 1 Modifica/Annulla, 2 Elimina.
+    void Modalità_Click(int indice);
+    // The navigation buttons: 0 "|<", 1 "<", 2 ">", 3 ">|".
+    void Record_Click(int indice);
+
+    bool inModifica() const;
+
+    // The input checks as the window applies them to its boxes.
+    bool ControllaData() const;
+    bool ControllaOra(const QString& ora) const;
+
+    QFrame* Frame1 = nullptr;
+    QLineEdit* txtData = nullptr;
+    QLineEdit* txtInizio = nullptr;
+    QLabel* Label5 = nullptr;
+    QLineEdit* txtFine = nullptr;
+    IndicatorePriorita* Priorità = nullptr;
+    QLineEdit* txtAnticipo = nullptr;
+    QLineEdit* txtDescrizione = nullptr;
+    QCheckBox* chkTutti = nullptr;
+    QList<PulsanteTesto*> Modalità;
+    QLabel* lblPos = nullptr;
+    QList<PulsanteTesto*> Record;
+    QList<PulsanteTesto*> Menù;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
+private:
+    void creaControlli();
+    void collegaPulsanti();
+    void impostaOrdineTab();
+    QString didascaliaModalità(int indice) const;
+    void entraInModifica(int indice);
+    bool salva();
+    void esciDaModifica();
+    void localizza();
+    bool vistaVuota() const;
+    void chkTutti_Click();
+
+    bool m_centrata = false;
+};

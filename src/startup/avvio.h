@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QLockFile;
+
+namespace Avvio {
+
+// The lock that marks a running instance: one per program folder, in the
+// user's runtime folder. A lock left by a crashed instance is taken over.
+QString percorsoBlocco(const QString& cartellaProgramma);
+
+// Takes the lock if it is free (or stale); the flag "another instance was
+// already running" is the opposite of the result. The lock lives as long as
+// `blocco`.
+bool prendiBlocco(QLockFile& blocco);
+
+// The program from the first pass to the end of its event loop, for an
+// application object that exists already: Italian standard buttons, the fonts,
+// the context, Main, and either the event loop or the end. Returns the exit
+// status. A failure of the first pass is reported (standard error and a
+// critical box titled "Vildaro") and ends with a non-zero status before any
+// window is shown.
+int esegui(const QString& cartellaProgramma, const QStringList& argomenti,
+           bool istanzaPrecedente);
+
+// Qt's own Italian for the standard buttons ("Sì", "No", "OK").
+void caricaTraduzioni();
+
+} // namespace Avvio

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "startup/refresh_pass.h"
+#include "store/store_error.h"
+
+#include <QString>
+
+class frmMain;
+
+// Module Generale: the program's entry (Main, which is also the refresh pass
+// that every change calls) and the shared handles of refresh_pass.h.
+namespace Generale {
+
+// What the program learns when it starts.
+struct Contesto {
+    QString cartella;               // the program's folder, where Vildaro.dat lives
+    QString comando;                // the arguments, joined by single blanks
+    bool istanzaPrecedente = false; // another instance held the lock at start
+};
+
+void impostaContesto(const Contesto& contesto);
+const Contesto& contesto();
+
+// The main window, created hidden on first use.
+frmMain& finestra();
+frmMain* finestraSeEsiste();
+
+// One refresh pass and, on the first run only, the command line. A store
+// failure leaves as StoreError; the caller decides whether it ends the program.
+void Main();
+
+// Releases the handles, hides every window and ends the program with `codice`
+// at once, also from inside a modal dialog.
+void Esci(int codice = 0);
+bool terminato();
+int codiceUscita();
+
+// A failure with no cover of its own: the message on standard error and in a
+// critical box titled "Vildaro", then the end with a non-zero status.
+void terminaPerErrore(const Store::StoreError& errore);
+
+// Back to the state before the first run: no window, no handles, the command
+// line not yet read. The program starts only once; the tests run many starts.
+void ricomincia();
+
+} // namespace Generale
