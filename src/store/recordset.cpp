@@ -144,6 +144,15 @@ namespace {
             detail::fallisci(c, rc);
     }
 
+    // A row that another program deleted since the cursor opened changes
+    // nothing, which must not pass for a write.
+    void richiediRigaToccata(const CursorState& s)
+    {
+        if (sqlite3_changes(s.connessione->db) != 1)
+            fallisci(s, QStringLiteral("il record non esiste più nel file (eliminato da un altro "
+                                       "programma?)"));
+    }
+
     QString identificatore(const QString& nome)
     {
         QString q = nome;
@@ -205,6 +214,7 @@ namespace {
         if (sqlite3_bind_int64(st, indice, riga.rowid) != SQLITE_OK)
             detail::fallisci(*s.connessione, sqlite3_errcode(s.connessione->db));
         eseguiScrittura(*s.connessione, st);
+        richiediRigaToccata(s);
         for (int i : scritte)
             riga.valori[i] = s.valoriBuffer[i];
     }
@@ -391,6 +401,7 @@ void Recordset::Delete()
     if (sqlite3_bind_int64(st.get(), 1, riga.rowid) != SQLITE_OK)
         detail::fallisci(*s.connessione, sqlite3_errcode(s.connessione->db));
     eseguiScrittura(*s.connessione, st.get());
+    richiediRigaToccata(s);
     s.righe[s.posizione].eliminata = true;
     s.buffer = Buffer::Nessuno;
     --s.vive;

@@ -425,6 +425,22 @@ private slots:
         QCOMPARE(apri().OpenRecordset(QStringLiteral("Impegni")).RecordCount(), 1);
     }
 
+    void writeToARowDeletedElsewhereFails()
+    {
+        // Another program removed the row after the cursor was opened: the
+        // edit and the delete must fail, not report a write that never happened.
+        riempi(2);
+        Recordset rs = apri().OpenRecordset(QStringLiteral("Impegni"));
+        rs.MoveFirst();
+        sqlEsterno(m_path, QStringLiteral("DELETE FROM Impegni WHERE Descrizione = 'r1'"));
+        rs.Edit();
+        rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("perso"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Update());
+        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Delete());
+        QCOMPARE(rs.RecordCount(), 2);
+        QCOMPARE(apri().OpenRecordset(QStringLiteral("Impegni")).RecordCount(), 1);
+    }
+
     void missingFileIsNotServedFromAHeldConnection()
     {
         Database tenuto = apri();
