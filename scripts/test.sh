@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs what is missing, builds everything in Release and runs every test
+# (CTest), then each fuzz target for a short while under ASan and UBSan.
+#   BUILD_DIR     build dir (build-test)
+#   FUZZ_SECONDS  run time of each fuzz target (20)
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-test}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+sh "$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" -j"$jobs"
+ctest --test-dir "$build" --output-on-failure -j"$jobs"
+FUZZ_SECONDS=${FUZZ_SECONDS:-20} FUZZ_BUILD_DIR="$build-fuzz" FUZZ_JOBS="$jobs" \
+    bash "$root/scripts/run-fuzzers.sh"
+echo "test: every test passed"
