@@ -22,7 +22,10 @@ using Platform::MessageBox;
 namespace {
 
 // Positions and sizes are designed in twips; 15 twips are one logical pixel.
-constexpr int twip(int t) { return t / 15; }
+constexpr int twip(int t)
+{
+    return t / 15;
+}
 
 QRect rettangolo(int left, int top, int width, int height)
 {
@@ -42,7 +45,7 @@ const QString messaggioFine
                      "[nessuna immissione]\r\nhh\r\nhh:mm");
 
 // Runs one step of a path whose failing steps are skipped.
-template <typename F> bool passo(F&& f)
+template<typename F> bool passo(F&& f)
 {
     try {
         f();
@@ -62,8 +65,8 @@ QLineEdit* casella(QWidget* genitore, const char* nome, QRect dove, const QStrin
     return c;
 }
 
-PulsanteTesto* pulsante(QWidget* genitore, const QString& nome, const QString& didascalia,
-                        QRect dove)
+PulsanteTesto* pulsante(
+    QWidget* genitore, const QString& nome, const QString& didascalia, QRect dove)
 {
     auto* p = new PulsanteTesto(didascalia, genitore);
     p->setObjectName(nome);
@@ -76,8 +79,8 @@ PulsanteTesto* pulsante(QWidget* genitore, const QString& nome, const QString& d
 
 frmMain::frmMain(QWidget* parent)
     : QWidget(parent,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                  | Qt::MSWindowsFixedSizeDialogHint)
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vildaro"));
@@ -98,39 +101,39 @@ void frmMain::creaControlli()
     Frame1->setEnabled(false);
 
     txtData = casella(Frame1, "txtData", rettangolo(240, 240, 1215, 285),
-                      QStringLiteral("Immettere una data valida"));
+        QStringLiteral("Immettere una data valida"));
     txtInizio = casella(Frame1, "txtInizio", rettangolo(1680, 240, 735, 285),
-                        QStringLiteral("Immettere un'ora valida"));
+        QStringLiteral("Immettere un'ora valida"));
     Label5 = new QLabel(QStringLiteral("-"), Frame1);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setGeometry(rettangolo(2520, 240, 135, 255));
     Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label5->setFont(QFont(QStringLiteral("MS Sans Serif"), 9.75));
     txtFine = casella(Frame1, "txtFine", rettangolo(2760, 240, 735, 285),
-                      QStringLiteral("Immettere un'ora valida"));
+        QStringLiteral("Immettere un'ora valida"));
 
     Priorità = new IndicatorePriorita(Frame1);
     Priorità->setObjectName(QStringLiteral("Priorità"));
     Priorità->setGeometry(rettangolo(3720, 240, 285, 285));
 
     txtAnticipo = casella(Frame1, "txtAnticipo", rettangolo(3720, 240, 375, 285),
-                          QStringLiteral("Immettere un valore compreso tra 1 e 30"));
+        QStringLiteral("Immettere un valore compreso tra 1 e 30"));
     txtAnticipo->hide();
 
     txtDescrizione = casella(Frame1, "txtDescrizione", rettangolo(240, 720, 3855, 735),
-                             QStringLiteral("Immettere una descrizione"));
+        QStringLiteral("Immettere una descrizione"));
     txtDescrizione->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     chkTutti = new QCheckBox(QStringLiteral("Mostra tutti"), this);
     chkTutti->setObjectName(QStringLiteral("chkTutti"));
     chkTutti->setGeometry(rettangolo(120, 1680, 1215, 195));
 
-    const QStringList modi = { QStringLiteral("Nuovo"), QStringLiteral("Modifica"),
-                               QStringLiteral("Elimina") };
+    const QStringList modi
+        = { QStringLiteral("Nuovo"), QStringLiteral("Modifica"), QStringLiteral("Elimina") };
     const int sinistraModi[] = { 120, 840, 1680 };
     for (int i = 0; i < 3; ++i)
         Modalità.append(pulsante(this, QStringLiteral("Modalità(%1)").arg(i), modi[i],
-                                 rettangolo(sinistraModi[i], 1920, 735, 255)));
+            rettangolo(sinistraModi[i], 1920, 735, 255)));
 
     lblPos = new QLabel(this);
     lblPos->setObjectName(QStringLiteral("lblPos"));
@@ -142,14 +145,14 @@ void frmMain::creaControlli()
     bianco.setColor(QPalette::Window, Qt::white);
     lblPos->setPalette(bianco);
 
-    const QStringList frecce = { QStringLiteral("|<"), QStringLiteral("<"), QStringLiteral(">"),
-                                 QStringLiteral(">|") };
+    const QStringList frecce
+        = { QStringLiteral("|<"), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral(">|") };
     const QStringList nomiFrecce = { QStringLiteral("Primo"), QStringLiteral("Precedente"),
-                                     QStringLiteral("Successivo"), QStringLiteral("Ultimo") };
+        QStringLiteral("Successivo"), QStringLiteral("Ultimo") };
     const int sinistraFrecce[] = { 3360, 3720, 4080, 4320 };
     for (int i = 0; i < 4; ++i) {
         auto* p = pulsante(this, QStringLiteral("Record(%1)").arg(i), frecce[i],
-                           rettangolo(sinistraFrecce[i], 1920, 255, 255));
+            rettangolo(sinistraFrecce[i], 1920, 255, 255));
         p->setAccessibleName(nomiFrecce[i]);
         Record.append(p);
     }
@@ -160,7 +163,7 @@ void frmMain::creaControlli()
     const int cimaMenu[] = { 240, 600, 960 };
     for (int i = 0; i < 3; ++i) {
         auto* p = pulsante(this, QStringLiteral("Menù(%1)").arg(i), lettere[i],
-                           rettangolo(4560, cimaMenu[i], 255, 255));
+            rettangolo(4560, cimaMenu[i], 255, 255));
         p->setAccessibleName(nomiMenu[i]);
         p->setAutoFillBackground(true);
         QPalette faccia = p->palette();
@@ -191,7 +194,8 @@ void frmMain::collegaPulsanti()
         });
         // After every move over and every repaint of any mode button, "Elimina"
         // is drawn again on the third in its own current style.
-        const auto ridisegnaElimina = [this] { Modalità[2]->setCaption(QStringLiteral("Elimina")); };
+        const auto ridisegnaElimina
+            = [this] { Modalità[2]->setCaption(QStringLiteral("Elimina")); };
         connect(p, &PulsanteTesto::mouseMoveHandled, this, ridisegnaElimina);
         connect(p, &PulsanteTesto::repainted, this, ridisegnaElimina);
     }
@@ -218,7 +222,10 @@ void frmMain::impostaOrdineTab()
     lblPos->setFocusPolicy(Qt::NoFocus);
 }
 
-bool frmMain::inModifica() const { return Frame1->isEnabled(); }
+bool frmMain::inModifica() const
+{
+    return Frame1->isEnabled();
+}
 
 QString frmMain::didascaliaModalità(int indice) const
 {
@@ -232,9 +239,15 @@ QString frmMain::didascaliaModalità(int indice) const
     }
 }
 
-bool frmMain::ControllaData() const { return ::ControllaData(txtData->text()); }
+bool frmMain::ControllaData() const
+{
+    return ::ControllaData(txtData->text());
+}
 
-bool frmMain::ControllaOra(const QString& ora) const { return ::ControllaOra(ora); }
+bool frmMain::ControllaOra(const QString& ora) const
+{
+    return ::ControllaOra(ora);
+}
 
 void frmMain::Aggiorna()
 {
@@ -254,10 +267,13 @@ void frmMain::Aggiorna()
     passo([&] { txtAnticipo->setText(testo(QStringLiteral("Anticipo"))); });
 
     // Nothing to show (an empty view) shows no urgency rather than "today".
-    if (!passo([&] { Priorità->mostraConteggio(rsVista.Fields(QStringLiteral("Differenza")).Value()); }))
+    if (!passo([&] {
+            Priorità->mostraConteggio(rsVista.Fields(QStringLiteral("Differenza")).Value());
+        }))
         Priorità->mostraNessuno();
 
-    passo([&] { lblPos->setText(QStringLiteral("%1/%2").arg(Corrente).arg(rsVista.RecordCount())); });
+    passo(
+        [&] { lblPos->setText(QStringLiteral("%1/%2").arg(Corrente).arg(rsVista.RecordCount())); });
 
     passo([&] {
         if (rsImpegni.RecordCount() == 0) {
@@ -361,7 +377,7 @@ void frmMain::Modalità_Click(int indice)
         if (inModifica())
             return;
         if (MessageBox::question(this, QStringLiteral("Conferma eliminazione"),
-                                 QStringLiteral("Il record corrente verrà eliminato. Continuare?"))
+                QStringLiteral("Il record corrente verrà eliminato. Continuare?"))
             != QMessageBox::Yes)
             return;
         passo([] { Generale::rsImpegni.Delete(); });

@@ -43,7 +43,10 @@ void IndicatorePriorita::mostraConteggio(const QVariant& differenza)
     imposta(coloreDi(n), descrizioneDi(n));
 }
 
-void IndicatorePriorita::mostraNessuno() { imposta(Qt::white, QString()); }
+void IndicatorePriorita::mostraNessuno()
+{
+    imposta(Qt::white, QString());
+}
 
 void IndicatorePriorita::imposta(const QColor& colore, const QString& descrizione)
 {

@@ -19,12 +19,12 @@ QString percorsoBlocco(const QString& cartellaProgramma)
     QString cartella = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (cartella.isEmpty())
         cartella = QDir::tempPath();
-    const QByteArray impronta
-        = QCryptographicHash::hash(QDir(cartellaProgramma).canonicalPath().toUtf8(),
-                                   QCryptographicHash::Sha256)
-              .toHex()
-              .left(16);
-    return QDir(cartella).filePath(QStringLiteral("vildaro-%1.lock").arg(QString::fromLatin1(impronta)));
+    const QByteArray impronta = QCryptographicHash::hash(
+        QDir(cartellaProgramma).canonicalPath().toUtf8(), QCryptographicHash::Sha256)
+                                    .toHex()
+                                    .left(16);
+    return QDir(cartella).filePath(
+        QStringLiteral("vildaro-%1.lock").arg(QString::fromLatin1(impronta)));
 }
 
 bool prendiBlocco(QLockFile& blocco)
@@ -39,7 +39,8 @@ void caricaTraduzioni()
 {
     static QTranslator qtbase;
     if (qtbase.isEmpty()
-        && qtbase.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        && qtbase.load(
+            QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtbase);
 }
 

@@ -22,8 +22,7 @@ bool prendiBlocco(QLockFile& blocco);
 // status. A failure of the first pass is reported (standard error and a
 // critical box titled "Vildaro") and ends with a non-zero status before any
 // window is shown.
-int esegui(const QString& cartellaProgramma, const QStringList& argomenti,
-           bool istanzaPrecedente);
+int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool istanzaPrecedente);
 
 // Qt's own Italian for the standard buttons ("Sì", "No", "OK").
 void caricaTraduzioni();

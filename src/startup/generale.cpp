@@ -20,111 +20,119 @@ namespace Generale {
 
 namespace {
 
-    Contesto g_contesto;
-    QPointer<frmMain> g_finestra;
-    bool g_terminato = false;
-    int g_codice = 0;
-    // Read once per process: the setting does not change under a running
-    // program, and asking the secret store at every save would be slow.
-    QString g_password;
+Contesto g_contesto;
+QPointer<frmMain> g_finestra;
+bool g_terminato = false;
+int g_codice = 0;
+// Read once per process: the setting does not change under a running
+// program, and asking the secret store at every save would be slow.
+QString g_password;
 
-    const QString testoAltraIstanza = QStringLiteral(
-        "Un'altra istanza della stessa applicazione è già attiva. Quella corrente verrà "
-        "terminata.");
+const QString testoAltraIstanza = QStringLiteral(
+    "Un'altra istanza della stessa applicazione è già attiva. Quella corrente verrà "
+    "terminata.");
 
-    const QString testoParametroNonValido = QStringLiteral(
-        "E' stato specificato un parametro non valido.\r\n"
-        "I parametri validi sono:\r\n"
-        "\r\n"
-        "[nessun parametro]     -     esecuzione normale\r\n"
-        "/new                                  -     modalità inserimento\r\n"
-        "/edit                                   -     modalità modifica");
+const QString testoParametroNonValido
+    = QStringLiteral("E' stato specificato un parametro non valido.\r\n"
+                     "I parametri validi sono:\r\n"
+                     "\r\n"
+                     "[nessun parametro]     -     esecuzione normale\r\n"
+                     "/new                                  -     modalità inserimento\r\n"
+                     "/edit                                   -     modalità modifica");
 
-    QString percorsoDatabase() { return Store::databasePath(g_contesto.cartella); }
+QString percorsoDatabase()
+{
+    return Store::databasePath(g_contesto.cartella);
+}
 
-    const QString& password()
-    {
-        if (g_password.isEmpty())
-            g_password = Store::leggiPassword(percorsoDatabase());
-        return g_password;
+const QString& password()
+{
+    if (g_password.isEmpty())
+        g_password = Store::leggiPassword(percorsoDatabase());
+    return g_password;
+}
+
+void primaVisualizzazione(frmMain& f)
+{
+    Generale::rsVista.MoveFirst();
+    f.Record[0]->setEnabled(false);
+    f.Record[1]->setEnabled(false);
+    const bool piùDiUna = Generale::rsVista.RecordCount() > 1;
+    f.Record[2]->setEnabled(piùDiUna);
+    f.Record[3]->setEnabled(piùDiUna);
+    f.Corrente = 1;
+    f.Aggiorna();
+}
+
+void mostra(frmMain& f)
+{
+    f.show();
+    f.raise();
+    f.activateWindow();
+}
+
+// What the first run does with the command line; later runs see it empty.
+void leggiComando()
+{
+    QString comando;
+    if (!ComandoLetto)
+        comando = g_contesto.comando;
+    ComandoLetto = true;
+
+    if (comando.isEmpty()) {
+        if (rsImpegni.RecordCount() >= 1)
+            mostra(finestra());
+        return;
     }
-
-    void primaVisualizzazione(frmMain& f)
-    {
-        Generale::rsVista.MoveFirst();
-        f.Record[0]->setEnabled(false);
-        f.Record[1]->setEnabled(false);
-        const bool piùDiUna = Generale::rsVista.RecordCount() > 1;
-        f.Record[2]->setEnabled(piùDiUna);
-        f.Record[3]->setEnabled(piùDiUna);
+    if (comando == u"/edit") {
+        rsVista = dbImpegni.OpenRecordset(QString::fromLatin1(Store::queryTutti));
+        if (rsVista.RecordCount() == 0) {
+            MessageBox::exclamation(nullptr, QStringLiteral("Errore"),
+                QStringLiteral(
+                    "Non sono presenti appuntamenti: impossibile completare l'operazione"));
+            Esci();
+            return;
+        }
+        frmMain& f = finestra();
+        rsVista.MoveFirst();
         f.Corrente = 1;
         f.Aggiorna();
+        f.chkTutti->setEnabled(false);
+        mostra(f);
+        f.Modalità_Click(1);
+        return;
     }
-
-    void mostra(frmMain& f)
-    {
-        f.show();
-        f.raise();
-        f.activateWindow();
-    }
-
-    // What the first run does with the command line; later runs see it empty.
-    void leggiComando()
-    {
-        QString comando;
-        if (!ComandoLetto)
-            comando = g_contesto.comando;
-        ComandoLetto = true;
-
-        if (comando.isEmpty()) {
-            if (rsImpegni.RecordCount() >= 1)
-                mostra(finestra());
-            return;
-        }
-        if (comando == u"/edit") {
-            rsVista = dbImpegni.OpenRecordset(QString::fromLatin1(Store::queryTutti));
-            if (rsVista.RecordCount() == 0) {
-                MessageBox::exclamation(
-                    nullptr, QStringLiteral("Errore"),
-                    QStringLiteral(
-                        "Non sono presenti appuntamenti: impossibile completare l'operazione"));
-                Esci();
-                return;
+    if (comando == u"/new") {
+        // Every step on its own: a new appointment can be typed even when
+        // the view cannot be opened.
+        const auto passo = [](auto&& f) {
+            try {
+                f();
+            } catch (const Store::StoreError&) {
             }
-            frmMain& f = finestra();
-            rsVista.MoveFirst();
-            f.Corrente = 1;
-            f.Aggiorna();
-            f.chkTutti->setEnabled(false);
-            mostra(f);
-            f.Modalità_Click(1);
-            return;
-        }
-        if (comando == u"/new") {
-            // Every step on its own: a new appointment can be typed even when
-            // the view cannot be opened.
-            const auto passo = [](auto&& f) {
-                try {
-                    f();
-                } catch (const Store::StoreError&) {
-                }
-            };
-            passo([] { rsVista = dbImpegni.OpenRecordset(QString::fromLatin1(Store::queryTutti)); });
-            frmMain& f = finestra();
-            f.chkTutti->setEnabled(false);
-            mostra(f);
-            f.Modalità_Click(0);
-            return;
-        }
-        MessageBox::critical(nullptr, QStringLiteral("Errore"), testoParametroNonValido);
-        Esci();
+        };
+        passo([] { rsVista = dbImpegni.OpenRecordset(QString::fromLatin1(Store::queryTutti)); });
+        frmMain& f = finestra();
+        f.chkTutti->setEnabled(false);
+        mostra(f);
+        f.Modalità_Click(0);
+        return;
     }
+    MessageBox::critical(nullptr, QStringLiteral("Errore"), testoParametroNonValido);
+    Esci();
+}
 
 } // namespace
 
-void impostaContesto(const Contesto& contesto) { g_contesto = contesto; }
+void impostaContesto(const Contesto& contesto)
+{
+    g_contesto = contesto;
+}
 
-const Contesto& contesto() { return g_contesto; }
+const Contesto& contesto()
+{
+    return g_contesto;
+}
 
 frmMain& finestra()
 {
@@ -133,7 +141,10 @@ frmMain& finestra()
     return *g_finestra;
 }
 
-frmMain* finestraSeEsiste() { return g_finestra.data(); }
+frmMain* finestraSeEsiste()
+{
+    return g_finestra.data();
+}
 
 void Main()
 {
@@ -174,9 +185,15 @@ void Esci(int codice)
     QCoreApplication::exit(codice);
 }
 
-bool terminato() { return g_terminato; }
+bool terminato()
+{
+    return g_terminato;
+}
 
-int codiceUscita() { return g_codice; }
+int codiceUscita()
+{
+    return g_codice;
+}
 
 void terminaPerErrore(const Store::StoreError& errore)
 {

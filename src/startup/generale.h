@@ -13,8 +13,8 @@ namespace Generale {
 
 // What the program learns when it starts.
 struct Contesto {
-    QString cartella;               // the program's folder, where Vildaro.dat lives
-    QString comando;                // the arguments, joined by single blanks
+    QString cartella; // the program's folder, where Vildaro.dat lives
+    QString comando; // the arguments, joined by single blanks
     bool istanzaPrecedente = false; // another instance held the lock at start
 };
 

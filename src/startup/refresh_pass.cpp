@@ -12,28 +12,28 @@ bool ComandoLetto = false;
 
 namespace {
 
-    const QString campoData = QStringLiteral("Data");
-    const QString campoDifferenza = QStringLiteral("Differenza");
+const QString campoData = QStringLiteral("Data");
+const QString campoDifferenza = QStringLiteral("Differenza");
 
-    // Policy 1 deletes as soon as the date has passed; policy 2 once the date
-    // lies `giorni` or more days in the past. A setting without a value keeps
-    // the row, as any other policy does.
-    bool daEliminare(const Store::Recordset& config, qint64 conteggio)
-    {
-        const QVariant elimina = config.Fields(QStringLiteral("Elimina")).Value();
-        if (elimina.isNull())
-            return false;
-        switch (elimina.toLongLong()) {
-        case 1:
-            return true;
-        case 2: {
-            const QVariant giorni = config.Fields(QStringLiteral("giorni")).Value();
-            return !giorni.isNull() && giorni.toLongLong() - 1 < std::abs(conteggio);
-        }
-        default:
-            return false;
-        }
+// Policy 1 deletes as soon as the date has passed; policy 2 once the date
+// lies `giorni` or more days in the past. A setting without a value keeps
+// the row, as any other policy does.
+bool daEliminare(const Store::Recordset& config, qint64 conteggio)
+{
+    const QVariant elimina = config.Fields(QStringLiteral("Elimina")).Value();
+    if (elimina.isNull())
+        return false;
+    switch (elimina.toLongLong()) {
+    case 1:
+        return true;
+    case 2: {
+        const QVariant giorni = config.Fields(QStringLiteral("giorni")).Value();
+        return !giorni.isNull() && giorni.toLongLong() - 1 < std::abs(conteggio);
     }
+    default:
+        return false;
+    }
+}
 
 } // namespace
 

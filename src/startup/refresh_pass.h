@@ -15,15 +15,18 @@ namespace Generale {
 // from an earlier pass keeps its connection alive and stays usable.
 extern Store::Database dbImpegni;
 extern Store::Recordset rsImpegni; // the whole table Impegni
-extern Store::Recordset rsConfig;  // the settings row
-extern Store::Recordset rsVista;   // the due view or the full view
-extern bool ComandoLetto;          // the command line has been acted on
+extern Store::Recordset rsConfig; // the settings row
+extern Store::Recordset rsVista; // the due view or the full view
+extern bool ComandoLetto; // the command line has been acted on
 
 // Drops every handle (the database closes once nothing holds it any more).
 void rilasciaManiglie();
 
 // Calendar days from `oggi` to `data`; negative once the date has passed.
-inline qint64 DayCount(const QDate& data, const QDate& oggi) { return oggi.daysTo(data); }
+inline qint64 DayCount(const QDate& data, const QDate& oggi)
+{
+    return oggi.daysTo(data);
+}
 
 // Opens the database and the two tables, and puts the settings cursor on its
 // first row.

@@ -6,104 +6,122 @@
 #include <QHash>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Store::detail {
 
 namespace {
 
-    // Long enough for another program's short transaction to end, short enough
-    // that a file held for good is reported rather than waited on for ever.
-    constexpr int attesaFileBloccatoMs = 3000;
+// Long enough for another program's short transaction to end, short enough
+// that a file held for good is reported rather than waited on for ever.
+constexpr int attesaFileBloccatoMs = 3000;
 
-    QString nomeFile(const QString& path) { return QStringLiteral("«%1»").arg(path); }
+// The smallest page the engine knows: every database file holds at least one.
+constexpr qint64 dimensioneMinima = 512;
 
-    [[noreturn]] void rifiuta(const QString& path, const QString& motivo)
-    {
-        throw StoreError(
-            QStringLiteral("Impossibile aprire il database %1: %2.").arg(nomeFile(path), motivo));
-    }
+QString nomeFile(const QString& path)
+{
+    return QStringLiteral("«%1»").arg(path);
+}
 
-    struct Identita {
-        dev_t dev = 0;
-        ino_t ino = 0;
-    };
+[[noreturn]] void rifiuta(const QString& path, const QString& motivo)
+{
+    throw StoreError(
+        QStringLiteral("Impossibile aprire il database %1: %2.").arg(nomeFile(path), motivo));
+}
 
-    // Deriving the key costs tens of milliseconds, and every refresh pass opens
-    // the database again. While any handle or cursor still holds a connection to
-    // the same file (same device and inode, same flags, same password) a new
-    // open reuses it: the file is still read afresh by every cursor, since each
-    // statement starts its own read transaction. Only a hash of the password is
-    // kept, never the password.
-    struct VoceCache {
-        std::weak_ptr<Connection> connessione;
-        Identita identita;
-    };
+struct Identita {
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
 
-    QHash<QByteArray, VoceCache>& cache()
-    {
-        static QHash<QByteArray, VoceCache> voci;
-        return voci;
-    }
+// Deriving the key costs tens of milliseconds, and every refresh pass opens
+// the database again. While any handle or cursor still holds a connection to
+// the same file (same device and inode, same flags, same password) a new
+// open reuses it: the file is still read afresh by every cursor, since each
+// statement starts its own read transaction. Only a hash of the password is
+// kept, never the password.
+struct VoceCache {
+    std::weak_ptr<Connection> connessione;
+    Identita identita;
+};
 
-    QByteArray chiaveCache(const QString& canonico, bool exclusive, bool readOnly,
-                           const QString& password)
-    {
-        QCryptographicHash h(QCryptographicHash::Sha256);
-        h.addData(canonico.toUtf8());
-        h.addData(QByteArray(1, '\0'));
-        h.addData(QByteArray(1, exclusive ? 'x' : 's'));
-        h.addData(QByteArray(1, readOnly ? 'r' : 'w'));
-        h.addData(password.toUtf8());
-        return h.result();
-    }
+QHash<QByteArray, VoceCache>& cache()
+{
+    static QHash<QByteArray, VoceCache> voci;
+    return voci;
+}
 
-    void verificaFile(const QString& path, Identita& identita)
-    {
-        struct stat st {};
-        const QByteArray nativo = QFile::encodeName(path);
-        if (::stat(nativo.constData(), &st) != 0)
-            rifiuta(path, QStringLiteral("il file non esiste"));
-        if (!S_ISREG(st.st_mode))
-            rifiuta(path, QStringLiteral("non è un file"));
-        if (st.st_size == 0)
-            rifiuta(path, QStringLiteral("il file è vuoto (0 byte)"));
-        identita.dev = st.st_dev;
-        identita.ino = st.st_ino;
-    }
+QByteArray chiaveCache(
+    const QString& canonico, bool exclusive, bool readOnly, const QString& password)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(canonico.toUtf8());
+    h.addData(QByteArray(1, '\0'));
+    h.addData(QByteArray(1, exclusive ? 'x' : 's'));
+    h.addData(QByteArray(1, readOnly ? 'r' : 'w'));
+    h.addData(password.toUtf8());
+    return h.result();
+}
 
-    ConnectionPtr nuovaConnessione(const QString& path, bool exclusive, bool readOnly,
-                                   const QString& password)
-    {
-        auto c = std::make_shared<Connection>();
-        c->path = path;
-        // Never SQLITE_OPEN_CREATE: the program only opens the file that the
-        // installation made.
-        const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-        int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &c->db,
-                                 flags | SQLITE_OPEN_FULLMUTEX, nullptr);
-        if (rc != SQLITE_OK)
-            rifiuta(path, causa(rc));
+void verificaFile(const QString& path, Identita& identita)
+{
+    struct stat st { };
+    const QByteArray nativo = QFile::encodeName(path);
+    if (::stat(nativo.constData(), &st) != 0)
+        rifiuta(path, QStringLiteral("il file non esiste"));
+    if (!S_ISREG(st.st_mode))
+        rifiuta(path, QStringLiteral("non è un file"));
+    if (st.st_size == 0)
+        rifiuta(path, QStringLiteral("il file è vuoto (0 byte)"));
+    // The engine reads a file shorter than its smallest page as an empty
+    // database and would open it without complaint.
+    if (st.st_size < dimensioneMinima)
+        rifiuta(path,
+            QStringLiteral("il file non è un database di Vildaro (%1 byte)")
+                .arg(qint64(st.st_size)));
+    // Even reading a WAL database needs write access to its -shm companion.
+    // On a file this process may not write, the engine would make both
+    // companions read-only like the file and keep them: that open would
+    // work, and every later one fail, even once the file is writable again.
+    if (::access(nativo.constData(), W_OK) != 0)
+        rifiuta(path, QStringLiteral("il file è di sola lettura"));
+    identita.dev = st.st_dev;
+    identita.ino = st.st_ino;
+}
 
-        const QByteArray chiave = password.toUtf8();
-        rc = sqlite3_key(c->db, chiave.constData(), chiave.size());
-        if (rc != SQLITE_OK)
-            rifiuta(path, causa(rc));
-        sqlite3_busy_timeout(c->db, attesaFileBloccatoMs);
+ConnectionPtr nuovaConnessione(
+    const QString& path, bool exclusive, bool readOnly, const QString& password)
+{
+    auto c = std::make_shared<Connection>();
+    c->path = path;
+    // Never SQLITE_OPEN_CREATE: the program only opens the file that the
+    // installation made.
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    int rc = sqlite3_open_v2(
+        QFile::encodeName(path).constData(), &c->db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        rifiuta(path, causa(rc));
 
-        // A wrong key only shows at the first read of the file.
-        rc = sqlite3_exec(c->db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            rifiuta(path, causa(rc));
+    const QByteArray chiave = password.toUtf8();
+    rc = sqlite3_key(c->db, chiave.constData(), chiave.size());
+    if (rc != SQLITE_OK)
+        rifiuta(path, causa(rc));
+    sqlite3_busy_timeout(c->db, attesaFileBloccatoMs);
 
-        // A commit is durable when it returns.
-        rc = sqlite3_exec(c->db, "PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK && exclusive)
-            rc = sqlite3_exec(c->db, "PRAGMA locking_mode = EXCLUSIVE;", nullptr, nullptr,
-                              nullptr);
-        if (rc != SQLITE_OK)
-            rifiuta(path, causa(rc));
-        return c;
-    }
+    // A wrong key only shows at the first read of the file.
+    rc = sqlite3_exec(c->db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        rifiuta(path, causa(rc));
+
+    // A commit is durable when it returns.
+    rc = sqlite3_exec(c->db, "PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && exclusive)
+        rc = sqlite3_exec(c->db, "PRAGMA locking_mode = EXCLUSIVE;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        rifiuta(path, causa(rc));
+    return c;
+}
 
 } // namespace
 
@@ -119,8 +137,9 @@ Connection::~Connection()
 ConnectionPtr apri(const QString& path, bool exclusive, bool readOnly, const QString& password)
 {
     if (password.isEmpty())
-        rifiuta(path, QStringLiteral("manca la password del database (impostazione "
-                                     "dell'installazione)"));
+        rifiuta(path,
+            QStringLiteral("manca la password del database (impostazione "
+                           "dell'installazione)"));
     Identita identita;
     verificaFile(path, identita);
 
@@ -219,6 +238,9 @@ Statement& Statement::operator=(Statement&& altro) noexcept
     return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
 
 } // namespace Store::detail

@@ -6,11 +6,11 @@
 
 #include "store/connection.h"
 
-#include <unordered_map>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <unordered_map>
 
 namespace Store::detail {
 
@@ -34,7 +34,7 @@ struct CursorState {
 
     QList<Riga> righe;
     int posizione = -1; // -1 = begin marker, righe.size() = end marker
-    int vive = 0;       // rows not deleted through this cursor
+    int vive = 0; // rows not deleted through this cursor
 
     Buffer buffer = Buffer::Nessuno;
     QList<QVariant> valoriBuffer;
@@ -45,6 +45,5 @@ struct CursorState {
 
     int indiceColonna(const QString& nome) const; // -1 when absent
 };
-
 
 } // namespace Store::detail

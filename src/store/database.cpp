@@ -7,121 +7,121 @@ namespace Store {
 
 namespace {
 
-    const QString marcatorePassword = QStringLiteral(";PWD=");
+const QString marcatorePassword = QStringLiteral(";PWD=");
 
-    QString passwordDa(const QString& connect)
-    {
-        // Everything after the marker is the password, whatever it holds.
-        const qsizetype i = connect.indexOf(marcatorePassword, 0, Qt::CaseInsensitive);
-        if (i < 0)
-            return {};
-        return connect.mid(i + marcatorePassword.size());
+QString passwordDa(const QString& connect)
+{
+    // Everything after the marker is the password, whatever it holds.
+    const qsizetype i = connect.indexOf(marcatorePassword, 0, Qt::CaseInsensitive);
+    if (i < 0)
+        return {};
+    return connect.mid(i + marcatorePassword.size());
+}
+
+bool eUnaQuery(const QString& sorgente)
+{
+    return sorgente.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive);
+}
+
+detail::Genere genereDi(const QString& nome, const char* tipoDichiarato)
+{
+    if (nome.compare(QStringLiteral("Data"), Qt::CaseInsensitive) == 0)
+        return detail::Genere::Data;
+    if (tipoDichiarato && QByteArray(tipoDichiarato).toUpper().contains("INT"))
+        return detail::Genere::Intero;
+    return detail::Genere::Testo;
+}
+
+QVariant valoreColonna(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(st, i);
+    case SQLITE_BLOB:
+        return QByteArray(
+            static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    default:
+        return QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
     }
+}
 
-    bool eUnaQuery(const QString& sorgente)
-    {
-        return sorgente.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive);
-    }
+QString identificatore(const QString& nome)
+{
+    QString q = nome;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
 
-    detail::Genere genereDi(const QString& nome, const char* tipoDichiarato)
-    {
-        if (nome.compare(QStringLiteral("Data"), Qt::CaseInsensitive) == 0)
-            return detail::Genere::Data;
-        if (tipoDichiarato && QByteArray(tipoDichiarato).toUpper().contains("INT"))
-            return detail::Genere::Intero;
-        return detail::Genere::Testo;
-    }
+// The table's real name and the column that is the rowid alias, if any.
+// Names are matched without regard to case, as the engine does.
+struct Tabella {
+    QString nome;
+    QString chiave;
+};
 
-    QVariant valoreColonna(sqlite3_stmt* st, int i)
-    {
-        switch (sqlite3_column_type(st, i)) {
-        case SQLITE_NULL:
-            return {};
-        case SQLITE_INTEGER:
-            return QVariant(qint64(sqlite3_column_int64(st, i)));
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(st, i);
-        case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
-                              sqlite3_column_bytes(st, i));
-        default:
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                     sqlite3_column_bytes(st, i));
+Tabella cercaTabella(const detail::Connection& c, const QString& nome)
+{
+    detail::Statement st(c,
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                       "AND name = ?1 COLLATE NOCASE"));
+    const QByteArray testo = nome.toUtf8();
+    sqlite3_bind_text(st.get(), 1, testo.constData(), testo.size(), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st.get());
+    if (rc == SQLITE_DONE)
+        detail::fallisci(c, QStringLiteral("manca la tabella «%1»").arg(nome));
+    if (rc != SQLITE_ROW)
+        detail::fallisci(c, rc);
+    Tabella t;
+    t.nome = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+
+    detail::Statement info(c, QStringLiteral("PRAGMA table_info(%1)").arg(identificatore(t.nome)));
+    int chiavi = 0;
+    QString candidata;
+    int passo;
+    while ((passo = sqlite3_step(info.get())) == SQLITE_ROW) {
+        if (sqlite3_column_int(info.get(), 5) > 0) {
+            ++chiavi;
+            const QByteArray tipo(
+                reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2)));
+            if (tipo.toUpper() == "INTEGER")
+                candidata = QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
         }
     }
+    if (passo != SQLITE_DONE)
+        detail::fallisci(c, passo);
+    // Only a lone INTEGER PRIMARY KEY is the rowid itself.
+    if (chiavi == 1)
+        t.chiave = candidata;
+    return t;
+}
 
-    QString identificatore(const QString& nome)
-    {
-        QString q = nome;
-        q.replace(u'"', QStringLiteral("\"\""));
-        return u'"' + q + u'"';
+void leggiRighe(detail::CursorState& s, sqlite3_stmt* st, int prima)
+{
+    const int n = sqlite3_column_count(st);
+    for (int i = prima; i < n; ++i) {
+        const QString nome = QString::fromUtf8(sqlite3_column_name(st, i));
+        s.colonne.append(nome);
+        s.generi.append(genereDi(nome, sqlite3_column_decltype(st, i)));
     }
-
-    // The table's real name and the column that is the rowid alias, if any.
-    // Names are matched without regard to case, as the engine does.
-    struct Tabella {
-        QString nome;
-        QString chiave;
-    };
-
-    Tabella cercaTabella(const detail::Connection& c, const QString& nome)
-    {
-        detail::Statement st(c,
-                             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                            "AND name = ?1 COLLATE NOCASE"));
-        const QByteArray testo = nome.toUtf8();
-        sqlite3_bind_text(st.get(), 1, testo.constData(), testo.size(), SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(st.get());
-        if (rc == SQLITE_DONE)
-            detail::fallisci(c, QStringLiteral("manca la tabella «%1»").arg(nome));
-        if (rc != SQLITE_ROW)
-            detail::fallisci(c, rc);
-        Tabella t;
-        t.nome = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
-
-        detail::Statement info(c, QStringLiteral("PRAGMA table_info(%1)").arg(identificatore(t.nome)));
-        int chiavi = 0;
-        QString candidata;
-        int passo;
-        while ((passo = sqlite3_step(info.get())) == SQLITE_ROW) {
-            if (sqlite3_column_int(info.get(), 5) > 0) {
-                ++chiavi;
-                const QByteArray tipo(
-                    reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2)));
-                if (tipo.toUpper() == "INTEGER")
-                    candidata = QString::fromUtf8(
-                        reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
-            }
-        }
-        if (passo != SQLITE_DONE)
-            detail::fallisci(c, passo);
-        // Only a lone INTEGER PRIMARY KEY is the rowid itself.
-        if (chiavi == 1)
-            t.chiave = candidata;
-        return t;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        detail::Riga riga;
+        riga.rowid = prima > 0 ? sqlite3_column_int64(st, 0) : 0;
+        riga.valori.reserve(n - prima);
+        for (int i = prima; i < n; ++i)
+            riga.valori.append(valoreColonna(st, i));
+        s.righe.append(std::move(riga));
     }
-
-    void leggiRighe(detail::CursorState& s, sqlite3_stmt* st, int prima)
-    {
-        const int n = sqlite3_column_count(st);
-        for (int i = prima; i < n; ++i) {
-            const QString nome = QString::fromUtf8(sqlite3_column_name(st, i));
-            s.colonne.append(nome);
-            s.generi.append(genereDi(nome, sqlite3_column_decltype(st, i)));
-        }
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            detail::Riga riga;
-            riga.rowid = prima > 0 ? sqlite3_column_int64(st, 0) : 0;
-            riga.valori.reserve(n - prima);
-            for (int i = prima; i < n; ++i)
-                riga.valori.append(valoreColonna(st, i));
-            s.righe.append(std::move(riga));
-        }
-        if (rc != SQLITE_DONE)
-            detail::fallisci(*s.connessione, rc);
-        s.vive = s.righe.size();
-    }
+    if (rc != SQLITE_DONE)
+        detail::fallisci(*s.connessione, rc);
+    s.vive = s.righe.size();
+}
 
 } // namespace
 
@@ -137,7 +137,10 @@ detail::Connection& Database::connessione() const
     return *m_connessione;
 }
 
-const QString& Database::path() const { return connessione().path; }
+const QString& Database::path() const
+{
+    return connessione().path;
+}
 
 Recordset Database::OpenRecordset(const QString& sorgente) const
 {
@@ -152,7 +155,8 @@ Recordset Database::OpenRecordset(const QString& sorgente) const
         const Tabella t = cercaTabella(c, sorgente);
         s->tabella = true;
         s->nomeTabella = t.nome;
-        detail::Statement st(c, QStringLiteral("SELECT _rowid_, * FROM %1").arg(identificatore(t.nome)));
+        detail::Statement st(
+            c, QStringLiteral("SELECT _rowid_, * FROM %1").arg(identificatore(t.nome)));
         leggiRighe(*s, st.get(), 1);
         if (!t.chiave.isEmpty())
             s->colonnaChiave = s->indiceColonna(t.chiave);
@@ -160,7 +164,10 @@ Recordset Database::OpenRecordset(const QString& sorgente) const
     return Recordset(std::move(s));
 }
 
-void Database::Close() { m_connessione.reset(); }
+void Database::Close()
+{
+    m_connessione.reset();
+}
 
 void Database::BeginTrans() const
 {

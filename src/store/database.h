@@ -9,7 +9,7 @@
 namespace Store {
 
 namespace detail {
-    struct Connection;
+struct Connection;
 }
 
 // An open database. A copyable handle: copies share the connection, and the
@@ -53,8 +53,9 @@ private:
 // followed by the password: everything after the marker is the password, which
 // may itself hold ";", "=", blanks and accented letters. A missing file, an empty
 // file, a file that is not an encrypted database of this program, a wrong or
-// missing password or a locked file raise StoreError naming the file and the
-// cause, and leave the file untouched.
+// missing password, a file this process may not write (even with `readOnly`)
+// or a locked file raise StoreError naming the file and the cause, and leave
+// the file untouched.
 Database OpenDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect);
 
 // Commits on commit(); rolls back if destroyed before, e.g. by an exception.

@@ -6,31 +6,30 @@ namespace Store {
 
 namespace {
 
-    // Digits only: the forms have fixed widths, so a sign or a blank means the
-    // text is not a date.
-    std::optional<int> numero(QStringView parte)
-    {
-        if (parte.isEmpty())
+// Digits only: the forms have fixed widths, so a sign or a blank means the
+// text is not a date.
+std::optional<int> numero(QStringView parte)
+{
+    if (parte.isEmpty())
+        return std::nullopt;
+    int valore = 0;
+    for (QChar c : parte) {
+        if (c < u'0' || c > u'9')
             return std::nullopt;
-        int valore = 0;
-        for (QChar c : parte) {
-            if (c < u'0' || c > u'9')
-                return std::nullopt;
-            valore = valore * 10 + (c.unicode() - u'0');
-        }
-        return valore;
+        valore = valore * 10 + (c.unicode() - u'0');
     }
+    return valore;
+}
 
-    std::optional<QDate> giornoReale(std::optional<int> g, std::optional<int> m,
-                                     std::optional<int> a)
-    {
-        if (!g || !m || !a || *a < 1)
-            return std::nullopt;
-        const QDate data(*a, *m, *g);
-        if (!data.isValid())
-            return std::nullopt;
-        return data;
-    }
+std::optional<QDate> giornoReale(std::optional<int> g, std::optional<int> m, std::optional<int> a)
+{
+    if (!g || !m || !a || *a < 1)
+        return std::nullopt;
+    const QDate data(*a, *m, *g);
+    if (!data.isValid())
+        return std::nullopt;
+    return data;
+}
 
 } // namespace
 

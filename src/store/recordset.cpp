@@ -13,246 +13,245 @@ using detail::Genere;
 
 namespace detail {
 
-    int CursorState::indiceColonna(const QString& nome) const
-    {
-        for (int i = 0; i < colonne.size(); ++i) {
-            if (colonne[i].compare(nome, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return -1;
+int CursorState::indiceColonna(const QString& nome) const
+{
+    for (int i = 0; i < colonne.size(); ++i) {
+        if (colonne[i].compare(nome, Qt::CaseInsensitive) == 0)
+            return i;
     }
+    return -1;
+}
 
 } // namespace detail
 
 namespace {
 
-    [[noreturn]] void fallisci(const CursorState& s, const QString& motivo)
-    {
-        detail::fallisci(*s.connessione, motivo);
-    }
+[[noreturn]] void fallisci(const CursorState& s, const QString& motivo)
+{
+    detail::fallisci(*s.connessione, motivo);
+}
 
-    QString sorgente(const CursorState& s)
-    {
-        return s.tabella ? QStringLiteral("«%1»").arg(s.nomeTabella)
-                         : QStringLiteral("della vista");
-    }
+QString sorgente(const CursorState& s)
+{
+    return s.tabella ? QStringLiteral("«%1»").arg(s.nomeTabella) : QStringLiteral("della vista");
+}
 
-    bool suRiga(const CursorState& s)
-    {
-        return s.posizione >= 0 && s.posizione < s.righe.size();
-    }
+bool suRiga(const CursorState& s)
+{
+    return s.posizione >= 0 && s.posizione < s.righe.size();
+}
 
-    const detail::Riga& rigaCorrente(const CursorState& s)
-    {
-        if (!suRiga(s))
-            fallisci(s, QStringLiteral("nessun record corrente nel cursore %1").arg(sorgente(s)));
-        const auto& riga = s.righe[s.posizione];
-        if (riga.eliminata)
-            fallisci(s, QStringLiteral("il record corrente del cursore %1 è stato eliminato")
-                            .arg(sorgente(s)));
-        return riga;
-    }
+const detail::Riga& rigaCorrente(const CursorState& s)
+{
+    if (!suRiga(s))
+        fallisci(s, QStringLiteral("nessun record corrente nel cursore %1").arg(sorgente(s)));
+    const auto& riga = s.righe[s.posizione];
+    if (riga.eliminata)
+        fallisci(s,
+            QStringLiteral("il record corrente del cursore %1 è stato eliminato").arg(sorgente(s)));
+    return riga;
+}
 
-    int colonna(const CursorState& s, const QString& nome)
-    {
-        const int i = s.indiceColonna(nome);
-        if (i < 0)
-            fallisci(s, QStringLiteral("il campo «%1» non esiste nel cursore %2")
-                            .arg(nome, sorgente(s)));
-        return i;
-    }
+int colonna(const CursorState& s, const QString& nome)
+{
+    const int i = s.indiceColonna(nome);
+    if (i < 0)
+        fallisci(
+            s, QStringLiteral("il campo «%1» non esiste nel cursore %2").arg(nome, sorgente(s)));
+    return i;
+}
 
-    void richiediRighe(const CursorState& s)
-    {
-        if (s.vive == 0)
-            fallisci(s, QStringLiteral("il cursore %1 non ha record").arg(sorgente(s)));
-    }
+void richiediRighe(const CursorState& s)
+{
+    if (s.vive == 0)
+        fallisci(s, QStringLiteral("il cursore %1 non ha record").arg(sorgente(s)));
+}
 
-    void richiediTabella(const CursorState& s)
-    {
-        if (!s.tabella)
-            fallisci(s, QStringLiteral("i record di una vista si possono solo leggere"));
-    }
+void richiediTabella(const CursorState& s)
+{
+    if (!s.tabella)
+        fallisci(s, QStringLiteral("i record di una vista si possono solo leggere"));
+}
 
-    // One step over live rows; stops on the marker past either end.
-    int passo(const CursorState& s, int da, int direzione)
-    {
-        int p = da + direzione;
-        while (p >= 0 && p < s.righe.size() && s.righe[p].eliminata)
-            p += direzione;
-        return std::clamp(p, -1, int(s.righe.size()));
-    }
+// One step over live rows; stops on the marker past either end.
+int passo(const CursorState& s, int da, int direzione)
+{
+    int p = da + direzione;
+    while (p >= 0 && p < s.righe.size() && s.righe[p].eliminata)
+        p += direzione;
+    return std::clamp(p, -1, int(s.righe.size()));
+}
 
-    // What a field takes, converted to what the file keeps for it.
-    QVariant perIlFile(const CursorState& s, int i, const QVariant& valore)
-    {
-        if (valore.isNull())
-            return {};
-        const QString& nome = s.colonne[i];
-        switch (s.generi[i]) {
-        case Genere::Data: {
-            if (valore.metaType().id() == QMetaType::QDate) {
-                if (!valore.toDate().isValid())
-                    fallisci(s, QStringLiteral("data non valida per il campo «%1»").arg(nome));
-                return testoIso(valore.toDate());
-            }
-            const QString testo = valore.toString();
-            const auto data = dataDaTesto(testo, QDate::currentDate());
-            if (!data)
-                fallisci(s, QStringLiteral("la data «%1» non esiste o non è nel formato gg, "
-                                           "gg/mm o gg/mm/aaaa")
-                                .arg(testo));
-            return testoIso(*data);
-        }
-        case Genere::Intero: {
-            bool ok = false;
-            const qint64 numero = valore.metaType().id() == QMetaType::QString
-                ? valore.toString().trimmed().toLongLong(&ok)
-                : valore.toLongLong(&ok);
-            if (!ok)
-                fallisci(s, QStringLiteral("il valore «%1» del campo «%2» non è un numero intero")
-                                .arg(valore.toString(), nome));
-            return numero;
-        }
-        case Genere::Testo:
-            return valore.toString();
-        }
+// What a field takes, converted to what the file keeps for it.
+QVariant perIlFile(const CursorState& s, int i, const QVariant& valore)
+{
+    if (valore.isNull())
         return {};
-    }
-
-    void lega(const detail::Connection& c, sqlite3_stmt* st, int indice, const QVariant& v)
-    {
-        int rc = SQLITE_OK;
-        if (v.isNull()) {
-            rc = sqlite3_bind_null(st, indice);
-        } else if (v.metaType().id() == QMetaType::LongLong) {
-            rc = sqlite3_bind_int64(st, indice, v.toLongLong());
-        } else {
-            const QByteArray testo = v.toString().toUtf8();
-            rc = sqlite3_bind_text(st, indice, testo.constData(), testo.size(), SQLITE_TRANSIENT);
+    const QString& nome = s.colonne[i];
+    switch (s.generi[i]) {
+    case Genere::Data: {
+        if (valore.metaType().id() == QMetaType::QDate) {
+            if (!valore.toDate().isValid())
+                fallisci(s, QStringLiteral("data non valida per il campo «%1»").arg(nome));
+            return testoIso(valore.toDate());
         }
-        if (rc != SQLITE_OK)
-            detail::fallisci(c, rc);
+        const QString testo = valore.toString();
+        const auto data = dataDaTesto(testo, QDate::currentDate());
+        if (!data)
+            fallisci(s,
+                QStringLiteral("la data «%1» non esiste o non è nel formato gg, "
+                               "gg/mm o gg/mm/aaaa")
+                    .arg(testo));
+        return testoIso(*data);
     }
-
-    void eseguiScrittura(const detail::Connection& c, sqlite3_stmt* st)
-    {
-        const int rc = sqlite3_step(st);
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        if (rc != SQLITE_DONE)
-            detail::fallisci(c, rc);
+    case Genere::Intero: {
+        bool ok = false;
+        const qint64 numero = valore.metaType().id() == QMetaType::QString
+            ? valore.toString().trimmed().toLongLong(&ok)
+            : valore.toLongLong(&ok);
+        if (!ok)
+            fallisci(s,
+                QStringLiteral("il valore «%1» del campo «%2» non è un numero intero")
+                    .arg(valore.toString(), nome));
+        return numero;
     }
-
-    // A row that another program deleted since the cursor opened changes
-    // nothing, which must not pass for a write.
-    void richiediRigaToccata(const CursorState& s)
-    {
-        if (sqlite3_changes(s.connessione->db) != 1)
-            fallisci(s, QStringLiteral("il record non esiste più nel file (eliminato da un altro "
-                                       "programma?)"));
+    case Genere::Testo:
+        return valore.toString();
     }
+    return {};
+}
 
-    QString identificatore(const QString& nome)
-    {
-        QString q = nome;
-        q.replace(u'"', QStringLiteral("\"\""));
-        return u'"' + q + u'"';
+void lega(const detail::Connection& c, sqlite3_stmt* st, int indice, const QVariant& v)
+{
+    int rc = SQLITE_OK;
+    if (v.isNull()) {
+        rc = sqlite3_bind_null(st, indice);
+    } else if (v.metaType().id() == QMetaType::LongLong) {
+        rc = sqlite3_bind_int64(st, indice, v.toLongLong());
+    } else {
+        const QByteArray testo = v.toString().toUtf8();
+        rc = sqlite3_bind_text(st, indice, testo.constData(), testo.size(), SQLITE_TRANSIENT);
     }
+    if (rc != SQLITE_OK)
+        detail::fallisci(c, rc);
+}
 
-    QVariant letto(const CursorState& s, int i, const QVariant& memorizzato)
-    {
-        if (s.generi[i] != Genere::Data || memorizzato.isNull())
-            return memorizzato;
-        const QDate data = dataDaIso(memorizzato.toString());
-        return data.isValid() ? QVariant(data) : QVariant();
+void eseguiScrittura(const detail::Connection& c, sqlite3_stmt* st)
+{
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE)
+        detail::fallisci(c, rc);
+}
+
+// A row that another program deleted since the cursor opened changes
+// nothing, which must not pass for a write.
+void richiediRigaToccata(const CursorState& s)
+{
+    if (sqlite3_changes(s.connessione->db) != 1)
+        fallisci(s,
+            QStringLiteral("il record non esiste più nel file (eliminato da un altro "
+                           "programma?)"));
+}
+
+QString identificatore(const QString& nome)
+{
+    QString q = nome;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+QVariant letto(const CursorState& s, int i, const QVariant& memorizzato)
+{
+    if (s.generi[i] != Genere::Data || memorizzato.isNull())
+        return memorizzato;
+    const QDate data = dataDaIso(memorizzato.toString());
+    return data.isValid() ? QVariant(data) : QVariant();
+}
+
+void scriviModifica(CursorState& s)
+{
+    auto& riga = s.righe[s.posizione];
+    quint64 maschera = 0;
+    QStringList assegnazioni;
+    QList<int> scritte;
+    for (int i = 0; i < s.colonne.size(); ++i) {
+        if (!s.toccati[i])
+            continue;
+        scritte.append(i);
+        assegnazioni.append(identificatore(s.colonne[i]) + QStringLiteral(" = ?"));
+        if (i < 64)
+            maschera |= quint64(1) << i;
     }
+    if (scritte.isEmpty())
+        return;
 
-    void scriviModifica(CursorState& s)
-    {
-        auto& riga = s.righe[s.posizione];
-        quint64 maschera = 0;
-        QStringList assegnazioni;
-        QList<int> scritte;
-        for (int i = 0; i < s.colonne.size(); ++i) {
-            if (!s.toccati[i])
-                continue;
+    detail::Statement temporaneo;
+    sqlite3_stmt* st = nullptr;
+    const bool riusabile = s.colonne.size() <= 64;
+    if (riusabile) {
+        auto trovato = s.aggiornamenti.find(maschera);
+        if (trovato == s.aggiornamenti.end()) {
+            trovato = s.aggiornamenti
+                          .emplace(maschera,
+                              detail::Statement(*s.connessione,
+                                  QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
+                                      .arg(identificatore(s.nomeTabella), assegnazioni.join(u','))))
+                          .first;
+        }
+        st = trovato->second.get();
+    } else {
+        temporaneo = detail::Statement(*s.connessione,
+            QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
+                .arg(identificatore(s.nomeTabella), assegnazioni.join(u',')));
+        st = temporaneo.get();
+    }
+    int indice = 1;
+    for (int i : scritte)
+        lega(*s.connessione, st, indice++, s.valoriBuffer[i]);
+    if (sqlite3_bind_int64(st, indice, riga.rowid) != SQLITE_OK)
+        detail::fallisci(*s.connessione, sqlite3_errcode(s.connessione->db));
+    eseguiScrittura(*s.connessione, st);
+    richiediRigaToccata(s);
+    for (int i : scritte)
+        riga.valori[i] = s.valoriBuffer[i];
+}
+
+void scriviNuovo(CursorState& s)
+{
+    QStringList nomi;
+    QList<int> scritte;
+    for (int i = 0; i < s.colonne.size(); ++i) {
+        if (s.toccati[i]) {
             scritte.append(i);
-            assegnazioni.append(identificatore(s.colonne[i]) + QStringLiteral(" = ?"));
-            if (i < 64)
-                maschera |= quint64(1) << i;
+            nomi.append(identificatore(s.colonne[i]));
         }
-        if (scritte.isEmpty())
-            return;
-
-        detail::Statement temporaneo;
-        sqlite3_stmt* st = nullptr;
-        const bool riusabile = s.colonne.size() <= 64;
-        if (riusabile) {
-            auto trovato = s.aggiornamenti.find(maschera);
-            if (trovato == s.aggiornamenti.end()) {
-                trovato = s.aggiornamenti
-                              .emplace(maschera,
-                                       detail::Statement(
-                                           *s.connessione,
-                                           QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
-                                               .arg(identificatore(s.nomeTabella),
-                                                    assegnazioni.join(u','))))
-                              .first;
-            }
-            st = trovato->second.get();
-        } else {
-            temporaneo = detail::Statement(*s.connessione,
-                                           QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
-                                               .arg(identificatore(s.nomeTabella),
-                                                    assegnazioni.join(u',')));
-            st = temporaneo.get();
-        }
-        int indice = 1;
-        for (int i : scritte)
-            lega(*s.connessione, st, indice++, s.valoriBuffer[i]);
-        if (sqlite3_bind_int64(st, indice, riga.rowid) != SQLITE_OK)
-            detail::fallisci(*s.connessione, sqlite3_errcode(s.connessione->db));
-        eseguiScrittura(*s.connessione, st);
-        richiediRigaToccata(s);
-        for (int i : scritte)
-            riga.valori[i] = s.valoriBuffer[i];
     }
+    const QString sql = scritte.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(identificatore(s.nomeTabella))
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(identificatore(s.nomeTabella), nomi.join(u','),
+                  QStringList(scritte.size(), QStringLiteral("?")).join(u','));
+    detail::Statement st(*s.connessione, sql);
+    int indice = 1;
+    for (int i : scritte)
+        lega(*s.connessione, st.get(), indice++, s.valoriBuffer[i]);
+    eseguiScrittura(*s.connessione, st.get());
 
-    void scriviNuovo(CursorState& s)
-    {
-        QStringList nomi;
-        QList<int> scritte;
-        for (int i = 0; i < s.colonne.size(); ++i) {
-            if (s.toccati[i]) {
-                scritte.append(i);
-                nomi.append(identificatore(s.colonne[i]));
-            }
-        }
-        const QString sql = scritte.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(identificatore(s.nomeTabella))
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(identificatore(s.nomeTabella), nomi.join(u','),
-                       QStringList(scritte.size(), QStringLiteral("?")).join(u','));
-        detail::Statement st(*s.connessione, sql);
-        int indice = 1;
-        for (int i : scritte)
-            lega(*s.connessione, st.get(), indice++, s.valoriBuffer[i]);
-        eseguiScrittura(*s.connessione, st.get());
-
-        // The new row joins the cursor at its end; the current row stays the
-        // one it was (also when that is the end marker).
-        detail::Riga riga;
-        riga.rowid = sqlite3_last_insert_rowid(s.connessione->db);
-        riga.valori = s.valoriBuffer;
-        if (s.colonnaChiave >= 0)
-            riga.valori[s.colonnaChiave] = riga.rowid;
-        const bool allaFine = s.posizione == s.righe.size();
-        s.righe.append(std::move(riga));
-        if (allaFine)
-            s.posizione = s.righe.size();
-        ++s.vive;
-    }
+    // The new row joins the cursor at its end; the current row stays the
+    // one it was (also when that is the end marker).
+    detail::Riga riga;
+    riga.rowid = sqlite3_last_insert_rowid(s.connessione->db);
+    riga.valori = s.valoriBuffer;
+    if (s.colonnaChiave >= 0)
+        riga.valori[s.colonnaChiave] = riga.rowid;
+    const bool allaFine = s.posizione == s.righe.size();
+    s.righe.append(std::move(riga));
+    if (allaFine)
+        s.posizione = s.righe.size();
+    ++s.vive;
+}
 
 } // namespace
 
@@ -262,7 +261,10 @@ FieldRef::FieldRef(std::shared_ptr<CursorState> stato, QString nome)
 {
 }
 
-QVariant FieldRef::Value() const { return Recordset(m_stato).Value(m_nome); }
+QVariant FieldRef::Value() const
+{
+    return Recordset(m_stato).Value(m_nome);
+}
 
 Recordset::Recordset(std::shared_ptr<CursorState> stato)
     : m_stato(std::move(stato))
@@ -296,9 +298,15 @@ void Recordset::MoveLast()
     s.posizione = passo(s, s.righe.size(), -1);
 }
 
-void Recordset::MoveNext() { Move(1); }
+void Recordset::MoveNext()
+{
+    Move(1);
+}
 
-void Recordset::MovePrevious() { Move(-1); }
+void Recordset::MovePrevious()
+{
+    Move(-1);
+}
 
 void Recordset::Move(int righe)
 {
@@ -330,7 +338,10 @@ bool Recordset::Eof() const
     return s.vive == 0 || s.posizione >= s.righe.size();
 }
 
-int Recordset::RecordCount() const { return stato().vive; }
+int Recordset::RecordCount() const
+{
+    return stato().vive;
+}
 
 QVariant Recordset::Value(const QString& nome) const
 {
@@ -365,8 +376,9 @@ void Recordset::Collect(const QString& nome, const QVariant& valore)
         fallisci(s, QStringLiteral("nessun record aperto per la modifica (manca Edit o AddNew)"));
     const int i = colonna(s, nome);
     if (i == s.colonnaChiave)
-        fallisci(s, QStringLiteral("il campo «%1» è assegnato dal database e non si può scrivere")
-                        .arg(s.colonne[i]));
+        fallisci(s,
+            QStringLiteral("il campo «%1» è assegnato dal database e non si può scrivere")
+                .arg(s.colonne[i]));
     s.valoriBuffer[i] = perIlFile(s, i, valore);
     s.toccati[i] = true;
 }
@@ -388,7 +400,10 @@ void Recordset::Update()
     }
 }
 
-void Recordset::CancelUpdate() { stato().buffer = Buffer::Nessuno; }
+void Recordset::CancelUpdate()
+{
+    stato().buffer = Buffer::Nessuno;
+}
 
 void Recordset::Delete()
 {
@@ -396,8 +411,7 @@ void Recordset::Delete()
     richiediTabella(s);
     const auto& riga = rigaCorrente(s);
     detail::Statement st(*s.connessione,
-                         QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?")
-                             .arg(identificatore(s.nomeTabella)));
+        QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?").arg(identificatore(s.nomeTabella)));
     if (sqlite3_bind_int64(st.get(), 1, riga.rowid) != SQLITE_OK)
         detail::fallisci(*s.connessione, sqlite3_errcode(s.connessione->db));
     eseguiScrittura(*s.connessione, st.get());

@@ -9,7 +9,7 @@
 namespace Store {
 
 namespace detail {
-    struct CursorState;
+struct CursorState;
 }
 
 class Recordset;

@@ -13,7 +13,7 @@ namespace Store {
 
 namespace {
 
-    const char* const schema = R"sql(
+const char* const schema = R"sql(
 PRAGMA journal_mode = WAL;
 BEGIN;
 CREATE TABLE Impegni (
@@ -34,16 +34,15 @@ INSERT INTO Config (Elimina, giorni, Startup) VALUES (0, 1, 0);
 COMMIT;
 )sql";
 
-    [[noreturn]] void rifiuta(const QString& path, const QString& motivo)
-    {
-        throw StoreError(
-            QStringLiteral("Impossibile creare il database «%1»: %2.").arg(path, motivo));
-    }
+[[noreturn]] void rifiuta(const QString& path, const QString& motivo)
+{
+    throw StoreError(QStringLiteral("Impossibile creare il database «%1»: %2.").arg(path, motivo));
+}
 
-    struct Chiusura {
-        sqlite3* db = nullptr;
-        ~Chiusura() { sqlite3_close_v2(db); }
-    };
+struct Chiusura {
+    sqlite3* db = nullptr;
+    ~Chiusura() { sqlite3_close_v2(db); }
+};
 
 } // namespace
 
@@ -52,7 +51,10 @@ QString databasePath(const QString& cartella)
     return QDir(cartella).filePath(QString::fromLatin1(nomeFileDatabase));
 }
 
-QString connectString(const QString& password) { return QStringLiteral(";PWD=") + password; }
+QString connectString(const QString& password)
+{
+    return QStringLiteral(";PWD=") + password;
+}
 
 void creaDatabase(const QString& path, const QString& password)
 {
@@ -78,8 +80,8 @@ void creaDatabase(const QString& path, const QString& password)
             if (rc != SQLITE_OK)
                 rifiuta(path, QString::fromUtf8(sqlite3_errmsg(c.db)));
         };
-        motore(sqlite3_open_v2(QFile::encodeName(nomeProvvisorio).constData(), &c.db,
-                               SQLITE_OPEN_READWRITE, nullptr));
+        motore(sqlite3_open_v2(
+            QFile::encodeName(nomeProvvisorio).constData(), &c.db, SQLITE_OPEN_READWRITE, nullptr));
         const QByteArray chiave = password.toUtf8();
         motore(sqlite3_key(c.db, chiave.constData(), chiave.size()));
         motore(sqlite3_exec(c.db, schema, nullptr, nullptr, nullptr));

@@ -69,7 +69,7 @@ class TestRefreshPass : public QObject {
             return risultato;
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
             risultato.insert(rs.Fields(QStringLiteral("Descrizione")).Value().toString(),
-                             rs.Fields(QStringLiteral("Differenza")).Value());
+                rs.Fields(QStringLiteral("Differenza")).Value());
         return risultato;
     }
 
@@ -112,7 +112,7 @@ private slots:
         QFETCH(int, offset);
         QFETCH(bool, resta);
         scrivi({ { QStringLiteral("a"), giorno(offset) }, { QStringLiteral("oggi"), giorno(0) } },
-               elimina, giorni);
+            elimina, giorni);
         passa();
         const auto dopo = conteggi();
         QCOMPARE(dopo.contains(QStringLiteral("a")), resta);
@@ -135,10 +135,8 @@ private slots:
 
     void everyCountIsRewritten()
     {
-        scrivi({ { QStringLiteral("oggi"), giorno(0) },
-                 { QStringLiteral("domani"), giorno(1) },
-                 { QStringLiteral("ieri"), giorno(-1) },
-                 { QStringLiteral("anno"), giorno(366) } });
+        scrivi({ { QStringLiteral("oggi"), giorno(0) }, { QStringLiteral("domani"), giorno(1) },
+            { QStringLiteral("ieri"), giorno(-1) }, { QStringLiteral("anno"), giorno(366) } });
         passa();
         const auto dopo = conteggi();
         QCOMPARE(dopo.value(QStringLiteral("oggi")), QVariant(qint64(0)));
@@ -152,7 +150,7 @@ private slots:
         // Under the harshest policy a row without a usable date is neither
         // counted nor purged, and it is not due.
         scrivi({ { QStringLiteral("senza"), QVariant() }, { QStringLiteral("ieri"), giorno(-1) } },
-               1, 1);
+            1, 1);
         passa();
         const auto dopo = conteggi();
         QVERIFY(dopo.contains(QStringLiteral("senza")));
@@ -171,8 +169,8 @@ private slots:
 
         QTest::newRow("all due") << QList<int> { 0, 5, -2 } << false << 3
                                  << std::optional<bool>(false);
-        QTest::newRow("some not due") << QList<int> { 0, 6, 30 } << false << 1
-                                      << std::optional<bool>(true);
+        QTest::newRow("some not due")
+            << QList<int> { 0, 6, 30 } << false << 1 << std::optional<bool>(true);
         QTest::newRow("none due") << QList<int> { 6 } << false << 0 << std::optional<bool>(true);
         QTest::newRow("full view keeps the box as it is")
             << QList<int> { 0, 6, 30 } << true << 3 << std::optional<bool>();
@@ -195,14 +193,15 @@ private slots:
 
     void pastRowsHeadTheDueView()
     {
-        scrivi({ { QStringLiteral("domani"), giorno(1) }, { QStringLiteral("passato"), giorno(-3) } });
+        scrivi(
+            { { QStringLiteral("domani"), giorno(1) }, { QStringLiteral("passato"), giorno(-3) } });
         passa();
         Generale::scegliVista(false);
         Generale::rsVista.MoveFirst();
         QCOMPARE(Generale::rsVista.Fields(QStringLiteral("Descrizione")).Value().toString(),
-                 QStringLiteral("passato"));
-        QCOMPARE(Generale::rsVista.Fields(QStringLiteral("Differenza")).Value(),
-                 QVariant(qint64(-3)));
+            QStringLiteral("passato"));
+        QCOMPARE(
+            Generale::rsVista.Fields(QStringLiteral("Differenza")).Value(), QVariant(qint64(-3)));
     }
 
     void everythingPurged()
@@ -230,8 +229,8 @@ private slots:
         Store::Recordset vecchia = Generale::rsVista;
         passa(); // replaces the database handle and the table cursors
         vecchia.MoveLast();
-        QCOMPARE(vecchia.Fields(QStringLiteral("Descrizione")).Value().toString(),
-                 QStringLiteral("b"));
+        QCOMPARE(
+            vecchia.Fields(QStringLiteral("Descrizione")).Value().toString(), QStringLiteral("b"));
     }
 };
 

@@ -23,8 +23,8 @@ const QString password = QStringLiteral("prova;PWD=è x=1 ü");
 void sqlEsterno(const QString& path, const QString& sql, const QString& chiave = password)
 {
     sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open_v2(QFile::encodeName(path), &db, SQLITE_OPEN_READWRITE, nullptr),
-             SQLITE_OK);
+    QCOMPARE(
+        sqlite3_open_v2(QFile::encodeName(path), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     const QByteArray k = chiave.toUtf8();
     sqlite3_key(db, k.constData(), k.size());
     char* errore = nullptr;
@@ -91,8 +91,8 @@ private slots:
         // The password holds the marker itself, blanks and accents; a prefix of
         // it, or the same text in another case, is a different key.
         QVERIFY(apri().isOpen());
-        QVERIFY_THROWS_EXCEPTION(StoreError,
-                                 OpenDatabase(m_path, false, false, QStringLiteral(";PWD=prova")));
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError, OpenDatabase(m_path, false, false, QStringLiteral(";PWD=prova")));
         QVERIFY_THROWS_EXCEPTION(
             StoreError, OpenDatabase(m_path, false, false, connectString(password.toUpper())));
     }
@@ -104,21 +104,36 @@ private slots:
         QTest::addColumn<QString>("atteso"); // "BOF", "EOF" or the description
 
         // F first, L last, N next, P previous, +k / -k Move(k)
-        QTest::newRow("first") << 3 << "F" << "r1";
-        QTest::newRow("last") << 3 << "L" << "r3";
-        QTest::newRow("previous from first reaches BOF") << 3 << "F P" << "BOF";
-        QTest::newRow("next from BOF reaches first") << 3 << "F P N" << "r1";
-        QTest::newRow("next from last reaches EOF") << 3 << "L N" << "EOF";
-        QTest::newRow("previous from EOF reaches last") << 3 << "L N P" << "r3";
-        QTest::newRow("next at EOF stays on EOF") << 3 << "L N N N P" << "r3";
-        QTest::newRow("Move 2 from second to last lands on EOF") << 3 << "F N +2" << "EOF";
-        QTest::newRow("Move -2 from second lands on BOF") << 3 << "F N -2" << "BOF";
-        QTest::newRow("Move 2 then back one") << 10 << "F +2 N P" << "r3";
-        QTest::newRow("Move 2 in the middle") << 10 << "F N N N N +2" << "r7";
-        QTest::newRow("Move -2 in the middle") << 10 << "L -2" << "r8";
-        QTest::newRow("Move 0 stays") << 3 << "L +0" << "r3";
-        QTest::newRow("one row: next is EOF") << 1 << "F N" << "EOF";
-        QTest::newRow("one row: last is first") << 1 << "L" << "r1";
+        QTest::newRow("first") << 3 << "F"
+                               << "r1";
+        QTest::newRow("last") << 3 << "L"
+                              << "r3";
+        QTest::newRow("previous from first reaches BOF") << 3 << "F P"
+                                                         << "BOF";
+        QTest::newRow("next from BOF reaches first") << 3 << "F P N"
+                                                     << "r1";
+        QTest::newRow("next from last reaches EOF") << 3 << "L N"
+                                                    << "EOF";
+        QTest::newRow("previous from EOF reaches last") << 3 << "L N P"
+                                                        << "r3";
+        QTest::newRow("next at EOF stays on EOF") << 3 << "L N N N P"
+                                                  << "r3";
+        QTest::newRow("Move 2 from second to last lands on EOF") << 3 << "F N +2"
+                                                                 << "EOF";
+        QTest::newRow("Move -2 from second lands on BOF") << 3 << "F N -2"
+                                                          << "BOF";
+        QTest::newRow("Move 2 then back one") << 10 << "F +2 N P"
+                                              << "r3";
+        QTest::newRow("Move 2 in the middle") << 10 << "F N N N N +2"
+                                              << "r7";
+        QTest::newRow("Move -2 in the middle") << 10 << "L -2"
+                                               << "r8";
+        QTest::newRow("Move 0 stays") << 3 << "L +0"
+                                      << "r3";
+        QTest::newRow("one row: next is EOF") << 1 << "F N"
+                                              << "EOF";
+        QTest::newRow("one row: last is first") << 1 << "L"
+                                                << "r1";
     }
 
     void moves()
@@ -496,8 +511,8 @@ private slots:
         // ascending order of the count.
         riempi(5);
         sqlEsterno(m_path,
-                   QStringLiteral("INSERT INTO Impegni (Descrizione, Differenza, Anticipo) VALUES "
-                                  "('lontano', 9, 3), ('fuori', 6, 5), ('senza', -3, NULL)"));
+            QStringLiteral("INSERT INTO Impegni (Descrizione, Differenza, Anticipo) VALUES "
+                           "('lontano', 9, 3), ('fuori', 6, 5), ('senza', -3, NULL)"));
         Recordset due = apri().OpenRecordset(QString::fromLatin1(queryInScadenza));
         QCOMPARE(due.RecordCount(), 5);
         due.MoveFirst();
