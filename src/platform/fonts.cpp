@@ -1,0 +1,15 @@
+#include "platform/fonts.h"
+
+#include <QFont>
+#include <QString>
+
+namespace Platform {
+
+void installFontSubstitutes()
+{
+    const QString substitute = QStringLiteral("Liberation Sans");
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), substitute);
+    QFont::insertSubstitution(QStringLiteral("Arial"), substitute);
+}
+
+} // namespace Platform

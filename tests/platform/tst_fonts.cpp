@@ -1,0 +1,42 @@
+#include "platform/fonts.h"
+
+#include <QFontInfo>
+#include <QTest>
+
+class TestFonts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void designFontsDrawInLiberationSans_data();
+    void designFontsDrawInLiberationSans();
+};
+
+void TestFonts::initTestCase()
+{
+    Platform::installFontSubstitutes();
+}
+
+void TestFonts::designFontsDrawInLiberationSans_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<qreal>("pointSize");
+    QTest::newRow("buttons and labels") << QStringLiteral("MS Sans Serif") << 8.0;
+    QTest::newRow("separator label") << QStringLiteral("MS Sans Serif") << 9.75;
+    QTest::newRow("Arial") << QStringLiteral("Arial") << 8.0;
+}
+
+void TestFonts::designFontsDrawInLiberationSans()
+{
+    QFETCH(QString, family);
+    QFETCH(qreal, pointSize);
+    QFont font(family);
+    font.setPointSizeF(pointSize);
+    const QFontInfo drawn(font);
+    QCOMPARE(drawn.family(), QStringLiteral("Liberation Sans"));
+    // The widgets keep asking for the design name.
+    QCOMPARE(font.family(), family);
+}
+
+QTEST_MAIN(TestFonts)
+#include "tst_fonts.moc"

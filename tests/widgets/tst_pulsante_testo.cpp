@@ -1,0 +1,511 @@
+#include "widgets/pulsante_testo.h"
+
+#include "platform/fonts.h"
+#include "platform/mouse_capture.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace Capture = Platform::MouseCapture;
+
+namespace {
+
+// Where the caption's ink lies in a snapshot, and which colours it uses.
+struct Ink {
+    QRect bounds;
+    bool hasPureBlack = false;
+    bool hasPureBlue = false;
+    bool hasOtherHue = false; // a pixel neither grey nor a blend of blue and the background
+};
+
+Ink inkOf(const QPixmap& pixmap, const QColor& background)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+    Ink ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c == background)
+                continue;
+            ink.bounds |= QRect(x, y, 1, 1);
+            if (c == QColor(0, 0, 0))
+                ink.hasPureBlack = true;
+            if (c == QColor(0, 0, 255))
+                ink.hasPureBlue = true;
+            const bool grey = c.red() == c.green() && c.green() == c.blue();
+            const bool blueBlend = c.red() == c.green() && c.blue() >= c.red();
+            if (!grey && !blueBlend)
+                ink.hasOtherHue = true;
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+class TestPulsanteTesto : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsAtRestInTheResetStyle();
+    void firstMoveTakesCaptureAndDrawsAtRest();
+    void nextMoveInsideHighlights();
+    void boundsOfTheButton_data();
+    void boundsOfTheButton();
+    void moveOffReturnsToRestAndReleases();
+    void moveBackAfterLeavingStartsOver();
+    void leaveTakenByAnotherWindowReturnsToRest_data();
+    void leaveTakenByAnotherWindowReturnsToRest();
+    void captionDrawnAtTopLeftInTheCurrentLook();
+    void setCaptionRedrawsInTheCurrentLook();
+    void mouseMoveHandledSeesTheNewLook();
+
+    void repaintLetsTheOwnerResetTheStyle();
+    void ownRedrawsAreNoRepaints();
+    void changesDuringTheRepaintRuleAreDrawnByThatPaint();
+    void snapshotIsNoRepaint();
+
+    void click_data();
+    void click();
+    void clickLeavesTheLookAndReleasesTheCapture();
+    void mouseDoesNotTakeTheFocus();
+
+    void disabledButtonKeepsItsCaption();
+    void disabledButtonIgnoresTheMouse();
+    void disablingReleasesTheCapture();
+
+    void tabReachesTheButton();
+    void keys_data();
+    void keys();
+    void focusIsShown();
+
+private:
+    void moveInWindow(QPoint position) { QTest::mouseMove(m_window.get(), position); }
+    void moveOverButton(QPoint position)
+    {
+        moveInWindow(m_button->mapTo(m_window.get(), position));
+    }
+    void highlightByTwoMoves()
+    {
+        moveOverButton(QPoint(5, 5));
+        moveOverButton(QPoint(6, 6));
+        QVERIFY(m_button->isHighlighted());
+    }
+    QColor background() const { return m_button->palette().color(m_button->backgroundRole()); }
+
+    std::unique_ptr<QWidget> m_window;
+    QLineEdit* m_edit = nullptr;
+    PulsanteTesto* m_button = nullptr;
+    QPoint m_outside;
+};
+
+void TestPulsanteTesto::initTestCase()
+{
+    Platform::installFontSubstitutes();
+}
+
+void TestPulsanteTesto::init()
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(240, 90);
+    m_edit = new QLineEdit(m_window.get());
+    m_edit->setGeometry(8, 50, 100, 20);
+    // 735 x 255 twips, the size of a mode button.
+    m_button = new PulsanteTesto(QStringLiteral("Modifica"), m_window.get());
+    m_button->setGeometry(40, 10, 49, 17);
+    m_outside = QPoint(180, 60);
+    m_window->show();
+    m_edit->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    // The pointer starts off the button, wherever the previous test left it: a move to where
+    // the pointer already is never reaches a widget, so of two different moves one is real.
+    moveInWindow(m_outside + QPoint(10, 0));
+    moveInWindow(m_outside - QPoint(0, 1));
+    QCOMPARE(Capture::holder(), nullptr);
+}
+
+void TestPulsanteTesto::cleanup()
+{
+    Capture::release();
+    m_window.reset();
+    m_button = nullptr;
+    m_edit = nullptr;
+}
+
+void TestPulsanteTesto::startsAtRestInTheResetStyle()
+{
+    QCOMPARE(m_button->caption(), QStringLiteral("Modifica"));
+    QVERIFY(!m_button->isHighlighted());
+    QCOMPARE(m_button->currentFont().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(m_button->currentFont().pointSizeF(), 8.0);
+    QVERIFY(!m_button->currentFont().bold());
+    QCOMPARE(m_button->currentColour(), QColor(0, 0, 0));
+}
+
+void TestPulsanteTesto::firstMoveTakesCaptureAndDrawsAtRest()
+{
+    QSignalSpy moves(m_button, &PulsanteTesto::mouseMoveHandled);
+    moveOverButton(QPoint(5, 5));
+    QCOMPARE(moves.size(), 1);
+    QCOMPARE(Capture::holder(), m_button);
+    QVERIFY(!m_button->isHighlighted());
+    QVERIFY(!m_button->currentFont().bold());
+    QCOMPARE(m_button->currentColour(), QColor(0, 0, 0));
+}
+
+void TestPulsanteTesto::nextMoveInsideHighlights()
+{
+    moveOverButton(QPoint(5, 5));
+    moveOverButton(QPoint(20, 8));
+    QVERIFY(m_button->isHighlighted());
+    QVERIFY(m_button->currentFont().bold());
+    QCOMPARE(m_button->currentColour(), QColor(0, 0, 255));
+    // Only weight and colour change.
+    QCOMPARE(m_button->currentFont().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(m_button->currentFont().pointSizeF(), 8.0);
+    QCOMPARE(Capture::holder(), m_button);
+    moveOverButton(QPoint(30, 9));
+    QVERIFY(m_button->isHighlighted());
+}
+
+void TestPulsanteTesto::boundsOfTheButton_data()
+{
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<bool>("over");
+    // Both edges count as over the button: the far ones lie one pixel past Qt's own rectangle.
+    QTest::newRow("top-left corner") << QPoint(0, 0) << true;
+    QTest::newRow("bottom-right corner") << QPoint(49, 17) << true;
+    QTest::newRow("right edge, middle") << QPoint(49, 8) << true;
+    QTest::newRow("left of the button") << QPoint(-1, 8) << false;
+    QTest::newRow("above the button") << QPoint(20, -1) << false;
+    QTest::newRow("right of the button") << QPoint(50, 8) << false;
+    QTest::newRow("below the button") << QPoint(20, 18) << false;
+}
+
+void TestPulsanteTesto::boundsOfTheButton()
+{
+    QFETCH(QPoint, position);
+    QFETCH(bool, over);
+    moveOverButton(QPoint(5, 5));
+    moveOverButton(position);
+    QCOMPARE(m_button->isHighlighted(), over);
+    QCOMPARE(Capture::holder() == m_button, over);
+}
+
+void TestPulsanteTesto::moveOffReturnsToRestAndReleases()
+{
+    highlightByTwoMoves();
+    QSignalSpy moves(m_button, &PulsanteTesto::mouseMoveHandled);
+    // One fast move far off the button: the capture brings it here all the same.
+    moveInWindow(m_outside);
+    QVERIFY(!m_button->isHighlighted());
+    QCOMPARE(m_button->currentColour(), QColor(0, 0, 0));
+    QCOMPARE(Capture::holder(), nullptr);
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+    QVERIFY(moves.size() >= 1);
+    // Further moves elsewhere no longer reach the button.
+    moves.clear();
+    moveInWindow(m_outside + QPoint(5, 5));
+    QCOMPARE(moves.size(), 0);
+}
+
+void TestPulsanteTesto::moveBackAfterLeavingStartsOver()
+{
+    highlightByTwoMoves();
+    moveInWindow(m_outside);
+    moveOverButton(QPoint(10, 5));
+    QVERIFY(!m_button->isHighlighted());
+    QCOMPARE(Capture::holder(), m_button);
+    moveOverButton(QPoint(11, 5));
+    QVERIFY(m_button->isHighlighted());
+}
+
+void TestPulsanteTesto::leaveTakenByAnotherWindowReturnsToRest_data()
+{
+    QTest::addColumn<bool>("popup");
+    QTest::newRow("popup over the button") << true;
+    QTest::newRow("modal window") << false;
+}
+
+void TestPulsanteTesto::leaveTakenByAnotherWindowReturnsToRest()
+{
+    QFETCH(bool, popup);
+    highlightByTwoMoves();
+    QWidget other(nullptr, popup ? Qt::Popup : Qt::Window);
+    if (popup) {
+        other.setGeometry(QRect(m_button->mapToGlobal(QPoint(-5, -5)), QSize(80, 40)));
+    } else {
+        other.setWindowModality(Qt::ApplicationModal);
+        other.resize(60, 40);
+    }
+    QSignalSpy moves(m_button, &PulsanteTesto::mouseMoveHandled);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    // The button never sees a move off it: the leave stands in for it.
+    QVERIFY(!m_button->isHighlighted());
+    QCOMPARE(Capture::holder(), nullptr);
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+    QCOMPARE(moves.size(), 1);
+}
+
+void TestPulsanteTesto::captionDrawnAtTopLeftInTheCurrentLook()
+{
+    const Ink atRest = inkOf(m_button->snapshot(), background());
+    QVERIFY(atRest.bounds.isValid());
+    QVERIFY2(atRest.bounds.left() <= 1, "caption starts at the left edge");
+    const QFontMetrics metrics(m_button->currentFont());
+    // The text cell begins at the top edge: the ink starts within the cell's ascent.
+    QVERIFY(atRest.bounds.top() < metrics.ascent());
+    QVERIFY(atRest.hasPureBlack);
+    QVERIFY(!atRest.hasPureBlue);
+    QVERIFY(!atRest.hasOtherHue);
+
+    highlightByTwoMoves();
+    QApplication::processEvents();
+    const Ink highlighted = inkOf(m_button->snapshot(), background());
+    QVERIFY(highlighted.hasPureBlue);
+    QVERIFY(!highlighted.hasPureBlack);
+    QVERIFY(!highlighted.hasOtherHue);
+    QVERIFY(highlighted.bounds.left() <= 1);
+    QVERIFY2(highlighted.bounds.width() > atRest.bounds.width(), "bold is wider");
+}
+
+void TestPulsanteTesto::setCaptionRedrawsInTheCurrentLook()
+{
+    const QImage before = m_button->snapshot().toImage();
+    highlightByTwoMoves();
+    m_button->setCaption(QStringLiteral("Salva"));
+    QCOMPARE(m_button->caption(), QStringLiteral("Salva"));
+    QVERIFY(m_button->isHighlighted());
+    const Ink ink = inkOf(m_button->snapshot(), background());
+    QVERIFY(ink.hasPureBlue);
+
+    PulsanteTesto reference(QStringLiteral("Salva"));
+    reference.resize(m_button->size());
+    reference.highlight();
+    QCOMPARE(m_button->snapshot().toImage(), reference.snapshot().toImage());
+    QVERIFY(before != m_button->snapshot().toImage());
+}
+
+void TestPulsanteTesto::mouseMoveHandledSeesTheNewLook()
+{
+    QList<bool> seen;
+    connect(m_button, &PulsanteTesto::mouseMoveHandled, this,
+        [&] { seen.append(m_button->isHighlighted()); });
+    moveOverButton(QPoint(5, 5));
+    moveOverButton(QPoint(6, 5));
+    moveInWindow(m_outside);
+    QCOMPARE(seen, (QList<bool> { false, true, false }));
+}
+
+void TestPulsanteTesto::repaintLetsTheOwnerResetTheStyle()
+{
+    // The mode and navigation buttons' rule: a repaint resets the style.
+    connect(m_button, &PulsanteTesto::repaintRequested, m_button, &PulsanteTesto::resetStyle);
+    QSignalSpy requested(m_button, &PulsanteTesto::repaintRequested);
+    QSignalSpy repainted(m_button, &PulsanteTesto::repainted);
+    highlightByTwoMoves();
+    QApplication::processEvents();
+    QCOMPARE(requested.size(), 0);
+
+    m_button->repaint();
+    QCOMPARE(requested.size(), 1);
+    QCOMPARE(repainted.size(), 1);
+    QVERIFY(!m_button->isHighlighted());
+    QVERIFY(!inkOf(m_button->snapshot(), background()).hasPureBlue);
+
+    // At rest until the pointer moves again; the capture is still held, so one move will do.
+    QCOMPARE(Capture::holder(), m_button);
+    moveOverButton(QPoint(7, 7));
+    QVERIFY(m_button->isHighlighted());
+}
+
+void TestPulsanteTesto::ownRedrawsAreNoRepaints()
+{
+    QApplication::processEvents();
+    QSignalSpy requested(m_button, &PulsanteTesto::repaintRequested);
+    highlightByTwoMoves();
+    m_button->setCaption(QStringLiteral("Annulla"));
+    m_button->redraw();
+    m_button->setEnabled(false);
+    m_button->setEnabled(true);
+    m_button->setFocus();
+    m_edit->setFocus();
+    moveInWindow(m_outside);
+    QApplication::processEvents();
+    QCOMPARE(requested.size(), 0);
+
+    // A window exposed anew repaints its buttons.
+    m_window->hide();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_COMPARE(requested.size(), 1);
+}
+
+void TestPulsanteTesto::changesDuringTheRepaintRuleAreDrawnByThatPaint()
+{
+    int paints = 0;
+    connect(m_button, &PulsanteTesto::repaintRequested, this, [&] {
+        m_button->resetStyle();
+        m_button->setCaption(QStringLiteral("Nuovo"));
+    });
+    connect(m_button, &PulsanteTesto::repainted, this, [&] { ++paints; });
+    QApplication::processEvents();
+    paints = 0;
+    m_button->update();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QCOMPARE(paints, 1);
+    QCOMPARE(m_button->caption(), QStringLiteral("Nuovo"));
+
+    PulsanteTesto reference(QStringLiteral("Nuovo"));
+    reference.resize(m_button->size());
+    QCOMPARE(m_button->snapshot().toImage(), reference.snapshot().toImage());
+}
+
+void TestPulsanteTesto::snapshotIsNoRepaint()
+{
+    QSignalSpy requested(m_button, &PulsanteTesto::repaintRequested);
+    m_button->snapshot();
+    QCOMPARE(requested.size(), 0);
+}
+
+void TestPulsanteTesto::click_data()
+{
+    QTest::addColumn<QPoint>("pressAt");
+    QTest::addColumn<QPoint>("releaseAt");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("left, over it") << QPoint(5, 5) << QPoint(6, 5) << Qt::LeftButton << 1;
+    QTest::newRow("left, on the far edge") << QPoint(5, 5) << QPoint(49, 17) << Qt::LeftButton << 1;
+    QTest::newRow("left, released off it")
+        << QPoint(5, 5) << QPoint(120, 40) << Qt::LeftButton << 0;
+    QTest::newRow("right button") << QPoint(5, 5) << QPoint(5, 5) << Qt::RightButton << 0;
+}
+
+void TestPulsanteTesto::click()
+{
+    QFETCH(QPoint, pressAt);
+    QFETCH(QPoint, releaseAt);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(int, clicks);
+    QSignalSpy clicked(m_button, &PulsanteTesto::clicked);
+    moveOverButton(pressAt);
+    // Qt keeps sending to the button until the release, wherever the pointer goes.
+    QTest::mousePress(m_button, button, {}, pressAt);
+    QTest::mouseRelease(m_button, button, {}, releaseAt);
+    QCOMPARE(clicked.size(), clicks);
+}
+
+void TestPulsanteTesto::clickLeavesTheLookAndReleasesTheCapture()
+{
+    highlightByTwoMoves();
+    bool heldDuringClick = true;
+    connect(m_button, &PulsanteTesto::clicked, this,
+        [&] { heldDuringClick = QWidget::mouseGrabber() != nullptr; });
+    QTest::mouseClick(m_button, Qt::LeftButton, {}, QPoint(6, 6));
+    // A box opened by the click handler must get the pointer.
+    QVERIFY(!heldDuringClick);
+    QVERIFY(m_button->isHighlighted());
+    moveOverButton(QPoint(7, 6));
+    QCOMPARE(Capture::holder(), m_button);
+    moveInWindow(m_outside);
+    QVERIFY(!m_button->isHighlighted());
+}
+
+void TestPulsanteTesto::mouseDoesNotTakeTheFocus()
+{
+    QVERIFY(m_edit->hasFocus());
+    QTest::mouseClick(m_button, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(m_edit->hasFocus());
+}
+
+void TestPulsanteTesto::disabledButtonKeepsItsCaption()
+{
+    const QImage enabled = m_button->snapshot().toImage();
+    m_button->setEnabled(false);
+    QApplication::processEvents();
+    // Not greyed: the very same pixels.
+    QCOMPARE(m_button->snapshot().toImage(), enabled);
+    m_button->setCaption(QStringLiteral("Elimina"));
+    PulsanteTesto reference(QStringLiteral("Elimina"));
+    reference.resize(m_button->size());
+    QCOMPARE(m_button->snapshot().toImage(), reference.snapshot().toImage());
+}
+
+void TestPulsanteTesto::disabledButtonIgnoresTheMouse()
+{
+    m_button->setEnabled(false);
+    QSignalSpy moves(m_button, &PulsanteTesto::mouseMoveHandled);
+    QSignalSpy clicked(m_button, &PulsanteTesto::clicked);
+    moveOverButton(QPoint(5, 5));
+    moveOverButton(QPoint(6, 5));
+    QTest::mouseClick(m_button, Qt::LeftButton, {}, QPoint(6, 5));
+    QCOMPARE(moves.size(), 0);
+    QCOMPARE(clicked.size(), 0);
+    QCOMPARE(Capture::holder(), nullptr);
+    QVERIFY(!m_button->isHighlighted());
+}
+
+void TestPulsanteTesto::disablingReleasesTheCapture()
+{
+    moveOverButton(QPoint(5, 5));
+    QCOMPARE(Capture::holder(), m_button);
+    m_button->setEnabled(false);
+    QCOMPARE(Capture::holder(), nullptr);
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+}
+
+void TestPulsanteTesto::tabReachesTheButton()
+{
+    QVERIFY(m_edit->hasFocus());
+    QTest::keyClick(m_edit, Qt::Key_Tab);
+    QVERIFY(m_button->hasFocus());
+}
+
+void TestPulsanteTesto::keys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("Space") << int(Qt::Key_Space) << 1;
+    QTest::newRow("Return") << int(Qt::Key_Return) << 1;
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << 1;
+    QTest::newRow("a letter") << int(Qt::Key_A) << 0;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << 0;
+}
+
+void TestPulsanteTesto::keys()
+{
+    QFETCH(int, key);
+    QFETCH(int, clicks);
+    m_button->setFocus();
+    QVERIFY(m_button->hasFocus());
+    QSignalSpy clicked(m_button, &PulsanteTesto::clicked);
+    QTest::keyClick(m_button, Qt::Key(key));
+    QCOMPARE(clicked.size(), clicks);
+    // Keys leave the look alone.
+    QVERIFY(!m_button->isHighlighted());
+}
+
+void TestPulsanteTesto::focusIsShown()
+{
+    const QImage unfocused = m_button->snapshot().toImage();
+    // As everywhere on the desktop, the indicator shows once the keyboard moves the focus.
+    QTest::keyClick(m_edit, Qt::Key_Tab);
+    QVERIFY(m_button->hasFocus());
+    QVERIFY(m_button->snapshot().toImage() != unfocused);
+    m_edit->setFocus();
+    QCOMPARE(m_button->snapshot().toImage(), unfocused);
+}
+
+QTEST_MAIN(TestPulsanteTesto)
+#include "tst_pulsante_testo.moc"
