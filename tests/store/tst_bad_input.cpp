@@ -1,0 +1,453 @@
+// Files the store must refuse: each one gives a StoreError that names the file
+// and says what is wrong with it, and each one is left exactly as it was, byte
+// for byte, whatever step of the open, read or write the refusal came at.
+
+#include "store/database.h"
+#include "store/schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sqlcipher/sqlite3.h>
+#include <unistd.h>
+
+using namespace Store;
+
+namespace {
+
+const QString password = QStringLiteral("Tèst;PWD=9 x");
+
+enum class Fixture {
+    Mancante,
+    Vuoto,
+    UnByte,
+    ByteCasuali,
+    SQLiteInChiaro,
+    Buono,
+    SenzaImpegni,
+    ConfigVuota,
+};
+
+enum class Chiave { Giusta, Sbagliata, Vuota, SenzaMarcatore };
+
+enum class Condizione { Nessuna, AperturaSolaLettura, PermessiSolaLettura, Esclusivo, InScrittura };
+
+// The step at which the refusal is expected; every step before it must work.
+enum class Passo {
+    Apertura,
+    TabellaImpegni,
+    PrimaConfig,
+    CampoConfig,
+    ModificaImpegni,
+    Transazione
+};
+
+// Runs SQL on a connection of its own, as another program would. An empty key
+// means no key at all: the file is a plain SQLite database.
+void sqlDiretto(const QString& path, const QString& chiave, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+        SQLITE_OK);
+    if (!chiave.isEmpty()) {
+        const QByteArray k = chiave.toUtf8();
+        QCOMPARE(sqlite3_key(db, k.constData(), k.size()), SQLITE_OK);
+    }
+    char* errore = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &errore);
+    const QString testo = QString::fromUtf8(errore ? errore : "");
+    sqlite3_free(errore);
+    sqlite3_close_v2(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(testo));
+}
+
+const char* const righeImpegni = "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, "
+                                 "Anticipo, Differenza) VALUES "
+                                 "('2030-01-02', '09:00', '10', 'dentista', 3, 7), "
+                                 "('2029-12-31', '', NULL, 'riunione', 1, -2);";
+
+void preparaFixture(Fixture f, const QString& path)
+{
+    switch (f) {
+    case Fixture::Mancante:
+        return;
+    case Fixture::Vuoto: {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        return;
+    }
+    case Fixture::UnByte: {
+        // Shorter than any page: the engine alone would take it for an empty
+        // database.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("x", 1), 1);
+        return;
+    }
+    case Fixture::ByteCasuali: {
+        // Not a whole number of pages, as a truncated or foreign file would be.
+        QByteArray byte(5000, Qt::Uninitialized);
+        QRandomGenerator generatore(20240611);
+        for (char& b : byte)
+            b = char(generatore.bounded(256));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(byte), byte.size());
+        return;
+    }
+    case Fixture::SQLiteInChiaro:
+        // The same tables and rows, but never keyed: what a plain SQLite tool
+        // would have made.
+        sqlDiretto(path, QString(),
+            "CREATE TABLE Impegni (\"ID Impegni\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+            "Data TEXT, OraInizio TEXT, OraFine TEXT, Descrizione TEXT, Anticipo INTEGER, "
+            "Differenza INTEGER);"
+            "CREATE TABLE Config (Elimina INTEGER, giorni INTEGER, Startup INTEGER);"
+            "INSERT INTO Config VALUES (0, 1, 0);");
+        sqlDiretto(path, QString(), righeImpegni);
+        return;
+    case Fixture::Buono:
+        creaDatabase(path, password);
+        sqlDiretto(path, password, righeImpegni);
+        return;
+    case Fixture::SenzaImpegni:
+        creaDatabase(path, password);
+        sqlDiretto(path, password, "DROP TABLE Impegni;");
+        return;
+    case Fixture::ConfigVuota:
+        creaDatabase(path, password);
+        sqlDiretto(path, password, righeImpegni);
+        sqlDiretto(path, password, "DELETE FROM Config;");
+        return;
+    }
+}
+
+QString connectPer(Chiave k)
+{
+    switch (k) {
+    case Chiave::Giusta:
+        return connectString(password);
+    case Chiave::Sbagliata:
+        return connectString(password + u'!');
+    case Chiave::Vuota:
+        return connectString(QString());
+    case Chiave::SenzaMarcatore:
+        return QString();
+    }
+    return {};
+}
+
+struct Istantanea {
+    bool esiste = false;
+    qint64 dimensione = -1;
+    QByteArray byte;
+};
+
+Istantanea istantanea(const QString& path)
+{
+    Istantanea i;
+    QFile file(path);
+    i.esiste = file.exists();
+    if (i.esiste && file.open(QIODevice::ReadOnly)) {
+        i.dimensione = file.size();
+        i.byte = file.readAll();
+    }
+    return i;
+}
+
+// Every row of every table, read on a connection of its own, so that a change
+// left behind in the -wal file shows even when the main file is still
+// identical. As the last connection to close it folds the -wal back into the
+// file and removes both companions.
+QStringList contenuto(const QString& path)
+{
+    QStringList righe;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return { QStringLiteral("apertura fallita") };
+    }
+    const QByteArray k = password.toUtf8();
+    sqlite3_key(db, k.constData(), k.size());
+    QStringList tabelle;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(
+        db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        tabelle.append(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+    sqlite3_finalize(st);
+    for (const QString& t : tabelle) {
+        const QByteArray sql = QStringLiteral("SELECT * FROM \"%1\"").arg(t).toUtf8();
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList campi { t };
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                campi.append(sqlite3_column_type(st, c) == SQLITE_NULL
+                        ? QStringLiteral("<null>")
+                        : QString::fromUtf8(
+                            reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
+            }
+            righe.append(campi.join(u'|'));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return righe;
+}
+
+QStringList fileIn(const QString& cartella)
+{
+    return QDir(cartella).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The names without the engine's -wal and -shm companions, which an open may
+// leave behind: a journal or a copy would still show.
+QStringList senzaCompagni(QStringList nomi, const QString& path)
+{
+    nomi.removeAll(QFileInfo(path).fileName() + QStringLiteral("-wal"));
+    nomi.removeAll(QFileInfo(path).fileName() + QStringLiteral("-shm"));
+    return nomi;
+}
+
+// Another process holding the file, for as long as this object lives.
+class Detentore {
+public:
+    Detentore(const QString& path, const char* modo)
+    {
+        m_processo.setProgram(QStringLiteral(VILDARO_STORE_LOCK_HOLDER));
+        m_processo.setArguments({ path, password, QString::fromLatin1(modo) });
+        m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_processo.start();
+    }
+
+    bool pronto()
+    {
+        if (!m_processo.waitForStarted(10000))
+            return false;
+        while (!m_processo.canReadLine()) {
+            if (!m_processo.waitForReadyRead(10000))
+                return false;
+        }
+        return m_processo.readLine().trimmed() == "pronto";
+    }
+
+    // Closing its input makes it roll back and end.
+    bool rilascia()
+    {
+        m_processo.closeWriteChannel();
+        return m_processo.waitForFinished(10000) && m_processo.exitCode() == 0;
+    }
+
+    ~Detentore()
+    {
+        if (m_processo.state() != QProcess::NotRunning) {
+            m_processo.kill();
+            m_processo.waitForFinished();
+        }
+    }
+
+private:
+    QProcess m_processo;
+};
+
+// Runs the steps up to `ultimo`; only `ultimo` may raise.
+void eseguiFinoA(Passo ultimo, const QString& path, Chiave chiave, bool soloLettura)
+{
+    Database db = OpenDatabase(path, false, soloLettura, connectPer(chiave));
+    switch (ultimo) {
+    case Passo::Apertura:
+        return;
+    case Passo::TabellaImpegni:
+        db.OpenRecordset(QStringLiteral("Impegni"));
+        return;
+    case Passo::PrimaConfig: {
+        Recordset config = db.OpenRecordset(QStringLiteral("Config"));
+        config.MoveFirst();
+        return;
+    }
+    case Passo::CampoConfig: {
+        Recordset config = db.OpenRecordset(QStringLiteral("Config"));
+        config.Fields(QStringLiteral("Elimina")).Value();
+        return;
+    }
+    case Passo::ModificaImpegni: {
+        Recordset impegni = db.OpenRecordset(QStringLiteral("Impegni"));
+        impegni.MoveFirst();
+        QCOMPARE(impegni.Fields(QStringLiteral("Descrizione")).Value().toString(),
+            QStringLiteral("dentista"));
+        impegni.Edit();
+        impegni.Collect(QStringLiteral("Descrizione"), QStringLiteral("cambiato"));
+        impegni.Collect(QStringLiteral("Differenza"), 99);
+        impegni.Update();
+        return;
+    }
+    case Passo::Transazione:
+        db.BeginTrans();
+        return;
+    }
+}
+
+} // namespace
+
+class TestBadInput : public QObject {
+    Q_OBJECT
+
+    // Root writes through any file mode, so a row about the mode runs again in
+    // a child of this program that has become an ordinary user.
+    static void ripetiDaUtenteComune()
+    {
+        const passwd* utente = ::getpwnam("nobody");
+        if (!utente)
+            QSKIP("no unprivileged user to run this row as");
+        const uid_t uid = utente->pw_uid;
+        const gid_t gid = utente->pw_gid;
+        QProcess figlio;
+        figlio.setProgram(QCoreApplication::applicationFilePath());
+        figlio.setArguments({ QStringLiteral("refusedAndUntouched:")
+            + QString::fromUtf8(QTest::currentDataTag()) });
+        figlio.setWorkingDirectory(QDir::rootPath());
+        figlio.setProcessChannelMode(QProcess::ForwardedChannels);
+        figlio.setChildProcessModifier([uid, gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(senzaPrivilegi);
+        });
+        figlio.start();
+        QVERIFY(figlio.waitForFinished(60000));
+        QCOMPARE(figlio.exitStatus(), QProcess::NormalExit);
+        if (figlio.exitCode() == senzaPrivilegi)
+            QSKIP("cannot become an unprivileged user here");
+        QCOMPARE(figlio.exitCode(), 0);
+    }
+
+    static constexpr int senzaPrivilegi = 77;
+
+private slots:
+    void refusedAndUntouched_data();
+    void refusedAndUntouched();
+};
+
+void TestBadInput::refusedAndUntouched_data()
+{
+    QTest::addColumn<Fixture>("fixture");
+    QTest::addColumn<Chiave>("chiave");
+    QTest::addColumn<Condizione>("condizione");
+    QTest::addColumn<Passo>("passo");
+    QTest::addColumn<QString>("causa");
+
+    using C = Condizione;
+    using F = Fixture;
+    using K = Chiave;
+    using P = Passo;
+
+    QTest::newRow("file mancante")
+        << F::Mancante << K::Giusta << C::Nessuna << P::Apertura << "il file non esiste";
+    QTest::newRow("file di zero byte")
+        << F::Vuoto << K::Giusta << C::Nessuna << P::Apertura << "il file è vuoto";
+    QTest::newRow("un solo byte") << F::UnByte << K::Giusta << C::Nessuna << P::Apertura
+                                  << "non è un database di Vildaro";
+    QTest::newRow("byte casuali") << F::ByteCasuali << K::Giusta << C::Nessuna << P::Apertura
+                                  << "non è un database di Vildaro";
+    QTest::newRow("SQLite non cifrato") << F::SQLiteInChiaro << K::Giusta << C::Nessuna
+                                        << P::Apertura << "non è un database di Vildaro";
+    QTest::newRow("password sbagliata")
+        << F::Buono << K::Sbagliata << C::Nessuna << P::Apertura << "la password non è corretta";
+    QTest::newRow("password vuota")
+        << F::Buono << K::Vuota << C::Nessuna << P::Apertura << "manca la password";
+    QTest::newRow("nessuna password impostata")
+        << F::Buono << K::SenzaMarcatore << C::Nessuna << P::Apertura << "manca la password";
+    QTest::newRow("senza tabella Impegni") << F::SenzaImpegni << K::Giusta << C::Nessuna
+                                           << P::TabellaImpegni << "manca la tabella «Impegni»";
+    QTest::newRow("Config senza righe: MoveFirst")
+        << F::ConfigVuota << K::Giusta << C::Nessuna << P::PrimaConfig << "non ha record";
+    QTest::newRow("Config senza righe: lettura di un campo")
+        << F::ConfigVuota << K::Giusta << C::Nessuna << P::CampoConfig << "nessun record corrente";
+    QTest::newRow("aperto in sola lettura: Update")
+        << F::Buono << K::Giusta << C::AperturaSolaLettura << P::ModificaImpegni << "sola lettura";
+    QTest::newRow("aperto in sola lettura: BeginTrans")
+        << F::Buono << K::Giusta << C::AperturaSolaLettura << P::Transazione << "sola lettura";
+    QTest::newRow("file 0444") << F::Buono << K::Giusta << C::PermessiSolaLettura << P::Apertura
+                               << "sola lettura";
+    QTest::newRow("bloccato in esclusiva: apertura")
+        << F::Buono << K::Giusta << C::Esclusivo << P::Apertura << "bloccato";
+    QTest::newRow("bloccato in scrittura: Update")
+        << F::Buono << K::Giusta << C::InScrittura << P::ModificaImpegni << "bloccato";
+    QTest::newRow("bloccato in scrittura: BeginTrans")
+        << F::Buono << K::Giusta << C::InScrittura << P::Transazione << "bloccato";
+}
+
+void TestBadInput::refusedAndUntouched()
+{
+    QFETCH(Fixture, fixture);
+    QFETCH(Chiave, chiave);
+    QFETCH(Condizione, condizione);
+    QFETCH(Passo, passo);
+    QFETCH(QString, causa);
+
+    if (condizione == Condizione::PermessiSolaLettura && ::geteuid() == 0) {
+        ripetiDaUtenteComune();
+        return;
+    }
+
+    QTemporaryDir cartella;
+    QVERIFY(cartella.isValid());
+    const QString path = databasePath(cartella.path());
+    preparaFixture(fixture, path);
+    if (QTest::currentTestFailed())
+        return;
+    const bool cifrato = fixture == Fixture::Buono || fixture == Fixture::SenzaImpegni
+        || fixture == Fixture::ConfigVuota;
+    const QStringList righePrima = cifrato ? contenuto(path) : QStringList();
+    if (condizione == Condizione::PermessiSolaLettura)
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const Istantanea prima = istantanea(path);
+    const QStringList filePrima = fileIn(cartella.path());
+
+    std::optional<Detentore> detentore;
+    if (condizione == Condizione::Esclusivo || condizione == Condizione::InScrittura) {
+        detentore.emplace(path, condizione == Condizione::Esclusivo ? "esclusivo" : "scrittura");
+        QVERIFY(detentore->pronto());
+    }
+
+    QString messaggio;
+    try {
+        eseguiFinoA(passo, path, chiave, condizione == Condizione::AperturaSolaLettura);
+    } catch (const StoreError& e) {
+        messaggio = e.message();
+    }
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(!messaggio.isEmpty(), "the store accepted it");
+    QVERIFY2(messaggio.contains(u'«' + path + u'»'), qPrintable(messaggio));
+    QVERIFY2(messaggio.contains(causa), qPrintable(messaggio));
+
+    if (detentore)
+        QVERIFY(detentore->rilascia());
+
+    // Every handle of the step is gone by now, so the engine has closed the file.
+    const Istantanea dopo = istantanea(path);
+    QCOMPARE(dopo.esiste, prima.esiste);
+    QCOMPARE(dopo.dimensione, prima.dimensione);
+    QVERIFY(dopo.byte == prima.byte);
+    if (passo == Passo::Apertura) {
+        // Refused before it was opened: not even the engine's companions appear.
+        QCOMPARE(fileIn(cartella.path()), filePrima);
+    } else {
+        QCOMPARE(senzaCompagni(fileIn(cartella.path()), path), senzaCompagni(filePrima, path));
+    }
+    if (cifrato)
+        QCOMPARE(contenuto(path), righePrima);
+}
+
+QTEST_GUILESS_MAIN(TestBadInput)
+#include "tst_bad_input.moc"
