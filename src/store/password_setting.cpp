@@ -1,0 +1,377 @@
+#include "store/password_setting.h"
+
+#include "store/store_error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include <qt6keychain/keychain.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Store {
+
+namespace {
+
+// Long enough for someone to type the keyring's password at an unlock
+// prompt, bounded so that a prompt nobody answers does not hang the program.
+constexpr int attesaPortachiaviMs = 60'000;
+
+// A password is a line of text; anything bigger is not a key file.
+constexpr qint64 dimensioneMassimaFileChiave = 4096;
+
+QString virgolette(const QString& testo)
+{
+    return QStringLiteral("«%1»").arg(testo);
+}
+
+[[noreturn]] void rifiutaLettura(const QString& dbPath, const QString& motivo)
+{
+    throw StoreError(QStringLiteral("Impossibile leggere la password del database %1: %2.")
+                         .arg(virgolette(dbPath), motivo));
+}
+
+[[noreturn]] void rifiutaSalvataggio(const QString& dbPath, const QString& motivo)
+{
+    throw StoreError(QStringLiteral("Impossibile salvare la password del database %1: %2.")
+                         .arg(virgolette(dbPath), motivo));
+}
+
+QString erroreDiSistema(int numero)
+{
+    return QString::fromLocal8Bit(std::strerror(numero));
+}
+
+// A dangling link or a file we may not read still counts as there: the
+// installation put it there, and it wins over the secret store.
+bool esisteVoce(const QString& percorso)
+{
+    struct stat st { };
+    return ::lstat(QFile::encodeName(percorso).constData(), &st) == 0;
+}
+
+// ---- the secret store ------------------------------------------------------
+
+struct RispostaPortachiavi {
+    bool inTempo = false;
+    QKeychain::Error errore = QKeychain::OtherError;
+    QString messaggio;
+    QString dati;
+};
+
+// Runs one job to its end or to the time limit. A job that is still running
+// at the limit is left to finish and delete itself: the keychain library
+// still holds it in its callbacks.
+RispostaPortachiavi esegui(QKeychain::Job* job, bool leggiDati)
+{
+    std::unique_ptr<QKeychain::Job> proprieta(job);
+    RispostaPortachiavi r;
+    job->setAutoDelete(false);
+    // Never the library's plain-text settings file in place of a secret store.
+    job->setInsecureFallback(false);
+
+    QEventLoop ciclo;
+    QObject::connect(job, &QKeychain::Job::finished, &ciclo, [&](QKeychain::Job* fatto) {
+        r.inTempo = true;
+        r.errore = fatto->error();
+        r.messaggio = fatto->errorString();
+        if (leggiDati && r.errore == QKeychain::NoError)
+            r.dati = static_cast<QKeychain::ReadPasswordJob*>(fatto)->textData();
+        ciclo.quit();
+    });
+    QTimer::singleShot(attesaPortachiaviMs, &ciclo, &QEventLoop::quit);
+    job->start();
+    ciclo.exec();
+
+    if (!r.inTempo) {
+        job->setAutoDelete(true);
+        proprieta.release();
+    }
+    return r;
+}
+
+void richiediApplicazione(const QString& dbPath, bool lettura)
+{
+    if (QCoreApplication::instance())
+        return;
+    const QString motivo = QStringLiteral("il portachiavi del desktop richiede "
+                                          "un'applicazione Qt avviata");
+    lettura ? rifiutaLettura(dbPath, motivo) : rifiutaSalvataggio(dbPath, motivo);
+}
+
+QString tempoScaduto()
+{
+    return QStringLiteral("il portachiavi del desktop non ha risposto entro %1 secondi "
+                          "(forse attende di essere sbloccato)")
+        .arg(attesaPortachiaviMs / 1000);
+}
+
+// ---- the key file ------------------------------------------------------------
+
+struct Descrittore {
+    int fd = -1;
+    ~Descrittore()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+QString leggiFileChiave(const QString& dbPath, const QString& percorso)
+{
+    const auto rifiuta = [&](const QString& motivo) {
+        rifiutaLettura(dbPath, QStringLiteral("il file %1 %2").arg(virgolette(percorso), motivo));
+    };
+
+    // O_NONBLOCK: a FIFO in its place must not hang the program.
+    Descrittore f;
+    f.fd = ::open(
+        QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (f.fd < 0)
+        rifiuta(QStringLiteral("non si può leggere (%1)").arg(erroreDiSistema(errno)));
+    // The checks look at the file that was opened, not at a name that may
+    // have changed in between.
+    struct stat st { };
+    if (::fstat(f.fd, &st) != 0)
+        rifiuta(QStringLiteral("non si può leggere (%1)").arg(erroreDiSistema(errno)));
+    if (!S_ISREG(st.st_mode))
+        rifiuta(QStringLiteral("non è un file normale"));
+    if ((st.st_mode & 077) != 0)
+        rifiuta(QStringLiteral("è accessibile anche ad altri utenti (permessi %1): deve "
+                               "poterlo leggere solo il proprietario, «chmod 600 %2»")
+                    .arg(QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0'), percorso));
+    if (st.st_size > dimensioneMassimaFileChiave)
+        rifiuta(QStringLiteral("è troppo grande per contenere una password"));
+
+    QByteArray contenuto;
+    char blocco[512];
+    for (;;) {
+        const ssize_t letti = ::read(f.fd, blocco, sizeof blocco);
+        if (letti < 0 && errno == EINTR)
+            continue;
+        if (letti < 0)
+            rifiuta(QStringLiteral("non si può leggere (%1)").arg(erroreDiSistema(errno)));
+        if (letti == 0)
+            break;
+        contenuto.append(blocco, letti);
+        if (contenuto.size() > dimensioneMassimaFileChiave)
+            rifiuta(QStringLiteral("è troppo grande per contenere una password"));
+    }
+
+    // Editors like to end a file with a newline; a password never ends
+    // with one.
+    if (contenuto.endsWith('\n'))
+        contenuto.chop(1);
+    if (contenuto.isEmpty())
+        rifiuta(QStringLiteral("è vuoto"));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString password = utf8(contenuto);
+    if (utf8.hasError())
+        rifiuta(QStringLiteral("non è testo UTF-8"));
+    return password;
+}
+
+void scriviFileChiave(const QString& dbPath, const QString& percorso, const QString& password)
+{
+    const auto rifiuta = [&](const QString& motivo) {
+        rifiutaSalvataggio(
+            dbPath, QStringLiteral("il file %1 %2").arg(virgolette(percorso), motivo));
+    };
+    const QDir cartella = QFileInfo(percorso).absoluteDir();
+    if (!cartella.exists())
+        rifiuta(QStringLiteral("non si può scrivere: la cartella non esiste"));
+
+    // Written under a temporary name and renamed over the old one, so the
+    // setting is either the old password or the new, never half of one.
+    // QTemporaryFile makes the file 0600 before anything is written.
+    QTemporaryFile provvisorio(cartella.filePath(QStringLiteral(".Vildaro.key-XXXXXX")));
+    if (!provvisorio.open())
+        rifiuta(QStringLiteral("non si può scrivere (%1)").arg(provvisorio.errorString()));
+    if (::fchmod(provvisorio.handle(), 0600) != 0)
+        rifiuta(QStringLiteral("non si può rendere privato (%1)").arg(erroreDiSistema(errno)));
+    const QByteArray contenuto = password.toUtf8();
+    if (provvisorio.write(contenuto) != contenuto.size() || !provvisorio.flush()
+        || ::fsync(provvisorio.handle()) != 0)
+        rifiuta(QStringLiteral("non si può scrivere (%1)").arg(provvisorio.errorString()));
+
+    // rename(2), not QFile::rename: the old key file must be replaced.
+    if (::rename(QFile::encodeName(provvisorio.fileName()).constData(),
+            QFile::encodeName(percorso).constData())
+        != 0)
+        rifiuta(QStringLiteral("non si può mettere al suo posto (%1)").arg(erroreDiSistema(errno)));
+    provvisorio.setAutoRemove(false);
+
+    // The rename itself survives a power cut only once the folder is on disk.
+    Descrittore d;
+    d.fd = ::open(
+        QFile::encodeName(cartella.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d.fd >= 0)
+        ::fsync(d.fd);
+}
+
+void verificaPassword(const QString& dbPath, const QString& password)
+{
+    if (password.isEmpty())
+        rifiutaSalvataggio(dbPath, QStringLiteral("la password è vuota"));
+    // The key file holds one line; set-password reads one line.
+    if (password.contains(u'\n') || password.contains(u'\r') || password.contains(QChar(0)))
+        rifiutaSalvataggio(dbPath, QStringLiteral("la password non può contenere a capo o NUL"));
+}
+
+} // namespace
+
+QString percorsoFileChiave(const QString& dbPath)
+{
+    return QFileInfo(dbPath).absoluteDir().filePath(QString::fromLatin1(nomeFileChiave));
+}
+
+QString vocePortachiavi(const QString& dbPath)
+{
+    const QFileInfo db(dbPath);
+    QString cartella = QFileInfo(db.absolutePath()).canonicalFilePath();
+    if (cartella.isEmpty())
+        cartella = QDir::cleanPath(db.absolutePath());
+    return QDir(cartella).filePath(db.fileName());
+}
+
+QString leggiPassword(const QString& dbPath, DovePassword* da)
+{
+    const QString fileChiave = percorsoFileChiave(dbPath);
+    if (esisteVoce(fileChiave)) {
+        QString password = leggiFileChiave(dbPath, fileChiave);
+        if (da)
+            *da = DovePassword::FileChiave;
+        return password;
+    }
+
+    richiediApplicazione(dbPath, true);
+    const QString voce = vocePortachiavi(dbPath);
+    auto* job = new QKeychain::ReadPasswordJob(QString::fromLatin1(servizioPortachiavi));
+    job->setKey(voce);
+    const RispostaPortachiavi r = esegui(job, true);
+
+    const QString senzaFile
+        = QStringLiteral("accanto al database non c'è il file %1 e ").arg(virgolette(fileChiave));
+    if (!r.inTempo)
+        rifiutaLettura(dbPath, senzaFile + tempoScaduto());
+    switch (r.errore) {
+    case QKeychain::NoError:
+        if (r.dati.isEmpty())
+            rifiutaLettura(dbPath,
+                QStringLiteral("la voce %1 del portachiavi del desktop è vuota")
+                    .arg(virgolette(voce)));
+        if (da)
+            *da = DovePassword::Portachiavi;
+        return r.dati;
+    case QKeychain::EntryNotFound:
+        // A locked keyring answers the same way: this is never a reason to
+        // make a new password.
+        rifiutaLettura(dbPath,
+            senzaFile
+                + QStringLiteral("il portachiavi del desktop non ha la voce %1 del "
+                                 "servizio %2 (se il portachiavi è bloccato, "
+                                 "sbloccarlo; altrimenti impostare la password con "
+                                 "«VildaroDb set-password CARTELLA»)")
+                      .arg(virgolette(voce), virgolette(QString::fromLatin1(servizioPortachiavi))));
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+        rifiutaLettura(dbPath,
+            senzaFile
+                + QStringLiteral("il portachiavi del desktop è bloccato o ha negato "
+                                 "l'accesso (%1)")
+                      .arg(r.messaggio));
+    default:
+        rifiutaLettura(dbPath,
+            senzaFile
+                + QStringLiteral("il portachiavi del desktop non risponde (%1)").arg(r.messaggio));
+    }
+}
+
+PasswordSalvata salvaPassword(const QString& dbPath, const QString& password)
+{
+    verificaPassword(dbPath, password);
+    const QString fileChiave = percorsoFileChiave(dbPath);
+    if (esisteVoce(fileChiave)) {
+        scriviFileChiave(dbPath, fileChiave, password);
+        return { DovePassword::FileChiave,
+            QStringLiteral("il file %1 c'era già e ha la precedenza sul portachiavi")
+                .arg(virgolette(fileChiave)) };
+    }
+
+    richiediApplicazione(dbPath, false);
+    auto* job = new QKeychain::WritePasswordJob(QString::fromLatin1(servizioPortachiavi));
+    job->setKey(vocePortachiavi(dbPath));
+    job->setTextData(password);
+    const RispostaPortachiavi r = esegui(job, false);
+
+    // Only a secret store that is not there sends the password to a file; one
+    // that is there but locked, refusing or slow is reported, so that nobody
+    // ends up with a plain file they did not choose.
+    if (!r.inTempo)
+        rifiutaSalvataggio(dbPath, tempoScaduto());
+    switch (r.errore) {
+    case QKeychain::NoError:
+        return { DovePassword::Portachiavi, QString() };
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+    case QKeychain::OtherError:
+        scriviFileChiave(dbPath, fileChiave, password);
+        return { DovePassword::FileChiave,
+            QStringLiteral("il portachiavi del desktop non risponde (%1)").arg(r.messaggio) };
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+        rifiutaSalvataggio(dbPath,
+            QStringLiteral("il portachiavi del desktop è bloccato o ha negato "
+                           "l'accesso (%1): sbloccarlo e riprovare")
+                .arg(r.messaggio));
+    default:
+        rifiutaSalvataggio(dbPath,
+            QStringLiteral("il portachiavi del desktop ha rifiutato la voce (%1)")
+                .arg(r.messaggio));
+    }
+}
+
+QString generaPassword()
+{
+    static const QString lettere
+        = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    static const QString cifre = QStringLiteral("0123456789");
+    // No quotes, backslash or backquote: the password may be pasted into a
+    // shell or a config file when an installation is handed over.
+    static const QString punteggiatura = QStringLiteral("!#$%&()*+,-./:;<=>?@[]^_{|}~");
+    static const QString accentate = QStringLiteral("àèéìòóùÀÈÉÌÒÙ");
+    static const QString tutte = lettere + cifre + punteggiatura + accentate;
+    constexpr int lunghezza = 24;
+
+    QRandomGenerator* fonte = QRandomGenerator::system();
+    const auto scegli = [fonte](const QString& da) {
+        return da.at(static_cast<qsizetype>(fonte->bounded(static_cast<quint32>(da.size()))));
+    };
+
+    QString password;
+    password.reserve(lunghezza);
+    for (const QString* tipo : { &lettere, &cifre, &punteggiatura, &accentate })
+        password.append(scegli(*tipo));
+    while (password.size() < lunghezza)
+        password.append(scegli(tutte));
+    // The four fixed kinds must not always stand in the first four places.
+    for (qsizetype i = password.size() - 1; i > 0; --i) {
+        const auto j = static_cast<qsizetype>(fonte->bounded(static_cast<quint32>(i + 1)));
+        std::swap(password[i], password[j]);
+    }
+    return password;
+}
+
+} // namespace Store

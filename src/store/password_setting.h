@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+namespace Store {
+
+// The database password is a setting of the installation. It lives in the
+// desktop's secret store (service "Vildaro", one entry per database file, named
+// by the file's full path) or, where no secret store answers, in a key file
+// beside the database that only its owner may read.
+//
+// Reading: a key file beside the database wins, since the installation chose
+// it; otherwise the secret store. Saving: an existing key file is rewritten;
+// otherwise the secret store when it answers, the key file when none does.
+//
+// Secret store jobs run in a local event loop, so a QCoreApplication must
+// exist, and are given a bounded time, so a prompt waiting to unlock the
+// keyring never hangs the caller. No message ever holds the password.
+
+inline constexpr char servizioPortachiavi[] = "Vildaro";
+inline constexpr char nomeFileChiave[] = "Vildaro.key";
+
+enum class DovePassword { Portachiavi, FileChiave };
+
+// "Vildaro.key" in the database's folder.
+QString percorsoFileChiave(const QString& dbPath);
+
+// The secret store entry's key: the database's full path, its folder resolved
+// the way the program finds its own folder, so the tool and the program agree.
+QString vocePortachiavi(const QString& dbPath);
+
+// The password for `dbPath`. Raises StoreError naming the file when there is no
+// setting, when the key file may be read by group or others, cannot be read or
+// is empty, or when the secret store fails or does not answer in time. "Not
+// found" in the secret store is only ever reported, never acted upon: a locked
+// keyring reads the same way. `da`, when given, receives where it came from.
+QString leggiPassword(const QString& dbPath, DovePassword* da = nullptr);
+
+struct PasswordSalvata {
+    DovePassword dove;
+    // With FileChiave: why not the secret store (the key file was already
+    // there, or what the secret store answered). Empty otherwise.
+    QString motivo;
+};
+
+// Stores `password` as the setting for `dbPath`. The key file is written
+// atomically with mode 0600 and holds the password exactly, with no newline.
+// A locked or refusing secret store, or one that does not answer in time,
+// raises StoreError instead of falling back to a file: the installation then
+// unlocks it or chooses the key file by making one. An empty password, or one
+// with a line break or NUL, is refused.
+PasswordSalvata salvaPassword(const QString& dbPath, const QString& password);
+
+// A new password from the system's cryptographic source: 24 characters over
+// letters, digits, ASCII punctuation and Italian accented letters, with at least
+// one of each kind, never a blank or a line break.
+QString generaPassword();
+
+} // namespace Store

@@ -1,0 +1,252 @@
+#include "store/tool/tool_commands.h"
+
+#include "store/database.h"
+#include "store/password_setting.h"
+#include "store/schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace VildaroDb {
+
+namespace {
+
+using Store::DovePassword;
+
+QString virgolette(const QString& testo)
+{
+    return QStringLiteral("«%1»").arg(testo);
+}
+
+bool esisteVoce(const QString& percorso)
+{
+    struct stat st { };
+    return ::lstat(QFile::encodeName(percorso).constData(), &st) == 0;
+}
+
+QString doveSalvata(const QString& dbPath, const Store::PasswordSalvata& s)
+{
+    if (s.dove == DovePassword::Portachiavi)
+        return QStringLiteral("nel portachiavi del desktop: servizio %1, voce %2")
+            .arg(virgolette(QString::fromLatin1(Store::servizioPortachiavi)),
+                virgolette(Store::vocePortachiavi(dbPath)));
+    return QStringLiteral("nel file %1 (permessi 0600, solo il proprietario lo legge), "
+                          "perché %2. Chi legge questo file apre il database: va custodito "
+                          "come la password")
+        .arg(virgolette(Store::percorsoFileChiave(dbPath)), s.motivo);
+}
+
+// The folder must be there and writable before anything is stored, so that
+// a refusal leaves no setting behind.
+bool cartellaUsabile(const QString& cartella)
+{
+    const QFileInfo info(cartella);
+    if (!info.exists())
+        scrivi(true, QStringLiteral("La cartella %1 non esiste.").arg(virgolette(cartella)));
+    else if (!info.isDir())
+        scrivi(true, QStringLiteral("%1 non è una cartella.").arg(virgolette(cartella)));
+    else if (!info.isWritable())
+        scrivi(true,
+            QStringLiteral("Nella cartella %1 non si può scrivere.").arg(virgolette(cartella)));
+    else
+        return true;
+    return false;
+}
+
+// Opens the file as the program does: both tables and the settings row.
+struct Contenuto {
+    int impegni = 0;
+    QVariant elimina, giorni, startup;
+};
+
+Contenuto apri(const QString& dbPath, const QString& password)
+{
+    Store::Database db = Store::OpenDatabase(dbPath, false, false, Store::connectString(password));
+    const Store::Recordset impegni = db.OpenRecordset(QStringLiteral("Impegni"));
+    Store::Recordset config = db.OpenRecordset(QStringLiteral("Config"));
+    config.MoveFirst();
+    Contenuto c;
+    c.impegni = impegni.RecordCount();
+    c.elimina = config.Value(QStringLiteral("Elimina"));
+    c.giorni = config.Value(QStringLiteral("giorni"));
+    c.startup = config.Value(QStringLiteral("Startup"));
+    db.Close();
+    return c;
+}
+
+// Restores the terminal's echo however the reading ends.
+class SenzaEco {
+public:
+    SenzaEco()
+    {
+        if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &m_prima) == 0) {
+            termios muto = m_prima;
+            muto.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            m_attivo = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &muto) == 0;
+        }
+    }
+    ~SenzaEco()
+    {
+        if (m_attivo) {
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_prima);
+            std::fputs("\n", stderr);
+        }
+    }
+    SenzaEco(const SenzaEco&) = delete;
+    SenzaEco& operator=(const SenzaEco&) = delete;
+
+private:
+    termios m_prima {};
+    bool m_attivo = false;
+};
+
+constexpr qsizetype rigaMassima = 4096;
+
+// The first line of standard input, without its line end. Empty when there
+// is none or it is not UTF-8 text; the reason goes to `motivo`.
+QString leggiPrimaRiga(QString& motivo)
+{
+    if (::isatty(STDIN_FILENO))
+        std::fputs("Password del database (non viene mostrata): ", stderr);
+    QByteArray riga;
+    {
+        SenzaEco eco;
+        for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+            if (riga.size() >= rigaMassima) {
+                motivo = QStringLiteral("la prima riga dello standard input è troppo lunga");
+                return {};
+            }
+            riga.append(static_cast<char>(c));
+        }
+    }
+    if (riga.endsWith('\r'))
+        riga.chop(1);
+    if (riga.isEmpty()) {
+        motivo = QStringLiteral("lo standard input non contiene una password");
+        return {};
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString password = utf8(riga);
+    if (utf8.hasError()) {
+        motivo = QStringLiteral("la password sullo standard input non è testo UTF-8");
+        return {};
+    }
+    return password;
+}
+
+} // namespace
+
+void scrivi(bool errore, const QString& testo)
+{
+    FILE* flusso = errore ? stderr : stdout;
+    std::fputs((testo + u'\n').toUtf8().constData(), flusso);
+    std::fflush(flusso);
+}
+
+int crea(const QString& cartella)
+{
+    const QString dbPath = Store::databasePath(cartella);
+    if (!cartellaUsabile(cartella))
+        return 1;
+    if (esisteVoce(dbPath)) {
+        scrivi(true,
+            QStringLiteral("Il database %1 esiste già e non viene toccato. Per "
+                           "consegnarlo a questa installazione usare «VildaroDb "
+                           "set-password %2».")
+                .arg(virgolette(dbPath), cartella));
+        return 1;
+    }
+
+    const QString fileChiave = Store::percorsoFileChiave(dbPath);
+    const bool fileChiavePrima = esisteVoce(fileChiave);
+    const QString password = Store::generaPassword();
+    const Store::PasswordSalvata salvata = Store::salvaPassword(dbPath, password);
+    try {
+        Store::creaDatabase(dbPath, password);
+    } catch (const Store::StoreError& e) {
+        QString resto;
+        if (salvata.dove == DovePassword::FileChiave && !fileChiavePrima
+            && QFile::remove(fileChiave))
+            resto = QStringLiteral(" Il file %1 appena scritto è stato tolto.")
+                        .arg(virgolette(fileChiave));
+        else if (salvata.dove == DovePassword::Portachiavi)
+            resto = QStringLiteral(" La voce %1 del portachiavi resta, senza uso: la prossima "
+                                   "creazione la sostituisce.")
+                        .arg(virgolette(Store::vocePortachiavi(dbPath)));
+        scrivi(true, e.message() + resto);
+        return 1;
+    }
+
+    scrivi(
+        false, QStringLiteral("Password generata e salvata %1.").arg(doveSalvata(dbPath, salvata)));
+    scrivi(false,
+        QStringLiteral("Database creato: %1 (tabelle Impegni e Config, impostazioni "
+                       "Elimina 0, giorni 1, Startup 0).")
+            .arg(virgolette(dbPath)));
+    return 0;
+}
+
+int impostaPassword(const QString& cartella)
+{
+    const QString dbPath = Store::databasePath(cartella);
+    if (!QFileInfo(dbPath).isFile()) {
+        scrivi(true,
+            QStringLiteral("Il database %1 non esiste: per crearne uno usare "
+                           "«VildaroDb create %2».")
+                .arg(virgolette(dbPath), cartella));
+        return 1;
+    }
+    QString motivo;
+    const QString password = leggiPrimaRiga(motivo);
+    if (password.isEmpty()) {
+        scrivi(true,
+            QStringLiteral("Nessuna password impostata per il database %1: %2.")
+                .arg(virgolette(dbPath), motivo));
+        return 1;
+    }
+    try {
+        apri(dbPath, password);
+    } catch (const Store::StoreError& e) {
+        scrivi(true,
+            QStringLiteral("La password non apre il database: nessuna password "
+                           "impostata. %1")
+                .arg(e.message()));
+        return 1;
+    }
+    const Store::PasswordSalvata salvata = Store::salvaPassword(dbPath, password);
+    scrivi(false,
+        QStringLiteral("La password apre il database %1 ed è stata salvata %2.")
+            .arg(virgolette(dbPath), doveSalvata(dbPath, salvata)));
+    return 0;
+}
+
+int controlla(const QString& cartella)
+{
+    const QString dbPath = Store::databasePath(cartella);
+    if (!esisteVoce(dbPath)) {
+        scrivi(true, QStringLiteral("Il database %1 non esiste.").arg(virgolette(dbPath)));
+        return 1;
+    }
+    DovePassword da = DovePassword::Portachiavi;
+    const QString password = Store::leggiPassword(dbPath, &da);
+    const Contenuto c = apri(dbPath, password);
+    const QString origine = da == DovePassword::FileChiave
+        ? QStringLiteral("del file %1").arg(virgolette(Store::percorsoFileChiave(dbPath)))
+        : QStringLiteral("del portachiavi del desktop");
+    const auto testo
+        = [](const QVariant& v) { return v.isNull() ? QStringLiteral("vuoto") : v.toString(); };
+    scrivi(false,
+        QStringLiteral("Database %1 aperto con la password %2: %3 impegni; "
+                       "impostazioni Elimina %4, giorni %5, Startup %6.")
+            .arg(virgolette(dbPath), origine, QString::number(c.impegni), testo(c.elimina),
+                testo(c.giorni), testo(c.startup)));
+    return 0;
+}
+
+} // namespace VildaroDb

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// The commands of the installation tool. Each returns the exit status: 0 when
+// done, 1 when refused, with the reason on standard error. None of them prints
+// the password.
+namespace VildaroDb {
+
+// Makes a new database in `cartella` with a new random password, stores the
+// password setting and says where each went. Refuses when the folder already
+// holds a database, which it leaves untouched.
+int crea(const QString& cartella);
+
+// Hands the existing database in `cartella` over to this installation: reads
+// its password from the first line of standard input, checks that it opens
+// the file and only then stores it as the setting.
+int impostaPassword(const QString& cartella);
+
+// Opens the database with the stored setting as the program does and reports
+// the number of appointments and the settings row.
+int controlla(const QString& cartella);
+
+// One message on stdout or stderr, as UTF-8 whatever the locale.
+void scrivi(bool errore, const QString& testo);
+
+} // namespace VildaroDb

@@ -1,0 +1,54 @@
+// VildaroDb: the installation tool of the appointment store.
+
+#include "store/store_error.h"
+#include "store/tool/tool_commands.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace {
+
+const char* const uso = "Uso:\n"
+                        "  VildaroDb create CARTELLA        crea CARTELLA/Vildaro.dat con una "
+                        "nuova password\n"
+                        "  VildaroDb set-password CARTELLA  imposta la password di "
+                        "CARTELLA/Vildaro.dat,\n"
+                        "                                   letta dalla prima riga dello standard "
+                        "input\n"
+                        "  VildaroDb check CARTELLA         apre CARTELLA/Vildaro.dat con la "
+                        "password impostata";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication applicazione(argc, argv);
+    const QStringList argomenti = QCoreApplication::arguments().mid(1);
+
+    if (argomenti.size() == 1
+        && (argomenti[0] == QLatin1String("--help") || argomenti[0] == QLatin1String("-h"))) {
+        VildaroDb::scrivi(false, QString::fromUtf8(uso));
+        return 0;
+    }
+    if (argomenti.size() != 2 || argomenti[1].isEmpty()) {
+        VildaroDb::scrivi(true, QString::fromUtf8(uso));
+        return 2;
+    }
+
+    const QString& comando = argomenti[0];
+    const QString& cartella = argomenti[1];
+    try {
+        if (comando == QLatin1String("create"))
+            return VildaroDb::crea(cartella);
+        if (comando == QLatin1String("set-password"))
+            return VildaroDb::impostaPassword(cartella);
+        if (comando == QLatin1String("check"))
+            return VildaroDb::controlla(cartella);
+    } catch (const Store::StoreError& e) {
+        VildaroDb::scrivi(true, e.message());
+        return 1;
+    }
+    VildaroDb::scrivi(
+        true, QStringLiteral("Comando sconosciuto «%1».\n").arg(comando) + QString::fromUtf8(uso));
+    return 2;
+}

@@ -1,0 +1,444 @@
+// The installation tool VildaroDb, run as an installation runs it: create,
+// set-password and check, their refusals, and what each leaves on disk.
+//
+// Built twice, like the password setting's test: without VILDARO_TEST_KEYRING
+// no D-Bus session exists and the password goes to the key file; with it a
+// private unlocked gnome-keyring takes it.
+
+#include "keyring_entry.h"
+#include "store/database.h"
+#include "store/password_setting.h"
+#include "store/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace Store;
+
+namespace {
+
+#ifdef VILDARO_TEST_KEYRING
+constexpr bool conPortachiavi = true;
+#else
+constexpr bool conPortachiavi = false;
+#endif
+
+const QString passwordDiProva = QStringLiteral("prova;PWD=è x'=1 ü");
+
+struct Esito {
+    int codice = -1;
+    QString uscita;
+    QString errori;
+};
+
+Esito vildaroDb(const QStringList& argomenti, const QByteArray& ingresso = {})
+{
+    QProcess p;
+    p.start(QStringLiteral(VILDARO_TEST_BINARY_DIR "/VildaroDb"), argomenti);
+    if (!p.waitForStarted())
+        return {};
+    p.write(ingresso);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120'000) || p.exitStatus() != QProcess::NormalExit)
+        return {};
+    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+        QString::fromUtf8(p.readAllStandardError()) };
+}
+
+// The sqlcipher shell on the file, the key given on its standard input as an
+// installation would, never on its command line.
+QString sqlcipher(const QString& db, const QString& password, const QByteArray& comandi)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("sqlcipher"), { QStringLiteral("-batch"), db });
+    if (!p.waitForStarted())
+        return QStringLiteral("<sqlcipher did not start>");
+    QString chiave = password;
+    chiave.replace(u'\'', QStringLiteral("''"));
+    p.write(QStringLiteral("PRAGMA key = '%1';\n").arg(chiave).toUtf8() + comandi);
+    p.closeWriteChannel();
+    p.waitForFinished(60'000);
+    return QString::fromUtf8(p.readAll());
+}
+
+QByteArray contenuto(const QString& percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void scriviFile(const QString& percorso, const QByteArray& dati)
+{
+    QFile f(percorso);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(dati), dati.size());
+    f.close();
+    QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+}
+
+QStringList elenco(const QString& cartella)
+{
+    return QDir(cartella).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The secret store's name for a database: its full path.
+QString nomeVoce(const QString& db)
+{
+    return QFileInfo(QFileInfo(db).absolutePath()).canonicalFilePath()
+        + QStringLiteral("/Vildaro.dat");
+}
+
+// What the installation stored, read where it went, not through the store's
+// reading code. Null when nothing was stored.
+QString passwordImpostata(const QString& db)
+{
+    const QString fileChiave = QFileInfo(db).absolutePath() + QStringLiteral("/Vildaro.key");
+    if (QFile::exists(fileChiave))
+        return QString::fromUtf8(contenuto(fileChiave));
+    if (!conPortachiavi)
+        return {};
+    const VoceDiretta voce = leggiVoce(nomeVoce(db));
+    return voce.errore == QKeychain::NoError ? voce.testo : QString();
+}
+
+// Locks the session's login keyring, as when a desktop logon did not unlock it.
+// Nothing unlocks it again without a prompt: the case that does this runs last.
+bool bloccaPortachiavi()
+{
+    QProcess invio;
+    invio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    invio.start(QStringLiteral("dbus-send"),
+        { QStringLiteral("--session"), QStringLiteral("--print-reply"),
+            QStringLiteral("--dest=org.freedesktop.secrets"),
+            QStringLiteral("/org/freedesktop/secrets"),
+            QStringLiteral("org.freedesktop.Secret.Service.Lock"),
+            QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login") });
+    return invio.waitForFinished(30'000) && invio.exitStatus() == QProcess::NormalExit
+        && invio.exitCode() == 0;
+}
+
+// A session bus on which nothing provides the Secret Service: a desktop
+// session without a keyring, or a server's user session.
+const char* const busSenzaPortachiavi
+    = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+      " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+      "<busconfig>\n"
+      "  <type>session</type>\n"
+      "  <listen>unix:tmpdir=%1</listen>\n"
+      "  <auth>EXTERNAL</auth>\n"
+      "  <servicedir>%2</servicedir>\n"
+      "  <policy context=\"default\">\n"
+      "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+      "    <allow eavesdrop=\"true\"/>\n"
+      "    <allow own=\"*\"/>\n"
+      "  </policy>\n"
+      "</busconfig>\n";
+
+} // namespace
+
+class TestVildaroDb : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_radice;
+    QString m_cartella;
+    QString m_db;
+    QString m_fileChiave;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(
+            !qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"),
+            "run through ctest (cmake/run-test.sh)");
+        QCOMPARE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), conPortachiavi);
+        QVERIFY2(QFile::exists(QStringLiteral(VILDARO_TEST_BINARY_DIR "/VildaroDb")),
+            "VildaroDb is not built");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("sqlcipher")).isEmpty(),
+            "the sqlcipher shell is not installed");
+    }
+
+    void init()
+    {
+        QVERIFY(m_radice.isValid());
+        m_cartella = m_radice.filePath(QString::fromLatin1(QTest::currentTestFunction())
+            + QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_'));
+        QVERIFY(QDir().mkpath(m_cartella));
+        m_db = databasePath(m_cartella);
+        m_fileChiave = percorsoFileChiave(m_db);
+    }
+
+    void creaDatabaseCifrato()
+    {
+        const Esito e = vildaroDb({ QStringLiteral("create"), m_cartella });
+        QVERIFY2(e.codice == 0, qPrintable(e.errori));
+        QVERIFY2(e.uscita.contains(m_db), qPrintable(e.uscita));
+
+        const QString password = passwordImpostata(m_db);
+        QVERIFY(password.size() >= 20);
+        QVERIFY(!e.uscita.contains(password) && !e.errori.contains(password));
+        if (conPortachiavi) {
+            QVERIFY2(e.uscita.contains(QStringLiteral("portachiavi")), qPrintable(e.uscita));
+            QCOMPARE(elenco(m_cartella), QStringList { QStringLiteral("Vildaro.dat") });
+        } else {
+            // The tool says that it made a key file, and where.
+            QVERIFY2(e.uscita.contains(m_fileChiave), qPrintable(e.uscita));
+            QCOMPARE(elenco(m_cartella),
+                (QStringList { QStringLiteral("Vildaro.dat"), QStringLiteral("Vildaro.key") }));
+            struct stat st { };
+            QCOMPARE(::stat(QFile::encodeName(m_fileChiave).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0600));
+            QVERIFY(!contenuto(m_fileChiave).endsWith('\n'));
+        }
+
+        QVERIFY(!contenuto(m_db).startsWith("SQLite format 3"));
+        const QString schema
+            = sqlcipher(m_db, password, ".schema\nSELECT Elimina, giorni, Startup FROM Config;\n");
+        QVERIFY2(schema.contains(QStringLiteral("CREATE TABLE Impegni")), qPrintable(schema));
+        QVERIFY2(schema.contains(QStringLiteral("CREATE TABLE Config")), qPrintable(schema));
+        QVERIFY2(schema.contains(QStringLiteral("\n0|1|0")), qPrintable(schema));
+        const QString estraneo = sqlcipher(m_db, QStringLiteral("sbagliata"), ".schema\n");
+        QVERIFY2(!estraneo.contains(QStringLiteral("CREATE TABLE")), qPrintable(estraneo));
+
+        const Esito controllo = vildaroDb({ QStringLiteral("check"), m_cartella });
+        QVERIFY2(controllo.codice == 0, qPrintable(controllo.errori));
+        QVERIFY2(
+            controllo.uscita.contains(QStringLiteral(": 0 impegni")), qPrintable(controllo.uscita));
+    }
+
+    // An existing file is never replaced, whatever it holds, and its setting
+    // stays as it was.
+    void creaRifiutaFileEsistente_data()
+    {
+        QTest::addColumn<bool>("daVildaroDb");
+        QTest::newRow("a database made by the tool") << true;
+        QTest::newRow("some other file") << false;
+    }
+    void creaRifiutaFileEsistente()
+    {
+        QFETCH(bool, daVildaroDb);
+        if (daVildaroDb)
+            QCOMPARE(vildaroDb({ QStringLiteral("create"), m_cartella }).codice, 0);
+        else
+            scriviFile(m_db, "not a database, yet precious");
+        const QByteArray prima = contenuto(m_db);
+        const QString impostataPrima = passwordImpostata(m_db);
+        const QStringList presentiPrima = elenco(m_cartella);
+
+        const Esito e = vildaroDb({ QStringLiteral("create"), m_cartella });
+        QCOMPARE(e.codice, 1);
+        QVERIFY2(e.errori.contains(m_db), qPrintable(e.errori));
+        QCOMPARE(contenuto(m_db), prima);
+        QCOMPARE(passwordImpostata(m_db), impostataPrima);
+        QCOMPARE(elenco(m_cartella), presentiPrima);
+    }
+
+    void creaRifiutaCartellaMancante()
+    {
+        const QString mancante = m_cartella + QStringLiteral("/manca");
+        const Esito e = vildaroDb({ QStringLiteral("create"), mancante });
+        QCOMPARE(e.codice, 1);
+        QVERIFY2(e.errori.contains(mancante), qPrintable(e.errori));
+        QVERIFY(!QFileInfo::exists(mancante));
+        QVERIFY(elenco(m_cartella).isEmpty());
+    }
+
+    void impostaPassword_data()
+    {
+        QTest::addColumn<QByteArray>("ingresso");
+        const QByteArray p = passwordDiProva.toUtf8();
+        QTest::newRow("line with newline") << p + "\n";
+        QTest::newRow("line with CRLF") << p + "\r\n";
+        QTest::newRow("no line end") << p;
+        QTest::newRow("first line only") << p + "\naltro\n";
+    }
+    void impostaPassword()
+    {
+        QFETCH(QByteArray, ingresso);
+        creaDatabase(m_db, passwordDiProva);
+        const QByteArray prima = contenuto(m_db);
+
+        const Esito e = vildaroDb({ QStringLiteral("set-password"), m_cartella }, ingresso);
+        QVERIFY2(e.codice == 0, qPrintable(e.errori));
+        QVERIFY(!e.uscita.contains(passwordDiProva) && !e.errori.contains(passwordDiProva));
+        QCOMPARE(passwordImpostata(m_db), passwordDiProva);
+        QCOMPARE(contenuto(m_db), prima);
+        if (conPortachiavi)
+            QVERIFY(!QFileInfo::exists(m_fileChiave));
+        else
+            QCOMPARE(contenuto(m_fileChiave), passwordDiProva.toUtf8());
+
+        const Esito controllo = vildaroDb({ QStringLiteral("check"), m_cartella });
+        QVERIFY2(controllo.codice == 0, qPrintable(controllo.errori));
+    }
+
+    // Only a password that opens the file is stored; otherwise nothing
+    // changes: not the file, not an earlier key file, not the secret store.
+    void impostaPasswordRifiutata_data()
+    {
+        QTest::addColumn<bool>("database");
+        QTest::addColumn<bool>("fileChiavePrima");
+        QTest::addColumn<QByteArray>("ingresso");
+        QTest::newRow("wrong password") << true << false << QByteArray("sbagliata\n");
+        QTest::newRow("wrong password, old key file") << true << true << QByteArray("sbagliata\n");
+        QTest::newRow("nothing on stdin") << true << false << QByteArray();
+        QTest::newRow("empty first line") << true << false << QByteArray("\nprova\n");
+        QTest::newRow("not UTF-8") << true << false << QByteArray("pass\xff\n");
+        QTest::newRow("no database") << false << false << passwordDiProva.toUtf8();
+    }
+    void impostaPasswordRifiutata()
+    {
+        QFETCH(bool, database);
+        QFETCH(bool, fileChiavePrima);
+        QFETCH(QByteArray, ingresso);
+        if (database)
+            creaDatabase(m_db, passwordDiProva);
+        if (fileChiavePrima)
+            scriviFile(m_fileChiave, "la vecchia");
+        const QByteArray prima = contenuto(m_db);
+        const QStringList presentiPrima = elenco(m_cartella);
+
+        const Esito e = vildaroDb({ QStringLiteral("set-password"), m_cartella }, ingresso);
+        QCOMPARE(e.codice, 1);
+        QVERIFY2(e.errori.contains(m_db), qPrintable(e.errori));
+        QVERIFY(!e.errori.contains(QStringLiteral("sbagliata")));
+        QCOMPARE(contenuto(m_db), prima);
+        QCOMPARE(elenco(m_cartella), presentiPrima);
+        QCOMPARE(
+            passwordImpostata(m_db), fileChiavePrima ? QStringLiteral("la vecchia") : QString());
+    }
+
+    void controllaContaGliImpegni()
+    {
+        QCOMPARE(vildaroDb({ QStringLiteral("create"), m_cartella }).codice, 0);
+        {
+            Database db = OpenDatabase(m_db, false, false, connectString(passwordImpostata(m_db)));
+            Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
+            for (int i = 0; i < 2; ++i) {
+                rs.AddNew();
+                rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("impegno %1").arg(i));
+                rs.Update();
+            }
+        }
+        const Esito e = vildaroDb({ QStringLiteral("check"), m_cartella });
+        QVERIFY2(e.codice == 0, qPrintable(e.errori));
+        QVERIFY2(e.uscita.contains(QStringLiteral(": 2 impegni")), qPrintable(e.uscita));
+        QVERIFY(!e.uscita.contains(passwordImpostata(m_db)));
+    }
+
+    void controllaRifiuta_data()
+    {
+        QTest::addColumn<bool>("database");
+        QTest::addColumn<QByteArray>("fileChiave");
+        QTest::addColumn<QString>("causa");
+        QTest::newRow("no setting") << true << QByteArray() << QStringLiteral("Vildaro.key");
+        QTest::newRow("wrong setting")
+            << true << QByteArray("sbagliata") << QStringLiteral("password non è corretta");
+        QTest::newRow("no database")
+            << false << passwordDiProva.toUtf8() << QStringLiteral("non esiste");
+    }
+    void controllaRifiuta()
+    {
+        QFETCH(bool, database);
+        QFETCH(QByteArray, fileChiave);
+        QFETCH(QString, causa);
+        if (database)
+            creaDatabase(m_db, passwordDiProva);
+        if (!fileChiave.isEmpty())
+            scriviFile(m_fileChiave, fileChiave);
+        const QByteArray prima = contenuto(m_db);
+        const QStringList presentiPrima = elenco(m_cartella);
+
+        const Esito e = vildaroDb({ QStringLiteral("check"), m_cartella });
+        QCOMPARE(e.codice, 1);
+        QVERIFY2(e.errori.contains(m_db), qPrintable(e.errori));
+        QVERIFY2(e.errori.contains(causa), qPrintable(e.errori));
+        QCOMPARE(contenuto(m_db), prima);
+        QCOMPARE(elenco(m_cartella), presentiPrima);
+    }
+
+    void argomentiSbagliati_data()
+    {
+        QTest::addColumn<QStringList>("argomenti");
+        QTest::newRow("none") << QStringList {};
+        QTest::newRow("command without folder") << QStringList { QStringLiteral("create") };
+        QTest::newRow("unknown command")
+            << QStringList { QStringLiteral("delete"), QStringLiteral("x") };
+        QTest::newRow("too many") << QStringList { QStringLiteral("create"), QStringLiteral("x"),
+            QStringLiteral("y") };
+        QTest::newRow("empty folder") << QStringList { QStringLiteral("create"), QString() };
+    }
+    void argomentiSbagliati()
+    {
+        QFETCH(QStringList, argomenti);
+        const QStringList presentiPrima = elenco(QDir::currentPath());
+        const Esito e = vildaroDb(argomenti);
+        QCOMPARE(e.codice, 2);
+        QVERIFY2(e.errori.contains(QStringLiteral("Uso:")), qPrintable(e.errori));
+        QCOMPARE(elenco(QDir::currentPath()), presentiPrima);
+    }
+
+    // With a session bus but no Secret Service on it, the tool falls back to
+    // the key file and says why.
+    void creaSenzaSecretService()
+    {
+        if (conPortachiavi)
+            QSKIP("this case brings its own session bus; it runs in the build without D-Bus");
+        const QString servizi = m_radice.filePath(QStringLiteral("nessun-servizio"));
+        QVERIFY(QDir().mkpath(servizi));
+        const QString configurazione = m_radice.filePath(QStringLiteral("bus.conf"));
+        QFile conf(configurazione);
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(QString::fromUtf8(busSenzaPortachiavi).arg(m_radice.path(), servizi).toUtf8());
+        conf.close();
+
+        QProcess p;
+        p.start(QStringLiteral("dbus-run-session"),
+            { QStringLiteral("--config-file=") + configurazione, QStringLiteral("--"),
+                QStringLiteral(VILDARO_TEST_BINARY_DIR "/VildaroDb"), QStringLiteral("create"),
+                m_cartella });
+        QVERIFY(p.waitForFinished(120'000));
+        const QString uscita = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(p.exitCode() == 0, qPrintable(QString::fromUtf8(p.readAllStandardError())));
+        QVERIFY2(uscita.contains(m_fileChiave), qPrintable(uscita));
+        QVERIFY2(uscita.contains(QStringLiteral("org.freedesktop.secrets")), qPrintable(uscita));
+        QCOMPARE(elenco(m_cartella),
+            (QStringList { QStringLiteral("Vildaro.dat"), QStringLiteral("Vildaro.key") }));
+        QCOMPARE(vildaroDb({ QStringLiteral("check"), m_cartella }).codice, 0);
+    }
+
+    // A locked keyring reads as "not found": check reports it and create
+    // refuses, and neither makes a password or a file. Keep this case last:
+    // the keyring stays locked for the rest of the run.
+    void portachiaviBloccato()
+    {
+        if (!conPortachiavi)
+            QSKIP("needs the keyring session");
+        const QString prima = m_cartella + QStringLiteral("/prima");
+        const QString dopo = m_cartella + QStringLiteral("/dopo");
+        QVERIFY(QDir().mkpath(prima) && QDir().mkpath(dopo));
+        QCOMPARE(vildaroDb({ QStringLiteral("create"), prima }).codice, 0);
+        QVERIFY(bloccaPortachiavi());
+
+        const Esito crea = vildaroDb({ QStringLiteral("create"), dopo });
+        QCOMPARE(crea.codice, 1);
+        QVERIFY2(crea.errori.contains(QStringLiteral("bloccato")), qPrintable(crea.errori));
+        QVERIFY(elenco(dopo).isEmpty());
+
+        const Esito controllo = vildaroDb({ QStringLiteral("check"), prima });
+        QCOMPARE(controllo.codice, 1);
+        QVERIFY2(
+            controllo.errori.contains(QStringLiteral("bloccato")), qPrintable(controllo.errori));
+        QCOMPARE(elenco(prima), QStringList { QStringLiteral("Vildaro.dat") });
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVildaroDb)
+#include "tst_vildarodb.moc"
