@@ -1,0 +1,291 @@
+#pragma once
+
+// One start of the real program over a real database in a temporary folder: the file made as the
+// installation makes it, the password in a 0600 key file beside it, Generale's context, Main,
+// and afterwards everything put back so that the next test starts the program afresh.
+//
+// Appointments are written through the store before the start. What the program wrote is read
+// back through a connection of its own (EsternaConnessione), as another program would see the
+// file; the same connection can hold the file locked or change it behind the program's back.
+
+#include "modal_closer.h"
+
+#include "mainwindow/frm_main.h"
+#include "platform/fonts.h"
+#include "platform/message_box.h"
+#include "platform/mouse_capture.h"
+#include "startup/generale.h"
+#include "store/database.h"
+#include "store/date_text.h"
+#include "store/recordset.h"
+#include "store/schema.h"
+#include "widgets/pulsante_testo.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <memory>
+#include <stdexcept>
+
+// An appointment as the tests write it: the date as days from today.
+struct Appuntamento {
+    QString descrizione;
+    int giorni = 0;
+    QVariant anticipo = 30;
+    QString inizio; // empty: no start time
+    QString fine; // empty: no end time
+};
+
+// A connection to the file that is not the program's: another program.
+class ConnessioneEsterna {
+public:
+    ConnessioneEsterna(const QString& path, const QString& password)
+    {
+        if (sqlite3_open_v2(
+                QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr)
+            != SQLITE_OK)
+            throw std::runtime_error("the file does not open");
+        const QByteArray chiave = password.toUtf8();
+        sqlite3_key(m_db, chiave.constData(), chiave.size());
+    }
+    ~ConnessioneEsterna() { sqlite3_close_v2(m_db); }
+    ConnessioneEsterna(const ConnessioneEsterna&) = delete;
+    ConnessioneEsterna& operator=(const ConnessioneEsterna&) = delete;
+
+    bool esegui(const QString& sql)
+    {
+        char* errore = nullptr;
+        const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &errore);
+        if (rc != SQLITE_OK)
+            qWarning("%s: %s", qPrintable(sql), errore ? errore : "?");
+        sqlite3_free(errore);
+        return rc == SQLITE_OK;
+    }
+
+    // Every row of Impegni by key order, each field as stored: text, integer or null.
+    QList<QVariantMap> righe()
+    {
+        QList<QVariantMap> risultato;
+        sqlite3_stmt* st = nullptr;
+        const char* sql = "SELECT \"ID Impegni\", Data, OraInizio, OraFine, Descrizione, Anticipo, "
+                          "Differenza FROM Impegni ORDER BY \"ID Impegni\";";
+        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QVariantMap riga;
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                const QString nome = QString::fromUtf8(sqlite3_column_name(st, i));
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_NULL:
+                    riga.insert(nome, QVariant());
+                    break;
+                case SQLITE_INTEGER:
+                    riga.insert(nome, qint64(sqlite3_column_int64(st, i)));
+                    break;
+                default:
+                    riga.insert(nome,
+                        QString::fromUtf8(
+                            reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+                }
+            }
+            risultato.append(riga);
+        }
+        sqlite3_finalize(st);
+        return risultato;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+class ProgrammaDiProva {
+public:
+    // Non-ASCII and punctuation, as the shipped passwords have.
+    static QString password() { return QStringLiteral("Prova;è=1 !"); }
+
+    // A new folder with the database and its key file; the program not yet started.
+    void prepara()
+    {
+        Platform::installFontSubstitutes();
+        m_cartella = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_cartella->isValid());
+        Store::creaDatabase(path(), password());
+        QFile chiave(m_cartella->filePath(QStringLiteral("Vildaro.key")));
+        QVERIFY(chiave.open(QIODevice::WriteOnly));
+        QVERIFY(chiave.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        chiave.write(password().toUtf8());
+        chiave.close();
+        // A box that a test did not answer would wait for ever: this one closes it, and the
+        // test that let it open fails in chiudi().
+        m_chiudiScatole = std::make_unique<ModalCloser>();
+    }
+
+    QString cartella() const { return m_cartella->path(); }
+    QString path() const { return Store::databasePath(m_cartella->path()); }
+    QDate oggi() const { return QDate::currentDate(); }
+
+    void aggiungi(const QList<Appuntamento>& appuntamenti)
+    {
+        Store::Database db
+            = Store::OpenDatabase(path(), false, false, Store::connectString(password()));
+        Store::Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
+        for (const Appuntamento& a : appuntamenti) {
+            rs.AddNew();
+            rs.Collect(QStringLiteral("Data"), oggi().addDays(a.giorni));
+            rs.Collect(QStringLiteral("Descrizione"), a.descrizione);
+            rs.Collect(QStringLiteral("Anticipo"), a.anticipo);
+            if (!a.inizio.isEmpty())
+                rs.Collect(QStringLiteral("OraInizio"), a.inizio);
+            if (!a.fine.isEmpty())
+                rs.Collect(QStringLiteral("OraFine"), a.fine);
+            // Stale on purpose: the pass must rewrite it.
+            rs.Collect(QStringLiteral("Differenza"), 999);
+            rs.Update();
+        }
+    }
+
+    void impostaPolitica(int elimina, int giorni)
+    {
+        ConnessioneEsterna c(path(), password());
+        QVERIFY(c.esegui(QStringLiteral("UPDATE Config SET Elimina = %1, giorni = %2;")
+                             .arg(elimina)
+                             .arg(giorni)));
+    }
+
+    // The program's start with `comando` as its arguments.
+    void avvia(const QString& comando = {})
+    {
+        Generale::impostaContesto({ cartella(), comando, false });
+        Generale::Main();
+    }
+
+    // The window, which the test expects to exist.
+    frmMain& finestra()
+    {
+        frmMain* f = Generale::finestraSeEsiste();
+        if (!f)
+            throw std::runtime_error("the main window does not exist");
+        return *f;
+    }
+
+    // The window's controls by their design names.
+    PulsanteTesto* pulsante(const QString& nome) { return trova<PulsanteTesto>(nome); }
+    QLineEdit* casella(const QString& nome) { return trova<QLineEdit>(nome); }
+    QLabel* etichetta(const QString& nome) { return trova<QLabel>(nome); }
+    QCheckBox* spunta(const QString& nome) { return trova<QCheckBox>(nome); }
+    QFrame* cornice(const QString& nome) { return trova<QFrame>(nome); }
+    PulsanteTesto* modalità(int i) { return pulsante(QStringLiteral("Modalità(%1)").arg(i)); }
+    PulsanteTesto* record(int i) { return pulsante(QStringLiteral("Record(%1)").arg(i)); }
+    bool inModifica() { return cornice(QStringLiteral("Frame1"))->isEnabled(); }
+    QString posizione() { return etichetta(QStringLiteral("lblPos"))->text(); }
+
+    // A click with the left button inside the button, as the user gives it.
+    static void clic(PulsanteTesto* p) { QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(4, 4)); }
+
+    // The five boxes' texts: data, inizio, fine, anticipo, descrizione.
+    QStringList campi()
+    {
+        QStringList testi;
+        for (const char* nome :
+            { "txtData", "txtInizio", "txtFine", "txtAnticipo", "txtDescrizione" })
+            testi.append(casella(QString::fromLatin1(nome))->text());
+        return testi;
+    }
+
+    // The file as another program reads it.
+    QList<QVariantMap> righeNelFile() const
+    {
+        ConnessioneEsterna c(path(), password());
+        return c.righe();
+    }
+
+    // The bytes of the file and of its write-ahead log: equal contents mean nothing was written.
+    QByteArray contenuto() const
+    {
+        QByteArray tutto;
+        for (const QString& nome : { path(), path() + QStringLiteral("-wal") }) {
+            QFile f(nome);
+            tutto += nome.toUtf8() + '\n';
+            if (f.open(QIODevice::ReadOnly))
+                tutto += f.readAll();
+        }
+        return tutto;
+    }
+
+    // Puts everything back: no window, no handles, no queued answers, the event loops usable
+    // again after an Esci. Fails the test that let a real box open or left a window visible.
+    void chiudi()
+    {
+        const bool scatolaAperta = m_chiudiScatole && m_chiudiScatole->done();
+        const QString scatola = scatolaAperta ? m_chiudiScatole->seen().text : QString();
+        m_chiudiScatole.reset();
+        Platform::MouseCapture::release();
+        const bool terminato = Generale::terminato();
+        Generale::ricomincia();
+        Platform::MessageBox::clearAnswers();
+        Platform::MessageBox::clearShown();
+        if (terminato) {
+            // Esci left every event loop and keeps new ones from starting; a full turn of the
+            // application's own loop clears that.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
+        m_cartella.reset();
+        QVERIFY2(!scatolaAperta, qPrintable(QStringLiteral("a box was shown: ") + scatola));
+        QCOMPARE(visibleTopLevels(), QStringList());
+    }
+
+private:
+    template<typename T> T* trova(const QString& nome)
+    {
+        T* w = finestra().findChild<T*>(nome);
+        if (!w)
+            throw std::runtime_error(qPrintable(QStringLiteral("no control ") + nome));
+        return w;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_cartella;
+    std::unique_ptr<ModalCloser> m_chiudiScatole;
+};
+
+// What the message box wrapper was asked, in a form QCOMPARE prints.
+inline QString descriviScatola(const Platform::MessageBox::Shown& s)
+{
+    using Icon = Platform::MessageBox::Icon;
+    const char* icona = s.icon == Icon::Critical ? "critical"
+        : s.icon == Icon::Exclamation            ? "exclamation"
+        : s.icon == Icon::Question               ? "question"
+                                                 : "information";
+    return QStringLiteral("%1 | %2 | %3 | buttons %4 | default %5")
+        .arg(QString::fromLatin1(icona), s.title, s.text)
+        .arg(s.buttons.toInt(), 0, 16)
+        .arg(int(s.defaultButton), 0, 16);
+}
+
+inline QStringList scatoleMostrate()
+{
+    QStringList tutte;
+    for (const auto& s : Platform::MessageBox::shown())
+        tutte.append(descriviScatola(s));
+    return tutte;
+}
+
+inline QString scatola(Platform::MessageBox::Icon icona, const QString& titolo,
+    const QString& testo, QMessageBox::StandardButtons pulsanti = QMessageBox::Ok,
+    QMessageBox::StandardButton predefinito = QMessageBox::NoButton)
+{
+    return descriviScatola({ icona, titolo, testo, pulsanti, predefinito });
+}
