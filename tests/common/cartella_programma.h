@@ -1,0 +1,100 @@
+#pragma once
+
+// A program folder for the tests that start the program: a temporary folder
+// with a real encrypted Vildaro.dat and its key file "Vildaro.key" (0600), so
+// the password is read the way an installation without a secret store reads
+// it. Appointments are written through the store; dates are given as days from
+// today.
+
+#include "store/database.h"
+#include "store/password_setting.h"
+#include "store/recordset.h"
+#include "store/schema.h"
+
+#include <QDate>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+
+struct Appuntamento {
+    QString descrizione;
+    int giorni = 0; // days from today; the date written is today + giorni
+    int anticipo = 5;
+    QString inizio; // empty: no start time
+    QString fine;   // empty: no end time
+};
+
+class CartellaProgramma {
+public:
+    CartellaProgramma() = default;
+
+    bool valida() const { return m_dir.isValid(); }
+    QString percorso() const { return m_dir.path(); }
+    QString database() const { return Store::databasePath(m_dir.path()); }
+    QString fileChiave() const { return Store::percorsoFileChiave(database()); }
+    static QString password() { return QStringLiteral("pàss;word=di prova"); }
+
+    // The database with no appointments, and the key file.
+    void crea()
+    {
+        Store::creaDatabase(database(), password());
+        scriviChiave(password());
+    }
+
+    void scriviChiave(const QString& chiave) const
+    {
+        QFile f(fileChiave());
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write the key file");
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        f.write(chiave.toUtf8());
+    }
+
+    // Adds the appointments with a stale day count, as a database left from
+    // an earlier day holds them.
+    void aggiungi(const QList<Appuntamento>& righe) const
+    {
+        Store::Database db = apri();
+        Store::Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
+        for (const Appuntamento& a : righe) {
+            rs.AddNew();
+            rs.Collect(QStringLiteral("Data"), QDate::currentDate().addDays(a.giorni));
+            if (!a.inizio.isEmpty())
+                rs.Collect(QStringLiteral("OraInizio"), a.inizio);
+            if (!a.fine.isEmpty())
+                rs.Collect(QStringLiteral("OraFine"), a.fine);
+            rs.Collect(QStringLiteral("Descrizione"), a.descrizione);
+            rs.Collect(QStringLiteral("Anticipo"), a.anticipo);
+            rs.Collect(QStringLiteral("Differenza"), 999);
+            rs.Update();
+        }
+    }
+
+    void impostaPolitica(int elimina, int giorni = 1) const
+    {
+        Store::Recordset config = apri().OpenRecordset(QStringLiteral("Config"));
+        config.MoveFirst();
+        config.Edit();
+        config.Collect(QStringLiteral("Elimina"), elimina);
+        config.Collect(QStringLiteral("giorni"), giorni);
+        config.Update();
+    }
+
+    int righe() const { return apri().OpenRecordset(QStringLiteral("Impegni")).RecordCount(); }
+
+    QByteArray contenuto() const
+    {
+        QFile f(database());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    Store::Database apri() const
+    {
+        return Store::OpenDatabase(database(), false, false, Store::connectString(password()));
+    }
+
+    QTemporaryDir m_dir;
+};

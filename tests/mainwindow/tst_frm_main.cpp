@@ -1,0 +1,428 @@
+// The main window over a real database in a temporary program folder, started
+// the way the program starts it (Generale::Main with no argument): the layout,
+// the display of the current record, "Mostra tutti", the one-row view and the
+// close request.
+
+#include "../common/cartella_programma.h"
+
+#include "mainwindow/frm_main.h"
+#include "mainwindow/indicatore_priorita.h"
+#include "platform/fonts.h"
+#include "platform/message_box.h"
+#include "startup/generale.h"
+#include "widgets/pulsante_testo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+
+#include <memory>
+
+using Platform::MessageBox;
+
+Q_DECLARE_METATYPE(Appuntamento)
+
+namespace {
+
+QRect daTwip(const QRect& t) { return QRect(t.x() / 15, t.y() / 15, t.width() / 15, t.height() / 15); }
+
+QStringList testiCampi(const frmMain& f)
+{
+    return { f.txtData->text(), f.txtInizio->text(), f.txtFine->text(), f.txtDescrizione->text(),
+             f.txtAnticipo->text() };
+}
+
+QList<bool> abilitati(const QList<PulsanteTesto*>& pulsanti)
+{
+    QList<bool> stati;
+    for (const PulsanteTesto* p : pulsanti)
+        stati.append(p->isEnabled());
+    return stati;
+}
+
+void clicca(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
+
+// A click on the box itself, wherever the caption ends.
+void cliccaCasella(QCheckBox* c)
+{
+    QStyleOptionButton opzione;
+    opzione.initFrom(c);
+    const QRect indicatore = c->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opzione, c);
+    QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, indicatore.center());
+}
+
+QString oggiVisibile(int giorni) { return QDate::currentDate().addDays(giorni).toString(QStringLiteral("dd/MM/yyyy")); }
+
+} // namespace
+
+class TestFrmMain : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CartellaProgramma> m_cartella;
+
+    // The program's start with no argument over these appointments.
+    frmMain& avvia(const QList<Appuntamento>& righe, int elimina = 0)
+    {
+        m_cartella->aggiungi(righe);
+        m_cartella->impostaPolitica(elimina);
+        Generale::Main();
+        frmMain* f = Generale::finestraSeEsiste();
+        if (!f)
+            qFatal("the first pass made no window");
+        return *f;
+    }
+
+    // Elimina, answered Yes.
+    void elimina(frmMain& f)
+    {
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        clicca(f.Modalità[2]);
+        QCOMPARE(MessageBox::queuedAnswers(), 0);
+    }
+
+private slots:
+    void initTestCase() { Platform::installFontSubstitutes(); }
+
+    void init()
+    {
+        m_cartella = std::make_unique<CartellaProgramma>();
+        QVERIFY(m_cartella->valida());
+        m_cartella->crea();
+        Generale::impostaContesto({ m_cartella->percorso(), QString(), false });
+        MessageBox::clearAnswers();
+        MessageBox::clearShown();
+    }
+
+    void cleanup()
+    {
+        Generale::ricomincia();
+        MessageBox::clearAnswers();
+        m_cartella.reset();
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("contenitore");
+        QTest::addColumn<QRect>("twip"); // left, top, width, height
+
+        const QString f = QStringLiteral("frmMain");
+        const QString frame = QStringLiteral("Frame1");
+        QTest::newRow("Frame1") << frame << f << QRect(120, 120, 4335, 1695);
+        QTest::newRow("txtData") << "txtData" << frame << QRect(240, 240, 1215, 285);
+        QTest::newRow("txtInizio") << "txtInizio" << frame << QRect(1680, 240, 735, 285);
+        QTest::newRow("Label5") << "Label5" << frame << QRect(2520, 240, 135, 255);
+        QTest::newRow("txtFine") << "txtFine" << frame << QRect(2760, 240, 735, 285);
+        QTest::newRow("Priorità") << "Priorità" << frame << QRect(3720, 240, 285, 285);
+        QTest::newRow("txtAnticipo") << "txtAnticipo" << frame << QRect(3720, 240, 375, 285);
+        QTest::newRow("txtDescrizione") << "txtDescrizione" << frame << QRect(240, 720, 3855, 735);
+        QTest::newRow("chkTutti") << "chkTutti" << f << QRect(120, 1680, 1215, 195);
+        QTest::newRow("Modalità(0)") << "Modalità(0)" << f << QRect(120, 1920, 735, 255);
+        QTest::newRow("Modalità(1)") << "Modalità(1)" << f << QRect(840, 1920, 735, 255);
+        QTest::newRow("Modalità(2)") << "Modalità(2)" << f << QRect(1680, 1920, 735, 255);
+        QTest::newRow("lblPos") << "lblPos" << f << QRect(2520, 1920, 735, 255);
+        QTest::newRow("Record(0)") << "Record(0)" << f << QRect(3360, 1920, 255, 255);
+        QTest::newRow("Record(1)") << "Record(1)" << f << QRect(3720, 1920, 255, 255);
+        QTest::newRow("Record(2)") << "Record(2)" << f << QRect(4080, 1920, 255, 255);
+        QTest::newRow("Record(3)") << "Record(3)" << f << QRect(4320, 1920, 255, 255);
+        QTest::newRow("Menù(0)") << "Menù(0)" << f << QRect(4560, 240, 255, 255);
+        QTest::newRow("Menù(1)") << "Menù(1)" << f << QRect(4560, 600, 255, 255);
+        QTest::newRow("Menù(2)") << "Menù(2)" << f << QRect(4560, 960, 255, 255);
+    }
+
+    void layout()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, contenitore);
+        QFETCH(QRect, twip);
+        frmMain& f = avvia({ { QStringLiteral("a"), 0 } });
+        QVERIFY(f.isVisible());
+        auto* w = f.findChild<QWidget*>(nome);
+        QVERIFY2(w, qPrintable(nome));
+        QCOMPARE(w->parentWidget()->objectName(), contenitore);
+        QCOMPARE(w->geometry(), daTwip(twip));
+    }
+
+    void window()
+    {
+        frmMain& f = avvia({ { QStringLiteral("a"), 0 } });
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Vildaro"));
+        QVERIFY(f.isWindow());
+        // Client area 4875×2325 twips, and the user cannot change it.
+        QCOMPARE(f.size(), QSize(325, 155));
+        QCOMPARE(f.minimumSize(), QSize(325, 155));
+        QCOMPARE(f.maximumSize(), QSize(325, 155));
+        // No close, minimize or maximize button in the title bar.
+        const Qt::WindowFlags flags = f.windowFlags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!f.windowIcon().isNull());
+        QVERIFY(!f.windowIcon().pixmap(16, 16).isNull());
+        // Centred on the screen when first shown.
+        const QPoint centro = f.screen()->availableGeometry().center();
+        QVERIFY2((f.frameGeometry().center() - centro).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("centre %1,%2 on a screen centred at %3,%4")
+                                .arg(f.frameGeometry().center().x())
+                                .arg(f.frameGeometry().center().y())
+                                .arg(centro.x())
+                                .arg(centro.y())));
+    }
+
+    void controlsAtStart()
+    {
+        frmMain& f = avvia({ { QStringLiteral("a"), 0 } });
+        QVERIFY(!f.Frame1->isEnabled());
+        QVERIFY(f.Priorità->isVisible());
+        QVERIFY(!f.txtAnticipo->isVisible());
+        QCOMPARE(f.chkTutti->text(), QStringLiteral("Mostra tutti"));
+        QVERIFY(!f.chkTutti->isChecked());
+        QCOMPARE(f.Label5->text(), QStringLiteral("-"));
+        QCOMPARE(f.txtData->toolTip(), QStringLiteral("Immettere una data valida"));
+        QCOMPARE(f.txtInizio->toolTip(), QStringLiteral("Immettere un'ora valida"));
+        QCOMPARE(f.txtFine->toolTip(), QStringLiteral("Immettere un'ora valida"));
+        QCOMPARE(f.txtAnticipo->toolTip(), QStringLiteral("Immettere un valore compreso tra 1 e 30"));
+        QCOMPARE(f.txtDescrizione->toolTip(), QStringLiteral("Immettere una descrizione"));
+        QCOMPARE(f.lblPos->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        QCOMPARE(f.lblPos->palette().color(f.lblPos->backgroundRole()), QColor(Qt::white));
+    }
+
+    void tabOrder()
+    {
+        frmMain& f = avvia({ { QStringLiteral("a"), 0 } });
+        const QStringList atteso = { "txtData",     "txtInizio",   "txtFine",     "txtAnticipo",
+                                     "txtDescrizione", "Modalità(0)", "Modalità(1)", "Modalità(2)",
+                                     "Record(0)",   "Record(1)",   "Record(2)",   "Record(3)",
+                                     "Menù(0)",     "Menù(1)",     "Menù(2)",     "chkTutti" };
+        // Every widget that Tab can reach, in the order of the focus chain.
+        QStringList catena;
+        QWidget* w = f.txtData;
+        do {
+            if (w->focusPolicy() & Qt::TabFocus)
+                catena.append(w->objectName());
+            w = w->nextInFocusChain();
+        } while (w != f.txtData);
+        QCOMPARE(catena, atteso);
+        for (QWidget* senza : QList<QWidget*> { f.Frame1, f.Label5, f.lblPos, f.Priorità })
+            QVERIFY2(!(senza->focusPolicy() & Qt::TabFocus), qPrintable(senza->objectName()));
+    }
+
+    void dotColour_data()
+    {
+        QTest::addColumn<int>("giorni");
+        QTest::addColumn<QColor>("colore");
+        QTest::newRow("in 5 days: green") << 5 << QColor(0, 255, 0);
+        QTest::newRow("in 3 days: green") << 3 << QColor(0, 255, 0);
+        QTest::newRow("in 2 days: yellow") << 2 << QColor(255, 255, 0);
+        QTest::newRow("tomorrow: orange") << 1 << QColor(255, 128, 0);
+        QTest::newRow("today: red") << 0 << QColor(255, 0, 0);
+        QTest::newRow("yesterday: black") << -1 << QColor(0, 0, 0);
+        QTest::newRow("long past: black") << -400 << QColor(0, 0, 0);
+    }
+
+    void dotColour()
+    {
+        QFETCH(int, giorni);
+        QFETCH(QColor, colore);
+        frmMain& f = avvia({ { QStringLiteral("a"), giorni, 10 } });
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCOMPARE(f.Priorità->colore(), colore);
+        // What is painted, not only what is kept: the middle of the circle.
+        const QImage disegno = f.Priorità->grab().toImage();
+        QCOMPARE(QColor(disegno.pixel(disegno.rect().center())), colore);
+        QCOMPARE(f.lblPos->text(), QStringLiteral("1/1"));
+        QCOMPARE(f.txtData->text(), oggiVisibile(giorni));
+    }
+
+    void firstDueRecordOnDisplay()
+    {
+        frmMain& f = avvia({ { QStringLiteral("dopodomani"), 2, 5, QStringLiteral("08:15"),
+                               QStringLiteral("09:45") },
+                             { QStringLiteral("lontano"), 40, 5 },
+                             { QStringLiteral("passato"), -3, 5, QStringLiteral("18:00") },
+                             { QStringLiteral("oggi"), 0, 7 } });
+        QVERIFY(f.isVisible());
+        // The due view, nearest first: the past one heads it.
+        QCOMPARE(f.lblPos->text(), QStringLiteral("1/3"));
+        QCOMPARE(f.Corrente, 1);
+        QCOMPARE(testiCampi(f),
+                 QStringList({ oggiVisibile(-3), QStringLiteral("18:00"), QString(),
+                               QStringLiteral("passato"), QStringLiteral("5") }));
+        QCOMPARE(f.Priorità->colore(), QColor(0, 0, 0));
+        QCOMPARE(abilitati(f.Record), QList<bool>({ false, false, true, true }));
+        QVERIFY(f.chkTutti->isEnabled());
+    }
+
+    void rowWithoutTimesAfterOneWithThem()
+    {
+        frmMain& f = avvia({ { QStringLiteral("con orari"), 0, 5, QStringLiteral("09:00"),
+                               QStringLiteral("10:30") },
+                             { QStringLiteral("senza orari"), 1, 5 },
+                             { QStringLiteral("di nuovo"), 2, 5, QStringLiteral("11:00"),
+                               QStringLiteral("12:00") } });
+        QCOMPARE(f.txtInizio->text(), QStringLiteral("09:00"));
+        QCOMPARE(f.txtFine->text(), QStringLiteral("10:30"));
+        clicca(f.Record[2]);
+        QCOMPARE(f.lblPos->text(), QStringLiteral("2/3"));
+        QCOMPARE(f.txtDescrizione->text(), QStringLiteral("senza orari"));
+        QCOMPARE(f.txtInizio->text(), QString());
+        QCOMPARE(f.txtFine->text(), QString());
+        clicca(f.Record[2]);
+        QCOMPARE(f.txtInizio->text(), QStringLiteral("11:00"));
+        clicca(f.Record[1]);
+        QCOMPARE(f.txtInizio->text(), QString());
+        QCOMPARE(f.txtFine->text(), QString());
+    }
+
+    void lastAppointmentDeletedEmptiesTheDisplay()
+    {
+        frmMain& f = avvia({ { QStringLiteral("unico"), 0, 5, QStringLiteral("09:00"),
+                               QStringLiteral("10:00") } });
+        QCOMPARE(f.txtDescrizione->text(), QStringLiteral("unico"));
+        elimina(f);
+        QCOMPARE(m_cartella->righe(), 0);
+        QCOMPARE(testiCampi(f), QStringList(5, QString()));
+        QCOMPARE(f.lblPos->text(), QString());
+        QVERIFY(f.isVisible());
+        QVERIFY(!Generale::terminato());
+    }
+
+    void emptyViewWhileTheTableHasRows()
+    {
+        // The due one goes; the other is not due: nothing to show, the fields
+        // keep what they showed.
+        frmMain& f = avvia({ { QStringLiteral("dovuto"), 0, 5, QStringLiteral("09:00") },
+                             { QStringLiteral("lontano"), 20, 5 } });
+        const QStringList prima = testiCampi(f);
+        QCOMPARE(prima.at(3), QStringLiteral("dovuto"));
+        elimina(f);
+        QCOMPARE(m_cartella->righe(), 1);
+        QCOMPARE(Generale::rsVista.RecordCount(), 0);
+        QCOMPARE(testiCampi(f), prima);
+        QCOMPARE(f.lblPos->text(), QStringLiteral("%1/0").arg(f.Corrente));
+        QCOMPARE(f.lblPos->text(), QStringLiteral("1/0"));
+        QCOMPARE(f.Priorità->colore(), QColor(Qt::white));
+        QVERIFY(f.chkTutti->isEnabled());
+    }
+
+    void noneDueAtStart()
+    {
+        frmMain& f = avvia({ { QStringLiteral("lontano"), 20, 5 }, { QStringLiteral("dopo"), 9, 3 } });
+        QVERIFY(f.isVisible());
+        QCOMPARE(Generale::rsVista.RecordCount(), 0);
+        QVERIFY(f.chkTutti->isEnabled());
+        QVERIFY(!f.chkTutti->isChecked());
+        QCOMPARE(testiCampi(f), QStringList(5, QString()));
+        QCOMPARE(f.Priorità->colore(), QColor(Qt::white));
+    }
+
+    void mostraTutti()
+    {
+        frmMain& f = avvia({ { QStringLiteral("oggi"), 0, 5 },
+                             { QStringLiteral("domani"), 1, 5 },
+                             { QStringLiteral("lontano"), 20, 5 } });
+        QCOMPARE(f.lblPos->text(), QStringLiteral("1/2"));
+        QVERIFY(f.chkTutti->isEnabled());
+        clicca(f.Record[2]);
+        QCOMPARE(f.lblPos->text(), QStringLiteral("2/2"));
+
+        // Checked: the full view, back at its first row.
+        cliccaCasella(f.chkTutti);
+        QVERIFY(f.chkTutti->isChecked());
+        QCOMPARE(Generale::rsVista.RecordCount(), 3);
+        QCOMPARE(f.lblPos->text(), QStringLiteral("1/3"));
+        QCOMPARE(f.txtDescrizione->text(), QStringLiteral("oggi"));
+        QCOMPARE(abilitati(f.Record), QList<bool>({ false, false, true, true }));
+        QVERIFY(f.chkTutti->isEnabled());
+        clicca(f.Record[3]);
+        QCOMPARE(f.txtDescrizione->text(), QStringLiteral("lontano"));
+        QCOMPARE(f.lblPos->text(), QStringLiteral("3/3"));
+
+        // Clear again: the due view at position 1; some are not due, so the
+        // box stays enabled.
+        cliccaCasella(f.chkTutti);
+        QVERIFY(!f.chkTutti->isChecked());
+        QCOMPARE(f.lblPos->text(), QStringLiteral("1/2"));
+        QCOMPARE(f.txtDescrizione->text(), QStringLiteral("oggi"));
+        QVERIFY(f.chkTutti->isEnabled());
+
+        // In the full view the one that was not due goes: the box keeps its
+        // state there, and is disabled once the due view holds everything.
+        cliccaCasella(f.chkTutti);
+        clicca(f.Record[3]);
+        QCOMPARE(f.txtDescrizione->text(), QStringLiteral("lontano"));
+        elimina(f);
+        QVERIFY(f.chkTutti->isChecked());
+        QVERIFY(f.chkTutti->isEnabled());
+        QCOMPARE(f.lblPos->text(), QStringLiteral("1/2"));
+        cliccaCasella(f.chkTutti);
+        QVERIFY(!f.chkTutti->isChecked());
+        QCOMPARE(f.lblPos->text(), QStringLiteral("1/2"));
+        QVERIFY(!f.chkTutti->isEnabled());
+    }
+
+    void oneRowView_data()
+    {
+        QTest::addColumn<QList<Appuntamento>>("righe");
+        QTest::newRow("a single appointment") << QList<Appuntamento> { { QStringLiteral("solo"), 1 } };
+        QTest::newRow("one due among others")
+            << QList<Appuntamento> { { QStringLiteral("solo"), 1 }, { QStringLiteral("lontano"), 30 },
+                                     { QStringLiteral("dopo"), 12 } };
+    }
+
+    void oneRowView()
+    {
+        QFETCH(QList<Appuntamento>, righe);
+        frmMain& f = avvia(righe);
+        QCOMPARE(f.lblPos->text(), QStringLiteral("1/1"));
+        QCOMPARE(abilitati(f.Record), QList<bool>({ false, false, false, false }));
+        for (PulsanteTesto* p : f.Record)
+            clicca(p);
+        QCOMPARE(f.lblPos->text(), QStringLiteral("1/1"));
+        QCOMPARE(f.txtDescrizione->text(), QStringLiteral("solo"));
+    }
+
+    void closeRequestGoesToEsci_data()
+    {
+        QTest::addColumn<bool>("perEvento");
+        QTest::newRow("close()") << false;
+        QTest::newRow("QCloseEvent from the session") << true;
+    }
+
+    void closeRequestGoesToEsci()
+    {
+        QFETCH(bool, perEvento);
+        frmMain& f = avvia({ { QStringLiteral("a"), 0 } });
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        if (perEvento) {
+            QCloseEvent richiesta;
+            QCoreApplication::sendEvent(&f, &richiesta);
+        } else {
+            f.close();
+        }
+        QVERIFY(Generale::terminato());
+        QCOMPARE(Generale::codiceUscita(), 0);
+        QVERIFY(!f.isVisible());
+        QVERIFY(!Generale::dbImpegni.isOpen());
+        QVERIFY(Generale::rsVista.isNothing());
+        QVERIFY(Generale::rsImpegni.isNothing());
+        QVERIFY(Generale::rsConfig.isNothing());
+        // Nothing holds the file any more: the last connection has closed and
+        // taken its write-ahead log with it.
+        QVERIFY(!QFile::exists(m_cartella->database() + QStringLiteral("-wal")));
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestFrmMain)
+#include "tst_frm_main.moc"
