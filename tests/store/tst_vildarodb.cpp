@@ -331,6 +331,11 @@ private slots:
         QVERIFY2(e.codice == 0, qPrintable(e.errori));
         QVERIFY2(e.uscita.contains(QStringLiteral(": 2 impegni")), qPrintable(e.uscita));
         QVERIFY(!e.uscita.contains(passwordImpostata(m_db)));
+
+        // The start script reads this one to choose "/new" on an empty database.
+        const Esito conteggio = vildaroDb({ QStringLiteral("count"), m_cartella });
+        QVERIFY2(conteggio.codice == 0, qPrintable(conteggio.errori));
+        QCOMPARE(conteggio.uscita, QStringLiteral("2\n"));
     }
 
     void controllaRifiuta_data()

@@ -249,4 +249,16 @@ int controlla(const QString& cartella)
     return 0;
 }
 
+int conta(const QString& cartella)
+{
+    const QString dbPath = Store::databasePath(cartella);
+    if (!esisteVoce(dbPath)) {
+        scrivi(true, QStringLiteral("Il database %1 non esiste.").arg(virgolette(dbPath)));
+        return 1;
+    }
+    const Contenuto c = apri(dbPath, Store::leggiPassword(dbPath));
+    scrivi(false, QString::number(c.impegni));
+    return 0;
+}
+
 } // namespace VildaroDb

@@ -21,6 +21,9 @@ int impostaPassword(const QString& cartella);
 // the number of appointments and the settings row.
 int controlla(const QString& cartella);
 
+// As controlla, but prints the number of appointments alone, for scripts.
+int conta(const QString& cartella);
+
 // One message on stdout or stderr, as UTF-8 whatever the locale.
 void scrivi(bool errore, const QString& testo);
 

@@ -16,7 +16,9 @@ const char* const uso = "Uso:\n"
                         "                                   letta dalla prima riga dello standard "
                         "input\n"
                         "  VildaroDb check CARTELLA         apre CARTELLA/Vildaro.dat con la "
-                        "password impostata";
+                        "password impostata\n"
+                        "  VildaroDb count CARTELLA         stampa solo il numero degli "
+                        "appuntamenti";
 
 } // namespace
 
@@ -44,6 +46,8 @@ int main(int argc, char** argv)
             return VildaroDb::impostaPassword(cartella);
         if (comando == QLatin1String("check"))
             return VildaroDb::controlla(cartella);
+        if (comando == QLatin1String("count"))
+            return VildaroDb::conta(cartella);
     } catch (const Store::StoreError& e) {
         VildaroDb::scrivi(true, e.message());
         return 1;
