@@ -1,0 +1,307 @@
+// The refresh pass killed outright (SIGKILL: no handler, no close) at random
+// moments while it rewrites 100,000 stale day counts and purges the past rows
+// under policy 1. Whatever the moment, the file must pass the engine's
+// integrity check and hold either the table as it was (every count stale,
+// nothing deleted) or the table after the whole pass (every count right, every
+// past row gone), never a part of each.
+
+#include "store/schema.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+const QString password = QStringLiteral("Passo;PWD=ù 3");
+constexpr int righe = 100000;
+// Days from today: (i % 400) - 100, so a quarter of the rows lie in the past.
+constexpr int passate = righe / 4;
+constexpr int stantio = 999; // a count no row can have today
+
+struct Contenuto {
+    QString integrita;
+    qint64 totale = -1;
+    qint64 stantii = -1;   // rows whose count is the old, stale one
+    qint64 giusti = -1;    // rows whose count is right for today
+    qint64 passatiVivi = -1; // rows dated before today
+    qint64 chiaviDistinte = -1;
+};
+
+bool esegui(sqlite3* db, const QByteArray& sql, QString* errore)
+{
+    char* messaggio = nullptr;
+    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &messaggio);
+    if (rc != SQLITE_OK && errore)
+        *errore = QString::fromUtf8(messaggio ? messaggio : sqlite3_errstr(rc));
+    sqlite3_free(messaggio);
+    return rc == SQLITE_OK;
+}
+
+// Opens the file as the next start of the program would, on a read-write
+// connection of its own, so that a -wal left by the killed pass is recovered.
+Contenuto leggi(const QString& path, const QDate& oggi)
+{
+    Contenuto c;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+        != SQLITE_OK) {
+        c.integrita = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+        return c;
+    }
+    const QByteArray k = password.toUtf8();
+    sqlite3_key(db, k.constData(), k.size());
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check;", -1, &st, nullptr) == SQLITE_OK) {
+        QStringList esiti;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            esiti.append(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+        c.integrita = esiti.join(u'\n');
+    } else {
+        c.integrita = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(st);
+    const QByteArray oggiIso = oggi.toString(Qt::ISODate).toLatin1();
+    if (sqlite3_prepare_v2(db,
+                           "SELECT count(*), total(Differenza = ?2), "
+                           "total(Differenza = CAST(julianday(Data) - julianday(?1) AS INTEGER)), "
+                           "total(Data < ?1), count(DISTINCT \"ID Impegni\") FROM Impegni;",
+                           -1, &st, nullptr)
+            == SQLITE_OK
+        && sqlite3_bind_text(st, 1, oggiIso.constData(), oggiIso.size(), SQLITE_TRANSIENT)
+            == SQLITE_OK
+        && sqlite3_bind_int(st, 2, stantio) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        c.totale = sqlite3_column_int64(st, 0);
+        c.stantii = sqlite3_column_int64(st, 1);
+        c.giusti = sqlite3_column_int64(st, 2);
+        c.passatiVivi = sqlite3_column_int64(st, 3);
+        c.chiaviDistinte = sqlite3_column_int64(st, 4);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    return c;
+}
+
+bool primaDelPasso(const Contenuto& c)
+{
+    return c.totale == righe && c.stantii == righe && c.passatiVivi == passate;
+}
+
+bool dopoIlPasso(const Contenuto& c)
+{
+    return c.totale == righe - passate && c.giusti == c.totale && c.passatiVivi == 0
+        && c.stantii == 0;
+}
+
+void prepara(const QString& path, const QDate& oggi)
+{
+    Store::creaDatabase(path, password);
+    sqlite3* db = nullptr;
+    QCOMPARE(
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    const QByteArray k = password.toUtf8();
+    sqlite3_key(db, k.constData(), k.size());
+    const QByteArray sql
+        = QStringLiteral(
+              "BEGIN;"
+              "UPDATE Config SET Elimina = 1, giorni = 1;"
+              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1) "
+              "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) "
+              "SELECT date('%2', printf('%+d days', i % 400 - 100)), '08:30', '09', "
+              "'riga ' || i, 1 + i % 30, %3 FROM n;"
+              "COMMIT;")
+              .arg(righe)
+              .arg(oggi.toString(Qt::ISODate))
+              .arg(stantio)
+              .toUtf8();
+    QString errore;
+    const bool ok = esegui(db, sql, &errore);
+    sqlite3_close_v2(db);
+    QVERIFY2(ok, qPrintable(errore));
+}
+
+// Puts the prepared file back, without the companions of the last trial.
+void ripristina(const QString& originale, const QString& path)
+{
+    for (const char* suffisso : { "", "-wal", "-shm", "-journal" })
+        QFile::remove(path + QLatin1String(suffisso));
+    QVERIFY(QFile::copy(originale, path));
+}
+
+enum class Fase { PrimaDelPasso, DuranteIlPasso, DopoIlPasso };
+
+const char* nome(Fase f)
+{
+    switch (f) {
+    case Fase::PrimaDelPasso:
+        return "while opening";
+    case Fase::DuranteIlPasso:
+        return "inside the pass";
+    case Fase::DopoIlPasso:
+        return "after the pass";
+    }
+    return "";
+}
+
+struct Esito {
+    Fase fase = Fase::PrimaDelPasso;
+    qint64 msConteggi = -1; // when "conteggi" was read, from the start
+    qint64 msFatto = -1;    // when "fatto" was read
+    bool finito = false;    // ended by itself before the kill
+};
+
+// When to kill: `ms` after the start, or as soon as the pass has said `parola`.
+struct Momento {
+    qint64 ms = -1;
+    QByteArray parola;
+};
+
+Esito esegui(const QString& path, const QDate& oggi, const Momento& momento)
+{
+    Esito e;
+    QProcess passo;
+    passo.setProgram(QStringLiteral(VILDARO_STARTUP_PASS_RUNNER));
+    passo.setArguments({ path, password, oggi.toString(Qt::ISODate) });
+    passo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer orologio;
+    orologio.start();
+    passo.start();
+    if (!passo.waitForStarted(10000))
+        return e;
+
+    QByteArray uscita;
+    bool parolaLetta = false;
+    const auto leggiUscita = [&] {
+        uscita += passo.readAllStandardOutput();
+        const auto segna = [&](const char* riga, qint64& ms) {
+            if (ms < 0 && uscita.contains(QByteArray(riga) + '\n'))
+                ms = orologio.elapsed();
+        };
+        segna("conteggi", e.msConteggi);
+        segna("fatto", e.msFatto);
+        parolaLetta = !momento.parola.isEmpty() && uscita.contains(momento.parola + '\n');
+    };
+    while (passo.state() == QProcess::Running && !parolaLetta) {
+        if (momento.parola.isEmpty() && orologio.elapsed() >= momento.ms)
+            break;
+        const qint64 resto = momento.parola.isEmpty() ? momento.ms - orologio.elapsed() : 50;
+        passo.waitForReadyRead(int(std::clamp<qint64>(resto, 1, 50)));
+        leggiUscita();
+    }
+    if (passo.state() == QProcess::Running)
+        passo.kill(); // SIGKILL
+    else
+        e.finito = true;
+    passo.waitForFinished(10000);
+    leggiUscita();
+    e.fase = e.msFatto >= 0 ? Fase::DopoIlPasso
+        : e.msConteggi >= 0 ? Fase::DuranteIlPasso
+                            : Fase::PrimaDelPasso;
+    return e;
+}
+
+} // namespace
+
+class TestKillDuringPass : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyKillLeavesThePassWholeOrUndone();
+};
+
+void TestKillDuringPass::everyKillLeavesThePassWholeOrUndone()
+{
+    const QDate oggi = QDate::currentDate();
+    QTemporaryDir cartella;
+    QVERIFY(cartella.isValid());
+    const QString originale = cartella.filePath(QStringLiteral("preparato.dat"));
+    const QString path = Store::databasePath(cartella.path());
+    prepara(originale, oggi);
+    if (QTest::currentTestFailed())
+        return;
+    {
+        const Contenuto c = leggi(originale, oggi);
+        QCOMPARE(c.integrita, QStringLiteral("ok"));
+        QVERIFY(primaDelPasso(c));
+    }
+
+    // An uninterrupted pass: every count right, the past purged, and how long
+    // the phases take here.
+    ripristina(originale, path);
+    const Esito intero = esegui(path, oggi, Momento { 600000, {} });
+    QVERIFY(intero.finito);
+    QCOMPARE(intero.fase, Fase::DopoIlPasso);
+    {
+        const Contenuto c = leggi(path, oggi);
+        QCOMPARE(c.integrita, QStringLiteral("ok"));
+        QVERIFY2(dopoIlPasso(c), qPrintable(QStringLiteral("%1 rows, %2 right, %3 past")
+                                                .arg(c.totale)
+                                                .arg(c.giusti)
+                                                .arg(c.passatiVivi)));
+    }
+    qInfo("uninterrupted pass: tables open after %lld ms, pass done at %lld ms",
+          intero.msConteggi, intero.msFatto);
+
+    const quint32 seme = QRandomGenerator::global()->generate();
+    qInfo("kill moments drawn with seed %u", seme);
+    QRandomGenerator casuale(seme);
+    const auto traZeroE = [&](qint64 fine) { return qint64(casuale.bounded(qMax<qint64>(1, fine))); };
+
+    // One kill while the tables are read; then moments stratified over the
+    // pass itself (and a little past it); one as the pass starts; last, one
+    // right after it has returned.
+    QList<Momento> momenti { { traZeroE(intero.msConteggi), {} } };
+    const qint64 inizio = intero.msConteggi;
+    const qint64 durata = intero.msFatto - intero.msConteggi + (intero.msFatto - intero.msConteggi) / 20;
+    const int strati = 8;
+    for (int i = 0; i < strati; ++i)
+        momenti.append(Momento { inizio + (i * durata + traZeroE(durata)) / strati, {} });
+    momenti.append(Momento { -1, "conteggi" });
+    momenti.append(Momento { -1, "fatto" });
+
+    int durante = 0;
+    int prova = 0;
+    const auto uccidiEControlla = [&](const Momento& momento) {
+        ripristina(originale, path);
+        const Esito e = esegui(path, oggi, momento);
+        const Contenuto c = leggi(path, oggi);
+        const QByteArray quando = momento.parola.isEmpty() ? QByteArray::number(momento.ms) + " ms"
+                                                           : "\"" + momento.parola + "\"";
+        qInfo("trial %d: kill at %s, %s%s: %lld rows, %lld stale, %lld right, %lld past", prova++,
+              quando.constData(), nome(e.fase), e.finito ? " (had already ended)" : "", c.totale,
+              c.stantii, c.giusti, c.passatiVivi);
+        QCOMPARE(c.integrita, QStringLiteral("ok"));
+        QCOMPARE(c.chiaviDistinte, c.totale);
+        QVERIFY2(primaDelPasso(c) || dopoIlPasso(c), "a part of the pass was kept");
+        if (e.fase == Fase::PrimaDelPasso)
+            QVERIFY(primaDelPasso(c));
+        if (e.fase == Fase::DopoIlPasso)
+            QVERIFY(dopoIlPasso(c));
+        if (e.fase == Fase::DuranteIlPasso)
+            ++durante;
+    };
+    for (const Momento& momento : momenti) {
+        uccidiEControlla(momento);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // A loaded machine can shift every moment out of the pass: aim into it.
+    for (int altro = 0; durante == 0 && altro < 5; ++altro) {
+        uccidiEControlla({ inizio + traZeroE(intero.msFatto - inizio), {} });
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY2(durante > 0, "no kill landed inside the pass");
+}
+
+QTEST_GUILESS_MAIN(TestKillDuringPass)
+#include "tst_kill_during_pass.moc"
