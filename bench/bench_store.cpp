@@ -1,0 +1,300 @@
+// What the store costs over the engine it wraps. Each piece of work runs twice
+// on the same file in the same run: once through the store, as the program
+// does it, and once as plain SQL on the SQLCipher C API. The last lines print
+// the store's time over the plain time for each pair.
+//
+//   apertura      open + key + first read of the settings row, on a fresh
+//                 connection each time (no handle is held, so the store's
+//                 reuse of a live connection does not apply)
+//   modifica/N    every row of Impegni rewritten in one transaction: the
+//                 table cursor's Edit/Collect/Update walk, against one UPDATE
+//   scadenza/N    the due view opened (all its rows read), against stepping
+//                 through the same SELECT
+
+#include "store/database.h"
+#include "store/schema.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+const QString password = QStringLiteral("Bench;PWD=à 3");
+
+[[noreturn]] void errore(sqlite3* db, const char* dove)
+{
+    throw std::runtime_error(std::string(dove) + ": " + sqlite3_errmsg(db));
+}
+
+sqlite3* apriDiretto(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+        != SQLITE_OK)
+        errore(db, "open");
+    const QByteArray k = password.toUtf8();
+    if (sqlite3_key(db, k.constData(), k.size()) != SQLITE_OK)
+        errore(db, "key");
+    return db;
+}
+
+void eseguiDiretto(sqlite3* db, const char* sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        errore(db, sql);
+}
+
+// One file per row count, made once per run: a mix of due and later rows,
+// about half of them in the due view.
+const QString& file(int righe)
+{
+    static QTemporaryDir cartella;
+    static std::map<int, QString> fatti;
+    auto& path = fatti[righe];
+    if (path.isEmpty()) {
+        path = cartella.filePath(QStringLiteral("righe-%1.dat").arg(righe));
+        Store::creaDatabase(path, password);
+        sqlite3* db = apriDiretto(path);
+        const QByteArray sql = QStringLiteral(
+            "BEGIN;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, "
+            "Differenza) SELECT '2031-05-17', '08:30', '09', 'impegno ' || i, 1 + i % 30, "
+            "i % 60 - 10 FROM n;"
+            "COMMIT;")
+                                   .arg(righe)
+                                   .toUtf8();
+        eseguiDiretto(db, sql.constData());
+        sqlite3_close_v2(db);
+    }
+    return path;
+}
+
+Store::Database apriStore(const QString& path)
+{
+    return Store::OpenDatabase(path, false, false, Store::connectString(password));
+}
+
+void aperturaStore(benchmark::State& state)
+{
+    const QString& path = file(1000);
+    for (auto _ : state) {
+        // Nothing else holds the file, so every open derives the key again;
+        // the handles go at the end of each round and the file is closed.
+        const Store::Database db = apriStore(path);
+        Store::Recordset config = db.OpenRecordset(QStringLiteral("Config"));
+        config.MoveFirst();
+        benchmark::DoNotOptimize(config.Fields(QStringLiteral("Elimina")).Value());
+    }
+}
+
+void aperturaSql(benchmark::State& state)
+{
+    const QString& path = file(1000);
+    for (auto _ : state) {
+        sqlite3* db = apriDiretto(path);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT Elimina FROM Config", -1, &st, nullptr) != SQLITE_OK
+            || sqlite3_step(st) != SQLITE_ROW)
+            errore(db, "first read");
+        benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close_v2(db);
+    }
+}
+
+// Both sides write the same values: a description that changes every round,
+// and the day count each row already has, so the due view stays the same.
+QString descrizioneDelGiro(qint64 giro)
+{
+    return giro % 2 ? QStringLiteral("a") : QStringLiteral("b");
+}
+
+void modificaStore(benchmark::State& state)
+{
+    const int righe = int(state.range(0));
+    const Store::Database db = apriStore(file(righe));
+    qint64 giro = 0;
+    for (auto _ : state) {
+        const QString descrizione = descrizioneDelGiro(++giro);
+        Store::Transazione transazione(db);
+        Store::Recordset impegni = db.OpenRecordset(QStringLiteral("Impegni"));
+        for (impegni.MoveFirst(); !impegni.Eof(); impegni.MoveNext()) {
+            const qint64 id = impegni.Fields(QStringLiteral("ID Impegni")).Value().toLongLong();
+            impegni.Edit();
+            impegni.Collect(QStringLiteral("Descrizione"), descrizione);
+            impegni.Collect(QStringLiteral("Differenza"), id % 60 - 10);
+            impegni.Update();
+        }
+        transazione.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * righe);
+}
+
+void modificaSql(benchmark::State& state)
+{
+    const int righe = int(state.range(0));
+    sqlite3* db = apriDiretto(file(righe));
+    qint64 giro = 0;
+    for (auto _ : state) {
+        const QByteArray descrizione = descrizioneDelGiro(++giro).toUtf8();
+        eseguiDiretto(db, "BEGIN IMMEDIATE;");
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db,
+                "UPDATE Impegni SET Descrizione = ?1, Differenza = \"ID Impegni\" % 60 - 10", -1,
+                &st, nullptr)
+            != SQLITE_OK)
+            errore(db, "prepare");
+        sqlite3_bind_text(st, 1, descrizione.constData(), descrizione.size(), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            errore(db, "update");
+        sqlite3_finalize(st);
+        eseguiDiretto(db, "COMMIT;");
+    }
+    sqlite3_close_v2(db);
+    state.SetItemsProcessed(state.iterations() * righe);
+}
+
+void scadenzaStore(benchmark::State& state)
+{
+    const int righe = int(state.range(0));
+    const Store::Database db = apriStore(file(righe));
+    int dovute = 0;
+    for (auto _ : state) {
+        const Store::Recordset vista
+            = db.OpenRecordset(QString::fromLatin1(Store::queryInScadenza));
+        dovute = vista.RecordCount();
+        benchmark::DoNotOptimize(dovute);
+    }
+    state.counters["dovute"] = dovute;
+    state.SetItemsProcessed(state.iterations() * righe);
+}
+
+void scadenzaSql(benchmark::State& state)
+{
+    const int righe = int(state.range(0));
+    sqlite3* db = apriDiretto(file(righe));
+    int dovute = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, Store::queryInScadenza, -1, &st, nullptr) != SQLITE_OK)
+            errore(db, "prepare");
+        // Every value of every row is read, as the store reads them.
+        dovute = 0;
+        qint64 somma = 0;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ++dovute;
+            for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+                somma += sqlite3_column_type(st, c) == SQLITE_INTEGER ? sqlite3_column_int64(st, c)
+                                                                      : sqlite3_column_bytes(st, c);
+            }
+        }
+        if (rc != SQLITE_DONE)
+            errore(db, "step");
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(somma);
+    }
+    sqlite3_close_v2(db);
+    state.counters["dovute"] = dovute;
+    state.SetItemsProcessed(state.iterations() * righe);
+}
+
+// The console report, plus each run's time kept for the ratios at the end.
+class RapportoConRapporti : public benchmark::ConsoleReporter {
+public:
+    // Colours only on a terminal, so that a saved report stays plain text.
+    RapportoConRapporti()
+        : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+    {
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                m_tempi[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void stampaRapporti() const
+    {
+        std::printf("\nstore time / plain SQL time, same file, same run:\n");
+        for (const auto& [nome, tempo] : m_tempi) {
+            const auto pos = nome.find("_store");
+            if (pos == std::string::npos)
+                continue;
+            std::string sql = nome;
+            sql.replace(pos, 6, "_sql");
+            const auto trovato = m_tempi.find(sql);
+            if (trovato == m_tempi.end() || trovato->second <= 0)
+                continue;
+            std::printf("  %-28s %6.2f\n", nome.substr(0, pos).append(nome.substr(pos + 6)).c_str(),
+                tempo / trovato->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_tempi;
+};
+
+} // namespace
+
+BENCHMARK(aperturaStore)->Name("apertura_store")->Unit(benchmark::kMillisecond);
+BENCHMARK(aperturaSql)->Name("apertura_sql")->Unit(benchmark::kMillisecond);
+BENCHMARK(modificaStore)
+    ->Name("modifica_store")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(modificaSql)
+    ->Name("modifica_sql")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(scadenzaStore)
+    ->Name("scadenza_store")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(scadenzaSql)
+    ->Name("scadenza_sql")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RapportoConRapporti rapporto;
+    try {
+        benchmark::RunSpecifiedBenchmarks(&rapporto);
+    } catch (const Store::StoreError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    rapporto.stampaRapporti();
+    benchmark::Shutdown();
+    return 0;
+}
