@@ -445,8 +445,33 @@ void TestBadInput::refusedAndUntouched()
     } else {
         QCOMPARE(senzaCompagni(fileIn(cartella.path()), path), senzaCompagni(filePrima, path));
     }
+    if (condizione == Condizione::PermessiSolaLettura) {
+        QVERIFY(QFile::setPermissions(
+            path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
     if (cifrato)
         QCOMPARE(contenuto(path), righePrima);
+
+    // Nothing the refusal left behind gets in the way once the cause is gone.
+    if (fixture == Fixture::Buono) {
+        try {
+            {
+                const Database db = OpenDatabase(path, false, false, connectString(password));
+                Recordset impegni = db.OpenRecordset(QStringLiteral("Impegni"));
+                impegni.MoveFirst();
+                impegni.Edit();
+                impegni.Collect(QStringLiteral("Descrizione"), QStringLiteral("dopo"));
+                impegni.Update();
+            }
+            Recordset impegni = OpenDatabase(path, false, false, connectString(password))
+                                    .OpenRecordset(QStringLiteral("Impegni"));
+            impegni.MoveFirst();
+            QCOMPARE(impegni.Fields(QStringLiteral("Descrizione")).Value().toString(),
+                QStringLiteral("dopo"));
+        } catch (const StoreError& e) {
+            QFAIL(qPrintable(QStringLiteral("unusable afterwards: ") + e.message()));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBadInput)
