@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 
 #include <cstdio>
+#include <optional>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -226,16 +227,30 @@ int impostaPassword(const QString& cartella)
     return 0;
 }
 
+namespace {
+
+    // Opens the database of `cartella` with the stored setting, as the program
+    // does; nullopt (and the reason on standard error) when there is none.
+    std::optional<Contenuto> apriConImpostazione(const QString& cartella, DovePassword& da)
+    {
+        const QString dbPath = Store::databasePath(cartella);
+        if (!esisteVoce(dbPath)) {
+            scrivi(true, QStringLiteral("Il database %1 non esiste.").arg(virgolette(dbPath)));
+            return std::nullopt;
+        }
+        return apri(dbPath, Store::leggiPassword(dbPath, &da));
+    }
+
+} // namespace
+
 int controlla(const QString& cartella)
 {
     const QString dbPath = Store::databasePath(cartella);
-    if (!esisteVoce(dbPath)) {
-        scrivi(true, QStringLiteral("Il database %1 non esiste.").arg(virgolette(dbPath)));
-        return 1;
-    }
     DovePassword da = DovePassword::Portachiavi;
-    const QString password = Store::leggiPassword(dbPath, &da);
-    const Contenuto c = apri(dbPath, password);
+    const auto aperto = apriConImpostazione(cartella, da);
+    if (!aperto)
+        return 1;
+    const Contenuto& c = *aperto;
     const QString origine = da == DovePassword::FileChiave
         ? QStringLiteral("del file %1").arg(virgolette(Store::percorsoFileChiave(dbPath)))
         : QStringLiteral("del portachiavi del desktop");
@@ -251,13 +266,11 @@ int controlla(const QString& cartella)
 
 int conta(const QString& cartella)
 {
-    const QString dbPath = Store::databasePath(cartella);
-    if (!esisteVoce(dbPath)) {
-        scrivi(true, QStringLiteral("Il database %1 non esiste.").arg(virgolette(dbPath)));
+    DovePassword da = DovePassword::Portachiavi;
+    const auto aperto = apriConImpostazione(cartella, da);
+    if (!aperto)
         return 1;
-    }
-    const Contenuto c = apri(dbPath, Store::leggiPassword(dbPath));
-    scrivi(false, QString::number(c.impegni));
+    scrivi(false, QString::number(aperto->impegni));
     return 0;
 }
 
