@@ -220,34 +220,30 @@ private slots:
         QTest::addColumn<QString>("anticipo");
         QTest::addColumn<QString>("messaggio");
 
-        const QString buona = Store::testoVisibile(QDate::currentDate().addDays(3));
-        const QString s = QStringLiteral("5");
-        QTest::newRow("date empty") << QString() << QString() << QString() << s << messaggioData;
-        QTest::newRow("date of one digit") << "5" << QString() << QString() << s << messaggioData;
-        QTest::newRow("day 32") << "32" << QString() << QString() << s << messaggioData;
-        QTest::newRow("month 13") << "12/13" << QString() << QString() << s << messaggioData;
-        QTest::newRow("31 April") << "31/04/1999" << QString() << QString() << s << messaggioData;
-        QTest::newRow("29 February 1900")
-            << "29/02/1900" << QString() << QString() << s << messaggioData;
-        QTest::newRow("length 6") << "1/2/99" << QString() << QString() << s << messaggioData;
-        QTest::newRow("no number in the date")
-            << "//" << QString() << QString() << s << messaggioData;
-        QTest::newRow("date before days")
-            << "32" << QString() << QString() << QString() << messaggioData;
-        QTest::newRow("no advance days")
-            << buona << QString() << QString() << QString() << messaggioAnticipo;
-        QTest::newRow("days before times") << buona << "24"
-                                           << "24" << QString() << messaggioAnticipo;
-        QTest::newRow("start 24") << buona << "24" << QString() << s << messaggioInizio;
-        QTest::newRow("start 23:60") << buona << "23:60" << QString() << s << messaggioInizio;
-        QTest::newRow("start 9:30") << buona << "9:30" << QString() << s << messaggioInizio;
-        QTest::newRow("start not a number") << buona << "ab" << QString() << s << messaggioInizio;
-        QTest::newRow("start before end") << buona << "7"
-                                          << "25:00" << s << messaggioInizio;
-        QTest::newRow("end 24") << buona << "08"
-                                << "24" << s << messaggioFine;
-        QTest::newRow("end 12.30") << buona << QString() << "12.30" << s << messaggioFine;
-        QTest::newRow("end blank") << buona << QString() << " " << s << messaggioFine;
+        const QString ok = Store::testoVisibile(QDate::currentDate().addDays(3));
+        const QString no;
+        const QString g = QStringLiteral("5");
+        // clang-format off
+        QTest::newRow("date empty")            << no            << no      << no      << g  << messaggioData;
+        QTest::newRow("date of one digit")     << "5"           << no      << no      << g  << messaggioData;
+        QTest::newRow("day 32")                << "32"          << no      << no      << g  << messaggioData;
+        QTest::newRow("month 13")              << "12/13"       << no      << no      << g  << messaggioData;
+        QTest::newRow("31 April")              << "31/04/1999"  << no      << no      << g  << messaggioData;
+        QTest::newRow("29 February 1900")      << "29/02/1900"  << no      << no      << g  << messaggioData;
+        QTest::newRow("length 6")              << "1/2/99"      << no      << no      << g  << messaggioData;
+        QTest::newRow("no number in the date") << "//"          << no      << no      << g  << messaggioData;
+        QTest::newRow("date before days")      << "32"          << no      << no      << no << messaggioData;
+        QTest::newRow("no advance days")       << ok            << no      << no      << no << messaggioAnticipo;
+        QTest::newRow("days before times")     << ok            << "24"    << "24"    << no << messaggioAnticipo;
+        QTest::newRow("start 24")              << ok            << "24"    << no      << g  << messaggioInizio;
+        QTest::newRow("start 23:60")           << ok            << "23:60" << no      << g  << messaggioInizio;
+        QTest::newRow("start 9:30")            << ok            << "9:30"  << no      << g  << messaggioInizio;
+        QTest::newRow("start not a number")    << ok            << "ab"    << no      << g  << messaggioInizio;
+        QTest::newRow("start before end")      << ok            << "7"     << "25:00" << g  << messaggioInizio;
+        QTest::newRow("end 24")                << ok            << "08"    << "24"    << g  << messaggioFine;
+        QTest::newRow("end 12.30")             << ok            << no      << "12.30" << g  << messaggioFine;
+        QTest::newRow("end blank")             << ok            << no      << " "     << g  << messaggioFine;
+        // clang-format on
     }
 
     void checksRefuseWithTheirMessage()
@@ -284,18 +280,21 @@ private slots:
         QTest::addColumn<QDate>("giorno"); // invalid: no real day
 
         const QDate oggi = QDate::currentDate();
-        QTest::newRow("00/00") << "00/00" << QDate();
-        QTest::newRow("00") << "00" << QDate();
-        QTest::newRow("00/05/2030") << "00/05/2030" << QDate();
-        QTest::newRow("15/00/2030") << "15/00/2030" << QDate();
-        QTest::newRow("31/04") << "31/04" << QDate();
-        QTest::newRow("31 this month")
-            << "31" << (oggi.daysInMonth() == 31 ? QDate(oggi.year(), oggi.month(), 31) : QDate());
-        QTest::newRow("29/02 this year")
-            << "29/02" << (QDate::isLeapYear(oggi.year()) ? QDate(oggi.year(), 2, 29) : QDate());
-        QTest::newRow("29/02 of a leap year") << "29/02/2028" << QDate(2028, 2, 29);
+        const QDate il31
+            = oggi.daysInMonth() == 31 ? QDate(oggi.year(), oggi.month(), 31) : QDate();
+        const QDate il29 = QDate::isLeapYear(oggi.year()) ? QDate(oggi.year(), 2, 29) : QDate();
+        // clang-format off
+        QTest::newRow("00/00")                  << "00/00"      << QDate();
+        QTest::newRow("00")                     << "00"         << QDate();
+        QTest::newRow("00/05/2030")             << "00/05/2030" << QDate();
+        QTest::newRow("15/00/2030")             << "15/00/2030" << QDate();
+        QTest::newRow("31/04")                  << "31/04"      << QDate();
+        QTest::newRow("31 this month")          << "31"         << il31;
+        QTest::newRow("29/02 this year")        << "29/02"      << il29;
+        QTest::newRow("29/02 of a leap year")   << "29/02/2028" << QDate(2028, 2, 29);
         QTest::newRow("29/02 of a common year") << "29/02/2027" << QDate();
-        QTest::newRow("short form, this year") << "15/06" << QDate(oggi.year(), 6, 15);
+        QTest::newRow("short form, this year")  << "15/06"      << QDate(oggi.year(), 6, 15);
+        // clang-format on
     }
 
     void datesThatNameNoRealDay()
