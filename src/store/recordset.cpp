@@ -170,52 +170,60 @@ QVariant letto(const CursorState& s, int i, const QVariant& memorizzato)
     return data.isValid() ? QVariant(data) : QVariant();
 }
 
+QString sqlAggiornamento(const CursorState& s)
+{
+    QStringList assegnazioni;
+    for (int i = 0; i < s.colonne.size(); ++i) {
+        if (s.toccati[i])
+            assegnazioni.append(identificatore(s.colonne[i]) + QStringLiteral(" = ?"));
+    }
+    return QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
+        .arg(identificatore(s.nomeTabella), assegnazioni.join(u','));
+}
+
 void scriviModifica(CursorState& s)
 {
     auto& riga = s.righe[s.posizione];
     quint64 maschera = 0;
-    QStringList assegnazioni;
-    QList<int> scritte;
+    int quante = 0;
     for (int i = 0; i < s.colonne.size(); ++i) {
-        if (!s.toccati[i])
-            continue;
-        scritte.append(i);
-        assegnazioni.append(identificatore(s.colonne[i]) + QStringLiteral(" = ?"));
-        if (i < 64)
-            maschera |= quint64(1) << i;
+        if (s.toccati[i]) {
+            ++quante;
+            if (i < 64)
+                maschera |= quint64(1) << i;
+        }
     }
-    if (scritte.isEmpty())
+    if (quante == 0)
         return;
 
+    // The refresh pass rewrites every row the same way: the statement is built
+    // and prepared once per set of columns, not once per row.
     detail::Statement temporaneo;
     sqlite3_stmt* st = nullptr;
-    const bool riusabile = s.colonne.size() <= 64;
-    if (riusabile) {
+    if (s.colonne.size() <= 64) {
         auto trovato = s.aggiornamenti.find(maschera);
-        if (trovato == s.aggiornamenti.end()) {
+        if (trovato == s.aggiornamenti.end())
             trovato = s.aggiornamenti
-                          .emplace(maschera,
-                              detail::Statement(*s.connessione,
-                                  QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
-                                      .arg(identificatore(s.nomeTabella), assegnazioni.join(u','))))
+                          .emplace(maschera, detail::Statement(*s.connessione, sqlAggiornamento(s)))
                           .first;
-        }
         st = trovato->second.get();
     } else {
-        temporaneo = detail::Statement(*s.connessione,
-            QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
-                .arg(identificatore(s.nomeTabella), assegnazioni.join(u',')));
+        temporaneo = detail::Statement(*s.connessione, sqlAggiornamento(s));
         st = temporaneo.get();
     }
     int indice = 1;
-    for (int i : scritte)
-        lega(*s.connessione, st, indice++, s.valoriBuffer[i]);
+    for (int i = 0; i < s.colonne.size(); ++i) {
+        if (s.toccati[i])
+            lega(*s.connessione, st, indice++, s.valoriBuffer[i]);
+    }
     if (sqlite3_bind_int64(st, indice, riga.rowid) != SQLITE_OK)
         detail::fallisci(*s.connessione, sqlite3_errcode(s.connessione->db));
     eseguiScrittura(*s.connessione, st);
     richiediRigaToccata(s);
-    for (int i : scritte)
-        riga.valori[i] = s.valoriBuffer[i];
+    for (int i = 0; i < s.colonne.size(); ++i) {
+        if (s.toccati[i])
+            riga.valori[i] = s.valoriBuffer[i];
+    }
 }
 
 void scriviNuovo(CursorState& s)
