@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QFile>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -25,6 +26,7 @@ struct Appuntamento {
     QString inizio; // empty: no start time
     QString fine;   // empty: no end time
 };
+Q_DECLARE_METATYPE(Appuntamento)
 
 class CartellaProgramma {
 public:

@@ -27,8 +27,6 @@
 
 using Platform::MessageBox;
 
-Q_DECLARE_METATYPE(Appuntamento)
-
 namespace {
 
 QRect daTwip(const QRect& t) { return QRect(t.x() / 15, t.y() / 15, t.width() / 15, t.height() / 15); }

@@ -1,0 +1,29 @@
+// Another instance of the program as far as the single-instance lock goes: it
+// takes the lock of a program folder the way the program does at start and
+// holds it until its standard input closes (or it is killed).
+//
+//   startup_lock_runner <program folder>
+//
+// It says "preso" when it holds the lock and "occupato" when another instance
+// does, then waits.
+
+#include "startup/avvio.h"
+
+#include <QCoreApplication>
+#include <QLockFile>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "uso: %s <cartella>\n", argv[0]);
+        return 2;
+    }
+    QLockFile blocco(Avvio::percorsoBlocco(QString::fromLocal8Bit(argv[1])));
+    std::cout << (Avvio::prendiBlocco(blocco) ? "preso" : "occupato") << std::endl;
+    for (std::string riga; std::getline(std::cin, riga);) { }
+    return 0;
+}

@@ -1,0 +1,423 @@
+// The program's start over a real program folder: the single-instance lock
+// (held here, held by another process, left by a killed one), a start refused
+// beside another instance, the start-up failures that end the program with a
+// critical box and a line on standard error, and the starts that show nothing.
+// The last part runs the real Vildaro executable, copied into the folder it
+// takes its database from.
+
+#include "../common/cartella_programma.h"
+
+#include "mainwindow/frm_main.h"
+#include "platform/message_box.h"
+#include "startup/avvio.h"
+#include "startup/generale.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLockFile>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+using Platform::MessageBox;
+
+namespace {
+
+const QString testoAltraIstanza = QStringLiteral(
+    "Un'altra istanza della stessa applicazione è già attiva. Quella corrente verrà terminata.");
+
+// Everything written to standard error (fd 2) while it lives.
+class CatturaStderr {
+public:
+    CatturaStderr()
+    {
+        std::fflush(stderr);
+        if (::pipe(m_tubo) != 0)
+            qFatal("pipe");
+        m_salvato = ::dup(STDERR_FILENO);
+        ::dup2(m_tubo[1], STDERR_FILENO);
+        ::close(m_tubo[1]);
+    }
+    ~CatturaStderr() { fine(); }
+
+    QByteArray fine()
+    {
+        if (m_salvato < 0)
+            return m_letto;
+        std::fflush(stderr);
+        ::dup2(m_salvato, STDERR_FILENO);
+        ::close(m_salvato);
+        m_salvato = -1;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(m_tubo[0], buffer, sizeof buffer)) > 0)
+            m_letto.append(buffer, n);
+        ::close(m_tubo[0]);
+        return m_letto;
+    }
+
+private:
+    int m_tubo[2] = { -1, -1 };
+    int m_salvato = -1;
+    QByteArray m_letto;
+};
+
+// Another program that holds the database file so that nobody can even read
+// it: exclusive locking mode and a write that is never committed.
+class BloccoFile {
+public:
+    explicit BloccoFile(const QString& path, const QString& password)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        const QByteArray k = password.toUtf8();
+        sqlite3_key(m_db, k.constData(), k.size());
+        m_preso = sqlite3_exec(m_db,
+                               "PRAGMA locking_mode = EXCLUSIVE; BEGIN IMMEDIATE; "
+                               "UPDATE Config SET Elimina = Elimina;",
+                               nullptr, nullptr, nullptr)
+            == SQLITE_OK;
+    }
+    ~BloccoFile()
+    {
+        sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+    }
+    bool preso() const { return m_preso; }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_preso = false;
+};
+
+// The lock runner: another instance as far as the lock goes.
+class AltraIstanza {
+public:
+    explicit AltraIstanza(const QString& cartella)
+    {
+        m_processo.setProgram(QStringLiteral(VILDARO_STARTUP_LOCK_RUNNER));
+        m_processo.setArguments({ cartella });
+        m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_processo.start();
+    }
+    ~AltraIstanza()
+    {
+        if (m_processo.state() != QProcess::NotRunning) {
+            m_processo.closeWriteChannel();
+            if (!m_processo.waitForFinished(5000))
+                m_processo.kill();
+            m_processo.waitForFinished(5000);
+        }
+    }
+    // "preso" or "occupato".
+    QByteArray risposta()
+    {
+        while (!m_processo.canReadLine() && m_processo.waitForReadyRead(10000)) { }
+        return m_processo.readLine().trimmed();
+    }
+    void uccidi()
+    {
+        m_processo.kill(); // SIGKILL: the lock file stays behind
+        m_processo.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_processo;
+};
+
+// Notes every frmMain that is ever shown.
+class OsservaMostra : public QObject {
+public:
+    OsservaMostra() { qApp->installEventFilter(this); }
+    ~OsservaMostra() override { qApp->removeEventFilter(this); }
+    int mostrate = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && dynamic_cast<frmMain*>(o))
+            ++mostrate;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestAvvio : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CartellaProgramma> m_cartella;
+
+    QString bloccoPath() const { return Avvio::percorsoBlocco(m_cartella->percorso()); }
+
+private slots:
+    void init()
+    {
+        m_cartella = std::make_unique<CartellaProgramma>();
+        QVERIFY(m_cartella->valida());
+        MessageBox::clearAnswers();
+        MessageBox::clearShown();
+    }
+
+    void cleanup()
+    {
+        Generale::ricomincia();
+        MessageBox::clearAnswers();
+        m_cartella.reset();
+    }
+
+    void lockPathIsPrivateAndPerFolder()
+    {
+        const QString blocco = bloccoPath();
+        QVERIFY(blocco.startsWith(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + u'/'));
+        CartellaProgramma altra;
+        QVERIFY(Avvio::percorsoBlocco(altra.percorso()) != blocco);
+        // The same folder named another way is the same program.
+        QCOMPARE(Avvio::percorsoBlocco(m_cartella->percorso() + QStringLiteral("/./")), blocco);
+    }
+
+    void secondInstanceInThisProcess()
+    {
+        QLockFile prima(bloccoPath());
+        QVERIFY(Avvio::prendiBlocco(prima));
+        QLockFile seconda(bloccoPath());
+        QVERIFY(!Avvio::prendiBlocco(seconda));
+        prima.unlock();
+        QVERIFY(Avvio::prendiBlocco(seconda));
+    }
+
+    void secondInstanceInAnotherProcess()
+    {
+        AltraIstanza altra(m_cartella->percorso());
+        QCOMPARE(altra.risposta(), QByteArray("preso"));
+        QLockFile blocco(bloccoPath());
+        QVERIFY(!Avvio::prendiBlocco(blocco));
+        // And the other way round: the lock held here keeps a later one out.
+        AltraIstanza terza(m_cartella->percorso());
+        QCOMPARE(terza.risposta(), QByteArray("occupato"));
+    }
+
+    void staleLockIsTakenOver()
+    {
+        {
+            AltraIstanza morta(m_cartella->percorso());
+            QCOMPARE(morta.risposta(), QByteArray("preso"));
+            morta.uccidi();
+        }
+        QVERIFY2(QFile::exists(bloccoPath()), "the killed instance left no lock behind");
+        QLockFile blocco(bloccoPath());
+        QVERIFY(Avvio::prendiBlocco(blocco));
+        // Taken over for real: the next instance finds it held.
+        AltraIstanza dopo(m_cartella->percorso());
+        QCOMPARE(dopo.risposta(), QByteArray("occupato"));
+    }
+
+    void secondInstanceIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("argomenti");
+        QTest::newRow("no argument") << QStringList();
+        QTest::newRow("/edit") << QStringList { QStringLiteral("/edit") };
+        QTest::newRow("a wrong argument") << QStringList { QStringLiteral("/NEW") };
+    }
+
+    void secondInstanceIsRefused()
+    {
+        QFETCH(QStringList, argomenti);
+        m_cartella->crea();
+        m_cartella->aggiungi({ { QStringLiteral("oggi"), 0 }, { QStringLiteral("ieri"), -1 } });
+        m_cartella->impostaPolitica(1);
+        const QByteArray prima = m_cartella->contenuto();
+
+        QLockFile altra(bloccoPath());
+        QVERIFY(Avvio::prendiBlocco(altra));
+        QLockFile mia(bloccoPath());
+        const bool istanzaPrecedente = !Avvio::prendiBlocco(mia);
+        QVERIFY(istanzaPrecedente);
+
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        Avvio::esegui(m_cartella->percorso(), argomenti, istanzaPrecedente);
+        const auto box = MessageBox::shown();
+        QCOMPARE(box.size(), 1);
+        QCOMPARE(box[0].icon, MessageBox::Icon::Critical);
+        QCOMPARE(box[0].title, QStringLiteral("Vildaro"));
+        QCOMPARE(box[0].text, testoAltraIstanza);
+        QCOMPARE(box[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(Generale::terminato());
+        QCOMPARE(Generale::finestraSeEsiste(), nullptr);
+        QVERIFY(!Generale::dbImpegni.isOpen());
+        // Refused before the database was opened: no count rewritten, nothing purged.
+        QCOMPARE(m_cartella->contenuto(), prima);
+    }
+
+    void startFailure_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("causa");
+        QTest::newRow("missing file") << "missing" << "il file non esiste";
+        QTest::newRow("wrong password") << "password" << "la password non è corretta";
+        QTest::newRow("not a database") << "garbage" << "non è un database di Vildaro";
+        QTest::newRow("locked by another program") << "locked" << "bloccato da un altro programma";
+    }
+
+    void startFailure()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, causa);
+        std::unique_ptr<BloccoFile> blocco;
+        if (caso == u"missing") {
+            m_cartella->scriviChiave(CartellaProgramma::password());
+        } else if (caso == u"garbage") {
+            QFile f(m_cartella->database());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+            f.close();
+            m_cartella->scriviChiave(CartellaProgramma::password());
+        } else {
+            m_cartella->crea();
+            m_cartella->aggiungi({ { QStringLiteral("oggi"), 0 }, { QStringLiteral("ieri"), -1 } });
+            m_cartella->impostaPolitica(1);
+            if (caso == u"password")
+                m_cartella->scriviChiave(QStringLiteral("un'altra"));
+            if (caso == u"locked") {
+                blocco = std::make_unique<BloccoFile>(m_cartella->database(), CartellaProgramma::password());
+                QVERIFY(blocco->preso());
+            }
+        }
+        const QByteArray prima = m_cartella->contenuto();
+
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        OsservaMostra osserva;
+        int stato = 0;
+        QByteArray errore;
+        {
+            CatturaStderr cattura;
+            stato = Avvio::esegui(m_cartella->percorso(), {}, false);
+            errore = cattura.fine();
+        }
+        const auto box = MessageBox::shown();
+        QCOMPARE(box.size(), 1);
+        QCOMPARE(box[0].icon, MessageBox::Icon::Critical);
+        QCOMPARE(box[0].title, QStringLiteral("Vildaro"));
+        QCOMPARE(box[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        const QString testo = box[0].text;
+        QVERIFY2(testo.contains(m_cartella->database()), qPrintable(testo));
+        QVERIFY2(testo.contains(causa), qPrintable(testo));
+        QVERIFY(!testo.contains(CartellaProgramma::password()));
+        // The same message, on a line of its own, on standard error.
+        const QStringList righe = QString::fromLocal8Bit(errore).split(u'\n');
+        QVERIFY2(righe.contains(QStringLiteral("Vildaro: ") + testo), errore.constData());
+        QVERIFY(stato != 0);
+        QVERIFY(Generale::terminato());
+        QCOMPARE(osserva.mostrate, 0);
+        QVERIFY(!Generale::finestraSeEsiste() || !Generale::finestraSeEsiste()->isVisible());
+        QCOMPARE(m_cartella->contenuto(), prima);
+    }
+
+    void normalStartShowsTheWindowUntilEsci()
+    {
+        m_cartella->crea();
+        m_cartella->aggiungi({ { QStringLiteral("oggi"), 0 } });
+        bool visibile = false;
+        OsservaMostra osserva;
+        QTimer::singleShot(0, qApp, [&] {
+            frmMain* f = Generale::finestraSeEsiste();
+            visibile = f && f->isVisible();
+            Generale::Esci();
+        });
+        QCOMPARE(Avvio::esegui(m_cartella->percorso(), {}, false), 0);
+        QVERIFY(visibile);
+        QCOMPARE(osserva.mostrate, 1);
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
+
+    void everythingPurgedShowsNothing()
+    {
+        m_cartella->crea();
+        m_cartella->aggiungi({ { QStringLiteral("ieri"), -1 }, { QStringLiteral("mese"), -30 } });
+        m_cartella->impostaPolitica(1);
+        OsservaMostra osserva;
+        // Returns by itself: the hidden window does not keep the program running.
+        QCOMPARE(Avvio::esegui(m_cartella->percorso(), {}, false), 0);
+        QCOMPARE(m_cartella->righe(), 0);
+        frmMain* f = Generale::finestraSeEsiste();
+        QVERIFY2(f, "the pass read the check box, which creates the window");
+        QVERIFY(!f->isVisible());
+        QCOMPARE(osserva.mostrate, 0);
+        QVERIFY(!f->chkTutti->isEnabled());
+        QVERIFY(MessageBox::shown().isEmpty());
+        QVERIFY(!Generale::terminato());
+    }
+
+    void emptyDatabaseShowsNothing()
+    {
+        m_cartella->crea();
+        const QByteArray prima = m_cartella->contenuto();
+        OsservaMostra osserva;
+        QCOMPARE(Avvio::esegui(m_cartella->percorso(), {}, false), 0);
+        QCOMPARE(Generale::finestraSeEsiste(), nullptr);
+        QCOMPARE(osserva.mostrate, 0);
+        QVERIFY(MessageBox::shown().isEmpty());
+        QCOMPARE(m_cartella->contenuto(), prima);
+    }
+
+    // The real executable, in a folder of its own with its database beside it.
+    void programEndsByItselfWhenItShowsNothing_data()
+    {
+        QTest::addColumn<QList<Appuntamento>>("righe");
+        QTest::newRow("empty database") << QList<Appuntamento>();
+        QTest::newRow("everything purged")
+            << QList<Appuntamento> { { QStringLiteral("ieri"), -1 }, { QStringLiteral("prima"), -9 } };
+    }
+
+    void programEndsByItselfWhenItShowsNothing()
+    {
+        QFETCH(QList<Appuntamento>, righe);
+        m_cartella->crea();
+        m_cartella->aggiungi(righe);
+        m_cartella->impostaPolitica(1);
+        const QString eseguibile = m_cartella->percorso() + QStringLiteral("/Vildaro");
+        QVERIFY(QFile::copy(QStringLiteral(VILDARO_EXECUTABLE), eseguibile));
+        QProcess programma;
+        programma.start(eseguibile, {});
+        QVERIFY(programma.waitForStarted(10000));
+        QVERIFY2(programma.waitForFinished(30000), "the program is still running");
+        QCOMPARE(programma.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programma.exitCode(), 0);
+        QCOMPARE(programma.readAllStandardError(), QByteArray());
+        QCOMPARE(m_cartella->righe(), 0);
+    }
+
+    void programReportsAFailureOnStandardError()
+    {
+        // No database beside the program. The box that follows the line waits
+        // for an answer nobody can give here, so the program is ended after.
+        m_cartella->scriviChiave(CartellaProgramma::password());
+        const QString eseguibile = m_cartella->percorso() + QStringLiteral("/Vildaro");
+        QVERIFY(QFile::copy(QStringLiteral(VILDARO_EXECUTABLE), eseguibile));
+        QProcess programma;
+        programma.setReadChannel(QProcess::StandardError);
+        programma.start(eseguibile, {});
+        QVERIFY(programma.waitForStarted(10000));
+        QByteArray errore;
+        while (!errore.contains('\n') && programma.waitForReadyRead(20000))
+            errore += programma.readAllStandardError();
+        const bool attende = programma.state() == QProcess::Running;
+        programma.kill();
+        programma.waitForFinished(5000);
+        // The first line is the program's own; the platform may add its notes after.
+        const QString prima = QString::fromUtf8(errore).section(u'\n', 0, 0);
+        QCOMPARE(prima,
+                 QStringLiteral("Vildaro: Impossibile aprire il database «%1»: il file non esiste.")
+                     .arg(m_cartella->database()));
+        QVERIFY2(attende, "ended without waiting on its box");
+    }
+};
+
+QTEST_MAIN(TestAvvio)
+#include "tst_avvio.moc"
