@@ -133,6 +133,9 @@ public:
         m_chiudiScatole = std::make_unique<ModalCloser>();
     }
 
+    // For a test that opens a real box itself, with a ModalCloser of its own.
+    void lasciaAprireLeScatole() { m_chiudiScatole.reset(); }
+
     QString cartella() const { return m_cartella->path(); }
     QString path() const { return Store::databasePath(m_cartella->path()); }
     QDate oggi() const { return QDate::currentDate(); }
