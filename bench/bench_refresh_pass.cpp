@@ -1,0 +1,390 @@
+// What the refresh pass costs, in figures (not a test):
+//
+//   passo/1000             the refresh pass that a save or "Mostra tutti" runs:
+//                          open again (the connection is still held by the
+//                          handles, so no key derivation), rewrite every day
+//                          count, choose the due view. 1,000 rows, a quarter
+//                          in the past, policy 0 so that every round does the
+//                          same work.
+//   avvio_store/N          the pass at program start on a file left from
+//                          another day: a fresh open with key derivation, every
+//                          count stale, the past quarter purged under policy 1,
+//                          the due view read, the handles released (the close
+//                          checkpoints the log). The file is put back between
+//                          rounds, outside the timing.
+//   avvio_sql/N            the same work as plain SQL on the SQLCipher C API,
+//                          same file, same run: open + key, read the policy,
+//                          one UPDATE, one DELETE, one commit, step through the
+//                          due query reading every value, close.
+//   finestra/1000          in this process, from the start of Generale::Main
+//                          (cold: no connection, no window) to the main window
+//                          shown, under the offscreen platform.
+//   processo/1000          the real Vildaro executable as a child process, on a
+//                          file whose 1,000 rows are all past under policy 1:
+//                          process start, the whole first pass with its purge,
+//                          the hidden window made, and the exit, since nothing
+//                          is left to show. The program has no hook that tells
+//                          another process "window shown", so this is the
+//                          process-level figure nearest to it; finestra/1000
+//                          is the in-process one that includes the show.
+//
+// The last lines print store time over plain SQL time for the start pass.
+
+#include "mainwindow/frm_main.h"
+#include "platform/fonts.h"
+#include "startup/generale.h"
+#include "startup/refresh_pass.h"
+#include "store/password_setting.h"
+#include "store/schema.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+const QString password = QStringLiteral("Passo;PWD=ò 9");
+constexpr int stantio = 999;
+
+[[noreturn]] void errore(sqlite3* db, const char* dove)
+{
+    throw std::runtime_error(std::string(dove) + ": " + sqlite3_errmsg(db));
+}
+
+sqlite3* apriDiretto(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+        != SQLITE_OK)
+        errore(db, "open");
+    const QByteArray k = password.toUtf8();
+    if (sqlite3_key(db, k.constData(), k.size()) != SQLITE_OK)
+        errore(db, "key");
+    return db;
+}
+
+void eseguiDiretto(sqlite3* db, const char* sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        errore(db, sql);
+}
+
+QTemporaryDir& cartella()
+{
+    static QTemporaryDir c;
+    return c;
+}
+
+QString oggiIso() { return QDate::currentDate().toString(Qt::ISODate); }
+
+// A file left from another day: every count stale. `primoGiorno` and the
+// spread give the rows' days from today: (i % 400) + primoGiorno.
+QString preparato(const QString& nome, int righe, int elimina, int primoGiorno)
+{
+    const QString path = cartella().filePath(nome);
+    if (QFile::exists(path))
+        return path;
+    Store::creaDatabase(path, password);
+    sqlite3* db = apriDiretto(path);
+    const QByteArray sql
+        = QStringLiteral(
+              "BEGIN;"
+              "UPDATE Config SET Elimina = %4, giorni = 1;"
+              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1) "
+              "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) "
+              "SELECT date('%2', printf('%+d days', i % 400 + %5)), '08:30', '09', "
+              "'impegno ' || i, 1 + i % 30, %3 FROM n;"
+              "COMMIT;")
+              .arg(righe)
+              .arg(oggiIso())
+              .arg(stantio)
+              .arg(elimina)
+              .arg(primoGiorno)
+              .toUtf8();
+    eseguiDiretto(db, sql.constData());
+    sqlite3_close_v2(db);
+    return path;
+}
+
+// A working copy of a prepared file, without the companions of the last round.
+void ripristina(const QString& originale, const QString& path)
+{
+    for (const char* suffisso : { "", "-wal", "-shm" })
+        QFile::remove(path + QLatin1String(suffisso));
+    if (!QFile::copy(originale, path))
+        throw std::runtime_error("copy of the prepared file");
+}
+
+void passo(benchmark::State& state)
+{
+    const int righe = int(state.range(0));
+    const QString path = cartella().filePath(QStringLiteral("passo-%1.dat").arg(righe));
+    ripristina(preparato(QStringLiteral("passo-prep-%1.dat").arg(righe), righe, 0, -100), path);
+    Generale::apriDatabase(path, password);
+    Generale::aggiornaConteggi(QDate::currentDate());
+    Generale::scegliVista(false);
+    for (auto _ : state) {
+        // The view of the last round is still held, as in the program.
+        Generale::apriDatabase(path, password);
+        Generale::aggiornaConteggi(QDate::currentDate());
+        benchmark::DoNotOptimize(Generale::scegliVista(false));
+    }
+    state.counters["dovute"] = Generale::rsVista.RecordCount();
+    Generale::rilasciaManiglie();
+    state.SetItemsProcessed(state.iterations() * righe);
+}
+
+void avvioStore(benchmark::State& state)
+{
+    const int righe = int(state.range(0));
+    const QString originale = preparato(QStringLiteral("avvio-%1.dat").arg(righe), righe, 1, -100);
+    const QString path = cartella().filePath(QStringLiteral("avvio-store-%1.dat").arg(righe));
+    int dovute = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ripristina(originale, path);
+        state.ResumeTiming();
+        Generale::apriDatabase(path, password);
+        Generale::aggiornaConteggi(QDate::currentDate());
+        Generale::scegliVista(false);
+        dovute = Generale::rsVista.RecordCount();
+        Generale::rilasciaManiglie();
+    }
+    state.counters["dovute"] = dovute;
+    state.SetItemsProcessed(state.iterations() * righe);
+}
+
+void avvioSql(benchmark::State& state)
+{
+    const int righe = int(state.range(0));
+    const QString originale = preparato(QStringLiteral("avvio-%1.dat").arg(righe), righe, 1, -100);
+    const QString path = cartella().filePath(QStringLiteral("avvio-sql-%1.dat").arg(righe));
+    const QByteArray oggi = oggiIso().toLatin1();
+    int dovute = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ripristina(originale, path);
+        state.ResumeTiming();
+        sqlite3* db = apriDiretto(path);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT Elimina, giorni FROM Config", -1, &st, nullptr)
+                != SQLITE_OK
+            || sqlite3_step(st) != SQLITE_ROW)
+            errore(db, "config");
+        const qint64 elimina = sqlite3_column_int64(st, 0);
+        const qint64 giorni = sqlite3_column_int64(st, 1);
+        sqlite3_finalize(st);
+
+        eseguiDiretto(db, "BEGIN IMMEDIATE;");
+        if (sqlite3_prepare_v2(db,
+                               "UPDATE Impegni SET Differenza = "
+                               "CAST(julianday(Data) - julianday(?1) AS INTEGER) WHERE Data IS NOT NULL",
+                               -1, &st, nullptr)
+            != SQLITE_OK)
+            errore(db, "prepare update");
+        sqlite3_bind_text(st, 1, oggi.constData(), oggi.size(), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            errore(db, "update");
+        sqlite3_finalize(st);
+        if (elimina == 1 || elimina == 2) {
+            if (sqlite3_prepare_v2(db,
+                                   "DELETE FROM Impegni WHERE Differenza < 0 AND (?1 = 1 OR ?2 - 1 < -Differenza)",
+                                   -1, &st, nullptr)
+                != SQLITE_OK)
+                errore(db, "prepare delete");
+            sqlite3_bind_int64(st, 1, elimina);
+            sqlite3_bind_int64(st, 2, giorni);
+            if (sqlite3_step(st) != SQLITE_DONE)
+                errore(db, "delete");
+            sqlite3_finalize(st);
+        }
+        eseguiDiretto(db, "COMMIT;");
+
+        if (sqlite3_prepare_v2(db, Store::queryInScadenza, -1, &st, nullptr) != SQLITE_OK)
+            errore(db, "prepare view");
+        dovute = 0;
+        qint64 somma = 0;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ++dovute;
+            for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
+                somma += sqlite3_column_type(st, c) == SQLITE_INTEGER ? sqlite3_column_int64(st, c)
+                                                                      : sqlite3_column_bytes(st, c);
+        }
+        if (rc != SQLITE_DONE)
+            errore(db, "view");
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(somma);
+        sqlite3_close_v2(db);
+    }
+    state.counters["dovute"] = dovute;
+    state.SetItemsProcessed(state.iterations() * righe);
+}
+
+// A program folder with a key file, as an installation without a secret store.
+QString cartellaProgramma(const QString& nome, const QString& originale)
+{
+    const QString dir = cartella().filePath(nome);
+    QDir().mkpath(dir);
+    QFile chiave(Store::percorsoFileChiave(Store::databasePath(dir)));
+    if (!chiave.exists()) {
+        if (!chiave.open(QIODevice::WriteOnly))
+            throw std::runtime_error("key file");
+        chiave.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        chiave.write(password.toUtf8());
+    }
+    ripristina(originale, Store::databasePath(dir));
+    return dir;
+}
+
+void finestra(benchmark::State& state)
+{
+    const int righe = int(state.range(0));
+    const QString dir = cartellaProgramma(
+        QStringLiteral("finestra"),
+        preparato(QStringLiteral("finestra-%1.dat").arg(righe), righe, 0, -100));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Generale::ricomincia();
+        Generale::impostaContesto({ dir, QString(), false });
+        state.ResumeTiming();
+        Generale::Main();
+        frmMain* f = Generale::finestraSeEsiste();
+        if (!f || !f->isVisible())
+            throw std::runtime_error("the window was not shown");
+        // The first paint, as the user would see it.
+        f->repaint();
+    }
+    Generale::ricomincia();
+    state.SetItemsProcessed(state.iterations() * righe);
+}
+
+void processo(benchmark::State& state)
+{
+    const int righe = int(state.range(0));
+    // Every row in the past: the program purges them all and ends by itself.
+    const QString originale
+        = preparato(QStringLiteral("processo-%1.dat").arg(righe), righe, 1, -500);
+    const QString dir = cartellaProgramma(QStringLiteral("processo"), originale);
+    const QString eseguibile = dir + QStringLiteral("/Vildaro");
+    if (!QFile::exists(eseguibile) && !QFile::copy(QStringLiteral(VILDARO_EXECUTABLE), eseguibile))
+        throw std::runtime_error("copy of the executable");
+    for (auto _ : state) {
+        state.PauseTiming();
+        ripristina(originale, Store::databasePath(dir));
+        QProcess programma;
+        state.ResumeTiming();
+        programma.start(eseguibile, {});
+        if (!programma.waitForFinished(60000) || programma.exitCode() != 0)
+            throw std::runtime_error("the program did not end by itself with status 0");
+    }
+    state.SetItemsProcessed(state.iterations() * righe);
+}
+
+// The console report, plus each run's time kept for the ratios at the end.
+class RapportoConRapporti : public benchmark::ConsoleReporter {
+public:
+    RapportoConRapporti()
+        : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+    {
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                m_tempi[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void stampaRapporti() const
+    {
+        std::printf("\nstart pass, store time / plain SQL time, same file, same run:\n");
+        for (const auto& [nome, tempo] : m_tempi) {
+            const auto pos = nome.find("_store");
+            if (pos == std::string::npos)
+                continue;
+            std::string sql = nome;
+            sql.replace(pos, 6, "_sql");
+            const auto trovato = m_tempi.find(sql);
+            if (trovato == m_tempi.end() || trovato->second <= 0)
+                continue;
+            std::printf("  %-28s %6.2f\n", nome.substr(0, pos).append(nome.substr(pos + 6)).c_str(),
+                        tempo / trovato->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_tempi;
+};
+
+} // namespace
+
+// Wall-clock time throughout: the commits wait on the disk, not on the processor.
+BENCHMARK(passo)->Name("passo")->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(avvioStore)
+    ->Name("avvio_store")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(avvioSql)
+    ->Name("avvio_sql")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(finestra)->Name("finestra")->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(processo)->Name("processo")->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+// The offscreen platform's notes ("does not support raise()") at every round
+// would bury the figures.
+void soloErrori(QtMsgType tipo, const QMessageLogContext&, const QString& testo)
+{
+    if (tipo == QtCriticalMsg || tipo == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(testo));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The window is measured on no screen at all.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(soloErrori);
+    QApplication app(argc, argv);
+    Platform::installFontSubstitutes();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RapportoConRapporti rapporto;
+    try {
+        benchmark::RunSpecifiedBenchmarks(&rapporto);
+    } catch (const Store::StoreError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    rapporto.stampaRapporti();
+    benchmark::Shutdown();
+    return 0;
+}
