@@ -61,18 +61,25 @@ void aggiornaConteggi(const QDate& oggi)
     rs.MoveLast();
     rs.MoveFirst();
 
+    // A pass on the day of the last one (after a save, "Mostra tutti") finds
+    // nearly every count already right: those rows are not written again,
+    // which leaves the file exactly as a rewrite of the same value would.
     Store::Transazione transazione(dbImpegni);
     do {
         const QDate data = rs.Fields(campoData).Value().toDate();
-        rs.Edit();
+        const QVariant attuale = rs.Fields(campoDifferenza).Value();
         if (data.isValid()) {
             const qint64 conteggio = DayCount(data, oggi);
-            rs.Collect(campoDifferenza, conteggio);
-            rs.Update();
+            if (attuale.isNull() || attuale.toLongLong() != conteggio) {
+                rs.Edit();
+                rs.Collect(campoDifferenza, conteggio);
+                rs.Update();
+            }
             if (conteggio < 0 && daEliminare(rsConfig, conteggio))
                 rs.Delete();
-        } else {
+        } else if (!attuale.isNull()) {
             // No date to count from: the row keeps no count and is not due.
+            rs.Edit();
             rs.Collect(campoDifferenza, QVariant());
             rs.Update();
         }

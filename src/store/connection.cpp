@@ -97,9 +97,11 @@ ConnectionPtr nuovaConnessione(
     c->path = path;
     // Never SQLITE_OPEN_CREATE: the program only opens the file that the
     // installation made.
+    // A connection is only ever used by the thread that opened it, so the
+    // engine's own per-call locking would buy nothing.
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     int rc = sqlite3_open_v2(
-        QFile::encodeName(path).constData(), &c->db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+        QFile::encodeName(path).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         rifiuta(path, causa(rc));
 
@@ -116,6 +118,12 @@ ConnectionPtr nuovaConnessione(
 
     // A commit is durable when it returns.
     rc = sqlite3_exec(c->db, "PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
+    // A table cursor reads every page when it opens and its walk then
+    // rewrites every row: with pages that stay in memory the walk neither
+    // decrypts a page a second time nor spills half-written pages to the log
+    // before the commit. The engine takes the memory only as pages are read.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(c->db, "PRAGMA cache_size = -32768;", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK && exclusive)
         rc = sqlite3_exec(c->db, "PRAGMA locking_mode = EXCLUSIVE;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)

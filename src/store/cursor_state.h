@@ -6,6 +6,7 @@
 
 #include "store/connection.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,10 +41,17 @@ struct CursorState {
     QList<QVariant> valoriBuffer;
     QList<bool> toccati;
 
-    // UPDATE statements by the set of columns written, reused across rows.
+    // UPDATE statements by the set of columns written, and the DELETE,
+    // reused across rows: a purge deletes many rows in one walk.
     std::unordered_map<quint64, Statement> aggiornamenti;
+    Statement eliminazione;
 
     int indiceColonna(const QString& nome) const; // -1 when absent
+
+private:
+    // Names as callers spelled them, so that a walk that asks for the same
+    // fields on every row compares each spelling once.
+    mutable QHash<QString, int> indiciNoti;
 };
 
 } // namespace Store::detail

@@ -15,11 +15,19 @@ namespace detail {
 
 int CursorState::indiceColonna(const QString& nome) const
 {
+    const auto noto = indiciNoti.constFind(nome);
+    if (noto != indiciNoti.cend())
+        return *noto;
+    int trovato = -1;
     for (int i = 0; i < colonne.size(); ++i) {
-        if (colonne[i].compare(nome, Qt::CaseInsensitive) == 0)
-            return i;
+        if (colonne[i].compare(nome, Qt::CaseInsensitive) == 0) {
+            trovato = i;
+            break;
+        }
     }
-    return -1;
+    if (trovato >= 0)
+        indiciNoti.insert(nome, trovato);
+    return trovato;
 }
 
 } // namespace detail
@@ -362,10 +370,14 @@ void Recordset::Edit()
 {
     auto& s = stato();
     richiediTabella(s);
-    const auto& riga = rigaCorrente(s);
+    rigaCorrente(s); // raises without a current row
+    // Only the fields assigned before Update are written, so the buffer
+    // holds just those: nothing of the row is copied, and the buffer's
+    // memory is reused from row to row of a walk.
     s.buffer = Buffer::Modifica;
-    s.valoriBuffer = riga.valori;
-    s.toccati = QList<bool>(s.colonne.size(), false);
+    s.valoriBuffer.resize(s.colonne.size());
+    s.toccati.resize(s.colonne.size());
+    s.toccati.fill(false);
 }
 
 void Recordset::AddNew()
@@ -373,8 +385,8 @@ void Recordset::AddNew()
     auto& s = stato();
     richiediTabella(s);
     s.buffer = Buffer::Nuovo;
-    s.valoriBuffer = QList<QVariant>(s.colonne.size());
-    s.toccati = QList<bool>(s.colonne.size(), false);
+    s.valoriBuffer.fill(QVariant(), s.colonne.size());
+    s.toccati.fill(false, s.colonne.size());
 }
 
 void Recordset::Collect(const QString& nome, const QVariant& valore)
@@ -418,11 +430,13 @@ void Recordset::Delete()
     auto& s = stato();
     richiediTabella(s);
     const auto& riga = rigaCorrente(s);
-    detail::Statement st(*s.connessione,
-        QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?").arg(identificatore(s.nomeTabella)));
-    if (sqlite3_bind_int64(st.get(), 1, riga.rowid) != SQLITE_OK)
+    if (!s.eliminazione)
+        s.eliminazione = detail::Statement(*s.connessione,
+            QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?").arg(identificatore(s.nomeTabella)));
+    sqlite3_stmt* st = s.eliminazione.get();
+    if (sqlite3_bind_int64(st, 1, riga.rowid) != SQLITE_OK)
         detail::fallisci(*s.connessione, sqlite3_errcode(s.connessione->db));
-    eseguiScrittura(*s.connessione, st.get());
+    eseguiScrittura(*s.connessione, st);
     richiediRigaToccata(s);
     s.righe[s.posizione].eliminata = true;
     s.buffer = Buffer::Nessuno;
