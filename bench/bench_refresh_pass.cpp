@@ -2,10 +2,11 @@
 //
 //   passo/1000             the refresh pass that a save or "Mostra tutti" runs:
 //                          open again (the connection is still held by the
-//                          handles, so no key derivation), rewrite every day
-//                          count, choose the due view. 1,000 rows, a quarter
-//                          in the past, policy 0 so that every round does the
-//                          same work.
+//                          handles, so no key derivation), count every row's
+//                          days (on the day of the last pass nothing needs
+//                          writing), choose the due view. 1,000 rows, a
+//                          quarter in the past, policy 0 so that every round
+//                          does the same work.
 //   avvio_store/N          the pass at program start on a file left from
 //                          another day: a fresh open with key derivation, every
 //                          count stale, the past quarter purged under policy 1,
@@ -13,9 +14,15 @@
 //                          checkpoints the log). The file is put back between
 //                          rounds, outside the timing.
 //   avvio_sql/N            the same work as plain SQL on the SQLCipher C API,
-//                          same file, same run: open + key, read the policy,
+//                          same file, same run, a connection set up as the
+//                          store sets up its own: open + key, read the policy,
 //                          one UPDATE, one DELETE, one commit, step through the
 //                          due query reading every value, close.
+//   avvio_righe/N          as avvio_sql, but row by row as a cursor walk asks
+//                          of the engine: every row read, then one UPDATE by
+//                          rowid per row and one DELETE per purged row. The
+//                          store over this is the cost of the store itself;
+//                          this over avvio_sql is the cost of walking rows.
 //   finestra/1000          in this process, from the start of Generale::Main
 //                          (cold: no connection, no window) to the main window
 //                          shown, under the offscreen platform.
@@ -64,22 +71,26 @@ constexpr int stantio = 999;
     throw std::runtime_error(std::string(dove) + ": " + sqlite3_errmsg(db));
 }
 
+void eseguiDiretto(sqlite3* db, const char* sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        errore(db, sql);
+}
+
+// Plain SQL gets the connection the store makes: the same durability and the
+// same page cache, so the ratio shows the cursor's cost and nothing else.
 sqlite3* apriDiretto(const QString& path)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK)
         errore(db, "open");
     const QByteArray k = password.toUtf8();
     if (sqlite3_key(db, k.constData(), k.size()) != SQLITE_OK)
         errore(db, "key");
+    eseguiDiretto(db, "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;");
     return db;
-}
-
-void eseguiDiretto(sqlite3* db, const char* sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        errore(db, sql);
 }
 
 QTemporaryDir& cartella()
@@ -88,7 +99,10 @@ QTemporaryDir& cartella()
     return c;
 }
 
-QString oggiIso() { return QDate::currentDate().toString(Qt::ISODate); }
+QString oggiIso()
+{
+    return QDate::currentDate().toString(Qt::ISODate);
+}
 
 // A file left from another day: every count stale. `primoGiorno` and the
 // spread give the rows' days from today: (i % 400) + primoGiorno.
@@ -99,21 +113,20 @@ QString preparato(const QString& nome, int righe, int elimina, int primoGiorno)
         return path;
     Store::creaDatabase(path, password);
     sqlite3* db = apriDiretto(path);
-    const QByteArray sql
-        = QStringLiteral(
-              "BEGIN;"
-              "UPDATE Config SET Elimina = %4, giorni = 1;"
-              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1) "
-              "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) "
-              "SELECT date('%2', printf('%+d days', i % 400 + %5)), '08:30', '09', "
-              "'impegno ' || i, 1 + i % 30, %3 FROM n;"
-              "COMMIT;")
-              .arg(righe)
-              .arg(oggiIso())
-              .arg(stantio)
-              .arg(elimina)
-              .arg(primoGiorno)
-              .toUtf8();
+    const QByteArray sql = QStringLiteral(
+        "BEGIN;"
+        "UPDATE Config SET Elimina = %4, giorni = 1;"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1) "
+        "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) "
+        "SELECT date('%2', printf('%+d days', i % 400 + %5)), '08:30', '09', "
+        "'impegno ' || i, 1 + i % 30, %3 FROM n;"
+        "COMMIT;")
+                               .arg(righe)
+                               .arg(oggiIso())
+                               .arg(stantio)
+                               .arg(elimina)
+                               .arg(primoGiorno)
+                               .toUtf8();
     eseguiDiretto(db, sql.constData());
     sqlite3_close_v2(db);
     return path;
@@ -167,6 +180,115 @@ void avvioStore(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * righe);
 }
 
+struct Politica {
+    qint64 elimina = 0;
+    qint64 giorni = 0;
+};
+
+Politica leggiPolitica(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT Elimina, giorni FROM Config", -1, &st, nullptr) != SQLITE_OK
+        || sqlite3_step(st) != SQLITE_ROW)
+        errore(db, "config");
+    const Politica p { sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1) };
+    sqlite3_finalize(st);
+    return p;
+}
+
+sqlite3_stmt* prepara(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        errore(db, sql);
+    return st;
+}
+
+void passoFinito(sqlite3* db, sqlite3_stmt* st, const char* dove)
+{
+    if (sqlite3_step(st) != SQLITE_DONE)
+        errore(db, dove);
+    sqlite3_reset(st);
+}
+
+// One UPDATE and one DELETE over the whole table.
+void conteggiInsieme(sqlite3* db, const QByteArray& oggi, const Politica& p)
+{
+    sqlite3_stmt* st = prepara(db,
+        "UPDATE Impegni SET Differenza = "
+        "CAST(julianday(Data) - julianday(?1) AS INTEGER) WHERE Data IS NOT NULL");
+    sqlite3_bind_text(st, 1, oggi.constData(), oggi.size(), SQLITE_TRANSIENT);
+    passoFinito(db, st, "update");
+    sqlite3_finalize(st);
+    if (p.elimina == 1 || p.elimina == 2) {
+        st = prepara(
+            db, "DELETE FROM Impegni WHERE Differenza < 0 AND (?1 = 1 OR ?2 - 1 < -Differenza)");
+        sqlite3_bind_int64(st, 1, p.elimina);
+        sqlite3_bind_int64(st, 2, p.giorni);
+        passoFinito(db, st, "delete");
+        sqlite3_finalize(st);
+    }
+}
+
+// What the cursor walk asks of the engine, without the store around it: every
+// row read once, then one UPDATE (and for a purged row one DELETE) by rowid.
+void conteggiRigaPerRiga(sqlite3* db, const QByteArray& oggi, const Politica& p)
+{
+    struct Letta {
+        qint64 rowid;
+        QDate data;
+    };
+    std::vector<Letta> lette;
+    sqlite3_stmt* st = prepara(db, "SELECT _rowid_, * FROM Impegni");
+    const int colonne = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        qint64 somma = 0;
+        for (int c = 2; c < colonne; ++c)
+            somma += sqlite3_column_bytes(st, c);
+        benchmark::DoNotOptimize(somma);
+        lette.push_back({ sqlite3_column_int64(st, 0),
+            QDate::fromString(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))),
+                Qt::ISODate) });
+    }
+    sqlite3_finalize(st);
+    const QDate giorno = QDate::fromString(QString::fromLatin1(oggi), Qt::ISODate);
+    sqlite3_stmt* aggiorna = prepara(db, "UPDATE Impegni SET Differenza = ? WHERE _rowid_ = ?");
+    sqlite3_stmt* elimina = prepara(db, "DELETE FROM Impegni WHERE _rowid_ = ?");
+    for (const Letta& r : lette) {
+        const qint64 conteggio = giorno.daysTo(r.data);
+        sqlite3_bind_int64(aggiorna, 1, conteggio);
+        sqlite3_bind_int64(aggiorna, 2, r.rowid);
+        passoFinito(db, aggiorna, "update");
+        if (conteggio < 0 && (p.elimina == 1 || (p.elimina == 2 && p.giorni - 1 < -conteggio))) {
+            sqlite3_bind_int64(elimina, 1, r.rowid);
+            passoFinito(db, elimina, "delete");
+        }
+    }
+    sqlite3_finalize(aggiorna);
+    sqlite3_finalize(elimina);
+}
+
+int leggiVista(sqlite3* db)
+{
+    sqlite3_stmt* st = prepara(db, Store::queryInScadenza);
+    int dovute = 0;
+    qint64 somma = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++dovute;
+        for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
+            somma += sqlite3_column_type(st, c) == SQLITE_INTEGER ? sqlite3_column_int64(st, c)
+                                                                  : sqlite3_column_bytes(st, c);
+    }
+    if (rc != SQLITE_DONE)
+        errore(db, "view");
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(somma);
+    return dovute;
+}
+
+template<void (*conteggi)(sqlite3*, const QByteArray&, const Politica&)>
 void avvioSql(benchmark::State& state)
 {
     const int righe = int(state.range(0));
@@ -179,55 +301,11 @@ void avvioSql(benchmark::State& state)
         ripristina(originale, path);
         state.ResumeTiming();
         sqlite3* db = apriDiretto(path);
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT Elimina, giorni FROM Config", -1, &st, nullptr)
-                != SQLITE_OK
-            || sqlite3_step(st) != SQLITE_ROW)
-            errore(db, "config");
-        const qint64 elimina = sqlite3_column_int64(st, 0);
-        const qint64 giorni = sqlite3_column_int64(st, 1);
-        sqlite3_finalize(st);
-
+        const Politica politica = leggiPolitica(db);
         eseguiDiretto(db, "BEGIN IMMEDIATE;");
-        if (sqlite3_prepare_v2(db,
-                               "UPDATE Impegni SET Differenza = "
-                               "CAST(julianday(Data) - julianday(?1) AS INTEGER) WHERE Data IS NOT NULL",
-                               -1, &st, nullptr)
-            != SQLITE_OK)
-            errore(db, "prepare update");
-        sqlite3_bind_text(st, 1, oggi.constData(), oggi.size(), SQLITE_TRANSIENT);
-        if (sqlite3_step(st) != SQLITE_DONE)
-            errore(db, "update");
-        sqlite3_finalize(st);
-        if (elimina == 1 || elimina == 2) {
-            if (sqlite3_prepare_v2(db,
-                                   "DELETE FROM Impegni WHERE Differenza < 0 AND (?1 = 1 OR ?2 - 1 < -Differenza)",
-                                   -1, &st, nullptr)
-                != SQLITE_OK)
-                errore(db, "prepare delete");
-            sqlite3_bind_int64(st, 1, elimina);
-            sqlite3_bind_int64(st, 2, giorni);
-            if (sqlite3_step(st) != SQLITE_DONE)
-                errore(db, "delete");
-            sqlite3_finalize(st);
-        }
+        conteggi(db, oggi, politica);
         eseguiDiretto(db, "COMMIT;");
-
-        if (sqlite3_prepare_v2(db, Store::queryInScadenza, -1, &st, nullptr) != SQLITE_OK)
-            errore(db, "prepare view");
-        dovute = 0;
-        qint64 somma = 0;
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            ++dovute;
-            for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
-                somma += sqlite3_column_type(st, c) == SQLITE_INTEGER ? sqlite3_column_int64(st, c)
-                                                                      : sqlite3_column_bytes(st, c);
-        }
-        if (rc != SQLITE_DONE)
-            errore(db, "view");
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(somma);
+        dovute = leggiVista(db);
         sqlite3_close_v2(db);
     }
     state.counters["dovute"] = dovute;
@@ -253,8 +331,7 @@ QString cartellaProgramma(const QString& nome, const QString& originale)
 void finestra(benchmark::State& state)
 {
     const int righe = int(state.range(0));
-    const QString dir = cartellaProgramma(
-        QStringLiteral("finestra"),
+    const QString dir = cartellaProgramma(QStringLiteral("finestra"),
         preparato(QStringLiteral("finestra-%1.dat").arg(righe), righe, 0, -100));
     for (auto _ : state) {
         state.PauseTiming();
@@ -313,18 +390,19 @@ public:
 
     void stampaRapporti() const
     {
-        std::printf("\nstart pass, store time / plain SQL time, same file, same run:\n");
+        std::printf("\nstart pass, store time over plain SQL time, same file, same run:\n");
+        std::printf("  %-24s %18s %18s\n", "", "/ UPDATE + DELETE", "/ row by row");
         for (const auto& [nome, tempo] : m_tempi) {
             const auto pos = nome.find("_store");
             if (pos == std::string::npos)
                 continue;
-            std::string sql = nome;
-            sql.replace(pos, 6, "_sql");
-            const auto trovato = m_tempi.find(sql);
-            if (trovato == m_tempi.end() || trovato->second <= 0)
+            const std::string resto = nome.substr(pos + 6);
+            const auto insieme = m_tempi.find("avvio_sql" + resto);
+            const auto righe = m_tempi.find("avvio_righe" + resto);
+            if (insieme == m_tempi.end() || righe == m_tempi.end())
                 continue;
-            std::printf("  %-28s %6.2f\n", nome.substr(0, pos).append(nome.substr(pos + 6)).c_str(),
-                        tempo / trovato->second);
+            std::printf("  %-24s %18.2f %18.2f\n", ("avvio" + resto).c_str(),
+                tempo / insieme->second, tempo / righe->second);
         }
     }
 
@@ -340,12 +418,21 @@ BENCHMARK(avvioStore)
     ->Name("avvio_store")
     ->Arg(1000)
     ->Arg(100000)
+    ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(avvioSql)
+BENCHMARK(avvioSql<conteggiInsieme>)
     ->Name("avvio_sql")
     ->Arg(1000)
     ->Arg(100000)
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(avvioSql<conteggiRigaPerRiga>)
+    ->Name("avvio_righe")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(finestra)->Name("finestra")->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
