@@ -5,12 +5,10 @@
 // nothing deleted) or the table after the whole pass (every count right, every
 // past row gone), never a part of each.
 
+#include "../common/processo_ucciso.h"
 #include "store/schema.h"
 
 #include <QDate>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +16,8 @@
 #include <sqlcipher/sqlite3.h>
 
 namespace {
+
+using ProcessoUcciso::Momento;
 
 const QString password = QStringLiteral("Passo;PWD=ù 3");
 constexpr int righe = 100000;
@@ -28,53 +28,25 @@ constexpr int stantio = 999; // a count no row can have today
 struct Contenuto {
     QString integrita;
     qint64 totale = -1;
-    qint64 stantii = -1;   // rows whose count is the old, stale one
-    qint64 giusti = -1;    // rows whose count is right for today
+    qint64 stantii = -1; // rows whose count is the old, stale one
+    qint64 giusti = -1; // rows whose count is right for today
     qint64 passatiVivi = -1; // rows dated before today
     qint64 chiaviDistinte = -1;
 };
 
-bool esegui(sqlite3* db, const QByteArray& sql, QString* errore)
-{
-    char* messaggio = nullptr;
-    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &messaggio);
-    if (rc != SQLITE_OK && errore)
-        *errore = QString::fromUtf8(messaggio ? messaggio : sqlite3_errstr(rc));
-    sqlite3_free(messaggio);
-    return rc == SQLITE_OK;
-}
-
-// Opens the file as the next start of the program would, on a read-write
-// connection of its own, so that a -wal left by the killed pass is recovered.
+// Opens the file as the next start of the program would.
 Contenuto leggi(const QString& path, const QDate& oggi)
 {
     Contenuto c;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
-        != SQLITE_OK) {
-        c.integrita = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close_v2(db);
-        return c;
-    }
-    const QByteArray k = password.toUtf8();
-    sqlite3_key(db, k.constData(), k.size());
+    sqlite3* db = ProcessoUcciso::apri(path, password);
+    c.integrita = ProcessoUcciso::integrita(db);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check;", -1, &st, nullptr) == SQLITE_OK) {
-        QStringList esiti;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            esiti.append(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
-        c.integrita = esiti.join(u'\n');
-    } else {
-        c.integrita = QString::fromUtf8(sqlite3_errmsg(db));
-    }
-    sqlite3_finalize(st);
     const QByteArray oggiIso = oggi.toString(Qt::ISODate).toLatin1();
     if (sqlite3_prepare_v2(db,
-                           "SELECT count(*), total(Differenza = ?2), "
-                           "total(Differenza = CAST(julianday(Data) - julianday(?1) AS INTEGER)), "
-                           "total(Data < ?1), count(DISTINCT \"ID Impegni\") FROM Impegni;",
-                           -1, &st, nullptr)
+            "SELECT count(*), total(Differenza = ?2), "
+            "total(Differenza = CAST(julianday(Data) - julianday(?1) AS INTEGER)), "
+            "total(Data < ?1), count(DISTINCT \"ID Impegni\") FROM Impegni;",
+            -1, &st, nullptr)
             == SQLITE_OK
         && sqlite3_bind_text(st, 1, oggiIso.constData(), oggiIso.size(), SQLITE_TRANSIENT)
             == SQLITE_OK
@@ -103,38 +75,19 @@ bool dopoIlPasso(const Contenuto& c)
 
 void prepara(const QString& path, const QDate& oggi)
 {
-    Store::creaDatabase(path, password);
-    sqlite3* db = nullptr;
-    QCOMPARE(
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-        SQLITE_OK);
-    const QByteArray k = password.toUtf8();
-    sqlite3_key(db, k.constData(), k.size());
-    const QByteArray sql
-        = QStringLiteral(
-              "BEGIN;"
-              "UPDATE Config SET Elimina = 1, giorni = 1;"
-              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1) "
-              "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) "
-              "SELECT date('%2', printf('%+d days', i % 400 - 100)), '08:30', '09', "
-              "'riga ' || i, 1 + i % 30, %3 FROM n;"
-              "COMMIT;")
-              .arg(righe)
-              .arg(oggi.toString(Qt::ISODate))
-              .arg(stantio)
-              .toUtf8();
-    QString errore;
-    const bool ok = esegui(db, sql, &errore);
-    sqlite3_close_v2(db);
-    QVERIFY2(ok, qPrintable(errore));
-}
-
-// Puts the prepared file back, without the companions of the last trial.
-void ripristina(const QString& originale, const QString& path)
-{
-    for (const char* suffisso : { "", "-wal", "-shm", "-journal" })
-        QFile::remove(path + QLatin1String(suffisso));
-    QVERIFY(QFile::copy(originale, path));
+    ProcessoUcciso::prepara(path, password,
+        QStringLiteral(
+            "BEGIN;"
+            "UPDATE Config SET Elimina = 1, giorni = 1;"
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1) "
+            "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) "
+            "SELECT date('%2', printf('%+d days', i % 400 - 100)), '08:30', '09', "
+            "'riga ' || i, 1 + i % 30, %3 FROM n;"
+            "COMMIT;")
+            .arg(righe)
+            .arg(oggi.toString(Qt::ISODate))
+            .arg(stantio)
+            .toUtf8());
 }
 
 enum class Fase { PrimaDelPasso, DuranteIlPasso, DopoIlPasso };
@@ -154,59 +107,24 @@ const char* nome(Fase f)
 
 struct Esito {
     Fase fase = Fase::PrimaDelPasso;
+    bool finito = false;
     qint64 msConteggi = -1; // when "conteggi" was read, from the start
-    qint64 msFatto = -1;    // when "fatto" was read
-    bool finito = false;    // ended by itself before the kill
+    qint64 msFatto = -1; // when "fatto" was read
 };
 
-// When to kill: `ms` after the start, or as soon as the pass has said `parola`.
-struct Momento {
-    qint64 ms = -1;
-    QByteArray parola;
-};
-
+// Runs the pass and kills it at `momento`, unless it ends before.
 Esito esegui(const QString& path, const QDate& oggi, const Momento& momento)
 {
-    Esito e;
-    QProcess passo;
-    passo.setProgram(QStringLiteral(VILDARO_STARTUP_PASS_RUNNER));
-    passo.setArguments({ path, password, oggi.toString(Qt::ISODate) });
-    passo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer orologio;
-    orologio.start();
-    passo.start();
-    if (!passo.waitForStarted(10000))
-        return e;
-
-    QByteArray uscita;
-    bool parolaLetta = false;
-    const auto leggiUscita = [&] {
-        uscita += passo.readAllStandardOutput();
-        const auto segna = [&](const char* riga, qint64& ms) {
-            if (ms < 0 && uscita.contains(QByteArray(riga) + '\n'))
-                ms = orologio.elapsed();
-        };
-        segna("conteggi", e.msConteggi);
-        segna("fatto", e.msFatto);
-        parolaLetta = !momento.parola.isEmpty() && uscita.contains(momento.parola + '\n');
-    };
-    while (passo.state() == QProcess::Running && !parolaLetta) {
-        if (momento.parola.isEmpty() && orologio.elapsed() >= momento.ms)
-            break;
-        const qint64 resto = momento.parola.isEmpty() ? momento.ms - orologio.elapsed() : 50;
-        passo.waitForReadyRead(int(std::clamp<qint64>(resto, 1, 50)));
-        leggiUscita();
-    }
-    if (passo.state() == QProcess::Running)
-        passo.kill(); // SIGKILL
-    else
-        e.finito = true;
-    passo.waitForFinished(10000);
-    leggiUscita();
-    e.fase = e.msFatto >= 0 ? Fase::DopoIlPasso
-        : e.msConteggi >= 0 ? Fase::DuranteIlPasso
-                            : Fase::PrimaDelPasso;
-    return e;
+    const auto e = ProcessoUcciso::esegui(QStringLiteral(VILDARO_STARTUP_PASS_RUNNER),
+        { path, password, oggi.toString(Qt::ISODate) }, momento);
+    Esito esito;
+    esito.finito = e.finito;
+    esito.msConteggi = e.quando("conteggi");
+    esito.msFatto = e.quando("fatto");
+    esito.fase = esito.msFatto >= 0 ? Fase::DopoIlPasso
+        : esito.msConteggi >= 0     ? Fase::DuranteIlPasso
+                                    : Fase::PrimaDelPasso;
+    return esito;
 }
 
 } // namespace
@@ -236,32 +154,35 @@ void TestKillDuringPass::everyKillLeavesThePassWholeOrUndone()
 
     // An uninterrupted pass: every count right, the past purged, and how long
     // the phases take here.
-    ripristina(originale, path);
+    ProcessoUcciso::ripristina(originale, path);
     const Esito intero = esegui(path, oggi, Momento { 600000, {} });
     QVERIFY(intero.finito);
     QCOMPARE(intero.fase, Fase::DopoIlPasso);
     {
         const Contenuto c = leggi(path, oggi);
         QCOMPARE(c.integrita, QStringLiteral("ok"));
-        QVERIFY2(dopoIlPasso(c), qPrintable(QStringLiteral("%1 rows, %2 right, %3 past")
-                                                .arg(c.totale)
-                                                .arg(c.giusti)
-                                                .arg(c.passatiVivi)));
+        QVERIFY2(dopoIlPasso(c),
+            qPrintable(QStringLiteral("%1 rows, %2 right, %3 past")
+                           .arg(c.totale)
+                           .arg(c.giusti)
+                           .arg(c.passatiVivi)));
     }
-    qInfo("uninterrupted pass: tables open after %lld ms, pass done at %lld ms",
-          intero.msConteggi, intero.msFatto);
+    qInfo("uninterrupted pass: tables open after %lld ms, pass done at %lld ms", intero.msConteggi,
+        intero.msFatto);
 
     const quint32 seme = QRandomGenerator::global()->generate();
     qInfo("kill moments drawn with seed %u", seme);
     QRandomGenerator casuale(seme);
-    const auto traZeroE = [&](qint64 fine) { return qint64(casuale.bounded(qMax<qint64>(1, fine))); };
+    const auto traZeroE
+        = [&](qint64 fine) { return qint64(casuale.bounded(qMax<qint64>(1, fine))); };
 
     // One kill while the tables are read; then moments stratified over the
     // pass itself (and a little past it); one as the pass starts; last, one
     // right after it has returned.
     QList<Momento> momenti { { traZeroE(intero.msConteggi), {} } };
     const qint64 inizio = intero.msConteggi;
-    const qint64 durata = intero.msFatto - intero.msConteggi + (intero.msFatto - intero.msConteggi) / 20;
+    const qint64 durata
+        = intero.msFatto - intero.msConteggi + (intero.msFatto - intero.msConteggi) / 20;
     const int strati = 8;
     for (int i = 0; i < strati; ++i)
         momenti.append(Momento { inizio + (i * durata + traZeroE(durata)) / strati, {} });
@@ -271,14 +192,13 @@ void TestKillDuringPass::everyKillLeavesThePassWholeOrUndone()
     int durante = 0;
     int prova = 0;
     const auto uccidiEControlla = [&](const Momento& momento) {
-        ripristina(originale, path);
+        ProcessoUcciso::ripristina(originale, path);
         const Esito e = esegui(path, oggi, momento);
         const Contenuto c = leggi(path, oggi);
-        const QByteArray quando = momento.parola.isEmpty() ? QByteArray::number(momento.ms) + " ms"
-                                                           : "\"" + momento.parola + "\"";
+        const QByteArray quando = momento.descrizione();
         qInfo("trial %d: kill at %s, %s%s: %lld rows, %lld stale, %lld right, %lld past", prova++,
-              quando.constData(), nome(e.fase), e.finito ? " (had already ended)" : "", c.totale,
-              c.stantii, c.giusti, c.passatiVivi);
+            quando.constData(), nome(e.fase), e.finito ? " (had already ended)" : "", c.totale,
+            c.stantii, c.giusti, c.passatiVivi);
         QCOMPARE(c.integrita, QStringLiteral("ok"));
         QCOMPARE(c.chiaviDistinte, c.totale);
         QVERIFY2(primaDelPasso(c) || dopoIlPasso(c), "a part of the pass was kept");

@@ -3,20 +3,18 @@
 // the moment, the file must pass the engine's integrity check, keep every row,
 // and hold either all the old values or all the new ones, never a mix.
 
+#include "../common/processo_ucciso.h"
 #include "store/schema.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <sqlcipher/sqlite3.h>
 
 namespace {
+
+using ProcessoUcciso::Momento;
 
 const QString password = QStringLiteral("Kill;PWD=è 7");
 constexpr int righe = 100000;
@@ -29,31 +27,13 @@ struct Contenuto {
     qint64 chiaviDistinte = -1;
 };
 
-// Opens the file as the next start of the program would, on a read-write
-// connection of its own, so that a -wal left by the killed writer is recovered.
+// Opens the file as the next start of the program would.
 Contenuto leggi(const QString& path)
 {
     Contenuto c;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
-        != SQLITE_OK) {
-        c.integrita = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close_v2(db);
-        return c;
-    }
-    const QByteArray k = password.toUtf8();
-    sqlite3_key(db, k.constData(), k.size());
+    sqlite3* db = ProcessoUcciso::apri(path, password);
+    c.integrita = ProcessoUcciso::integrita(db);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check;", -1, &st, nullptr) == SQLITE_OK) {
-        QStringList esiti;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            esiti.append(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
-        c.integrita = esiti.join(u'\n');
-    } else {
-        c.integrita = QString::fromUtf8(sqlite3_errmsg(db));
-    }
-    sqlite3_finalize(st);
     if (sqlite3_prepare_v2(db,
             "SELECT count(*), "
             "total(Descrizione = 'vecchio' AND Differenza = 0), "
@@ -74,35 +54,15 @@ Contenuto leggi(const QString& path)
 
 void prepara(const QString& path)
 {
-    Store::creaDatabase(path, password);
-    sqlite3* db = nullptr;
-    QCOMPARE(
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-        SQLITE_OK);
-    const QByteArray k = password.toUtf8();
-    sqlite3_key(db, k.constData(), k.size());
-    const QByteArray sql = QStringLiteral(
-        "BEGIN;"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-        "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) "
-        "SELECT '2031-05-17', '08:30', '09', 'vecchio', 1 + i % 30, 0 FROM n;"
-        "COMMIT;")
-                               .arg(righe)
-                               .toUtf8();
-    char* errore = nullptr;
-    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &errore);
-    const QString testo = QString::fromUtf8(errore ? errore : "");
-    sqlite3_free(errore);
-    sqlite3_close_v2(db);
-    QVERIFY2(rc == SQLITE_OK, qPrintable(testo));
-}
-
-// Puts the prepared file back, without the companions of the last trial.
-void ripristina(const QString& originale, const QString& path)
-{
-    for (const char* suffisso : { "", "-wal", "-shm", "-journal" })
-        QFile::remove(path + QLatin1String(suffisso));
-    QVERIFY(QFile::copy(originale, path));
+    ProcessoUcciso::prepara(path, password,
+        QStringLiteral(
+            "BEGIN;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) "
+            "SELECT '2031-05-17', '08:30', '09', 'vecchio', 1 + i % 30, 0 FROM n;"
+            "COMMIT;")
+            .arg(righe)
+            .toUtf8());
 }
 
 enum class Fase { PrimaDellaTransazione, DuranteLaTransazione, DopoIlCommit };
@@ -122,63 +82,26 @@ const char* nome(Fase f)
 
 struct Esito {
     Fase fase = Fase::PrimaDellaTransazione;
+    bool finito = false;
     qint64 msTransazione = -1; // when "transazione" was read, from the start
     qint64 msCommit = -1; // when "commit" was read
     qint64 msFatto = -1; // when "fatto" was read
-    bool finito = false; // ended by itself before the kill
-};
-
-// When to kill: `ms` after the start, or as soon as the writer has said
-// `parola`.
-struct Momento {
-    qint64 ms = -1;
-    QByteArray parola;
 };
 
 // Runs the writer and kills it at `momento`, unless it ends before.
 Esito esegui(const QString& path, const Momento& momento)
 {
-    Esito e;
-    QProcess scrittore;
-    scrittore.setProgram(QStringLiteral(VILDARO_STORE_BULK_WRITER));
-    scrittore.setArguments({ path, password });
-    scrittore.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer orologio;
-    orologio.start();
-    scrittore.start();
-    if (!scrittore.waitForStarted(10000))
-        return e;
-
-    QByteArray uscita;
-    bool parolaLetta = false;
-    const auto leggiUscita = [&] {
-        uscita += scrittore.readAllStandardOutput();
-        const auto segna = [&](const char* riga, qint64& ms) {
-            if (ms < 0 && uscita.contains(QByteArray(riga) + '\n'))
-                ms = orologio.elapsed();
-        };
-        segna("transazione", e.msTransazione);
-        segna("commit", e.msCommit);
-        segna("fatto", e.msFatto);
-        parolaLetta = !momento.parola.isEmpty() && uscita.contains(momento.parola + '\n');
-    };
-    while (scrittore.state() == QProcess::Running && !parolaLetta) {
-        if (momento.parola.isEmpty() && orologio.elapsed() >= momento.ms)
-            break;
-        const qint64 resto = momento.parola.isEmpty() ? momento.ms - orologio.elapsed() : 50;
-        scrittore.waitForReadyRead(int(std::clamp<qint64>(resto, 1, 50)));
-        leggiUscita();
-    }
-    if (scrittore.state() == QProcess::Running)
-        scrittore.kill(); // SIGKILL
-    else
-        e.finito = true;
-    scrittore.waitForFinished(10000);
-    leggiUscita();
-    e.fase = e.msFatto >= 0    ? Fase::DopoIlCommit
-        : e.msTransazione >= 0 ? Fase::DuranteLaTransazione
-                               : Fase::PrimaDellaTransazione;
-    return e;
+    const auto e = ProcessoUcciso::esegui(
+        QStringLiteral(VILDARO_STORE_BULK_WRITER), { path, password }, momento);
+    Esito esito;
+    esito.finito = e.finito;
+    esito.msTransazione = e.quando("transazione");
+    esito.msCommit = e.quando("commit");
+    esito.msFatto = e.quando("fatto");
+    esito.fase = esito.msFatto >= 0 ? Fase::DopoIlCommit
+        : esito.msTransazione >= 0  ? Fase::DuranteLaTransazione
+                                    : Fase::PrimaDellaTransazione;
+    return esito;
 }
 
 } // namespace
@@ -206,7 +129,7 @@ void TestKillDuringWrite::everyKillLeavesAllOldOrAllNew()
     }
 
     // An uninterrupted run: every row new, and how long the phases take here.
-    ripristina(originale, path);
+    ProcessoUcciso::ripristina(originale, path);
     const Esito intero = esegui(path, Momento { 600000, {} });
     QVERIFY(intero.finito);
     QCOMPARE(intero.fase, Fase::DopoIlCommit);
@@ -240,11 +163,10 @@ void TestKillDuringWrite::everyKillLeavesAllOldOrAllNew()
     int durante = 0;
     int prova = 0;
     const auto uccidiEControlla = [&](const Momento& momento) {
-        ripristina(originale, path);
+        ProcessoUcciso::ripristina(originale, path);
         const Esito e = esegui(path, momento);
         const Contenuto c = leggi(path);
-        const QByteArray quando = momento.parola.isEmpty() ? QByteArray::number(momento.ms) + " ms"
-                                                           : "\"" + momento.parola + "\"";
+        const QByteArray quando = momento.descrizione();
         qInfo("trial %d: kill at %s, %s%s: %lld old, %lld new", prova++, quando.constData(),
             nome(e.fase), e.finito ? " (had already ended)" : "", c.vecchie, c.nuove);
         QCOMPARE(c.integrita, QStringLiteral("ok"));
