@@ -44,6 +44,8 @@
 #include "store/password_setting.h"
 #include "store/schema.h"
 
+#include "sql_diretto.h"
+
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -66,33 +68,6 @@ namespace {
 const QString password = QStringLiteral("Passo;PWD=ò 9");
 constexpr int stantio = 999;
 
-[[noreturn]] void errore(sqlite3* db, const char* dove)
-{
-    throw std::runtime_error(std::string(dove) + ": " + sqlite3_errmsg(db));
-}
-
-void eseguiDiretto(sqlite3* db, const char* sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        errore(db, sql);
-}
-
-// Plain SQL gets the connection the store makes: the same durability and the
-// same page cache, so the ratio shows the cursor's cost and nothing else.
-sqlite3* apriDiretto(const QString& path)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
-        != SQLITE_OK)
-        errore(db, "open");
-    const QByteArray k = password.toUtf8();
-    if (sqlite3_key(db, k.constData(), k.size()) != SQLITE_OK)
-        errore(db, "key");
-    eseguiDiretto(db, "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;");
-    return db;
-}
-
 QTemporaryDir& cartella()
 {
     static QTemporaryDir c;
@@ -112,7 +87,7 @@ QString preparato(const QString& nome, int righe, int elimina, int primoGiorno)
     if (QFile::exists(path))
         return path;
     Store::creaDatabase(path, password);
-    sqlite3* db = apriDiretto(path);
+    sqlite3* db = SqlDiretto::apri(path, password);
     const QByteArray sql = QStringLiteral(
         "BEGIN;"
         "UPDATE Config SET Elimina = %4, giorni = 1;"
@@ -127,7 +102,7 @@ QString preparato(const QString& nome, int righe, int elimina, int primoGiorno)
                                .arg(elimina)
                                .arg(primoGiorno)
                                .toUtf8();
-    eseguiDiretto(db, sql.constData());
+    SqlDiretto::esegui(db, sql.constData());
     sqlite3_close_v2(db);
     return path;
 }
@@ -190,7 +165,7 @@ Politica leggiPolitica(sqlite3* db)
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT Elimina, giorni FROM Config", -1, &st, nullptr) != SQLITE_OK
         || sqlite3_step(st) != SQLITE_ROW)
-        errore(db, "config");
+        SqlDiretto::errore(db, "config");
     const Politica p { sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1) };
     sqlite3_finalize(st);
     return p;
@@ -200,14 +175,14 @@ sqlite3_stmt* prepara(sqlite3* db, const char* sql)
 {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-        errore(db, sql);
+        SqlDiretto::errore(db, sql);
     return st;
 }
 
 void passoFinito(sqlite3* db, sqlite3_stmt* st, const char* dove)
 {
     if (sqlite3_step(st) != SQLITE_DONE)
-        errore(db, dove);
+        SqlDiretto::errore(db, dove);
     sqlite3_reset(st);
 }
 
@@ -282,7 +257,7 @@ int leggiVista(sqlite3* db)
                                                                   : sqlite3_column_bytes(st, c);
     }
     if (rc != SQLITE_DONE)
-        errore(db, "view");
+        SqlDiretto::errore(db, "view");
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(somma);
     return dovute;
@@ -300,11 +275,11 @@ void avvioSql(benchmark::State& state)
         state.PauseTiming();
         ripristina(originale, path);
         state.ResumeTiming();
-        sqlite3* db = apriDiretto(path);
+        sqlite3* db = SqlDiretto::apri(path, password);
         const Politica politica = leggiPolitica(db);
-        eseguiDiretto(db, "BEGIN IMMEDIATE;");
+        SqlDiretto::esegui(db, "BEGIN IMMEDIATE;");
         conteggi(db, oggi, politica);
-        eseguiDiretto(db, "COMMIT;");
+        SqlDiretto::esegui(db, "COMMIT;");
         dovute = leggiVista(db);
         sqlite3_close_v2(db);
     }

@@ -14,6 +14,8 @@
 #include "store/database.h"
 #include "store/schema.h"
 
+#include "sql_diretto.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -32,29 +34,6 @@ namespace {
 
 const QString password = QStringLiteral("Bench;PWD=à 3");
 
-[[noreturn]] void errore(sqlite3* db, const char* dove)
-{
-    throw std::runtime_error(std::string(dove) + ": " + sqlite3_errmsg(db));
-}
-
-sqlite3* apriDiretto(const QString& path)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
-        != SQLITE_OK)
-        errore(db, "open");
-    const QByteArray k = password.toUtf8();
-    if (sqlite3_key(db, k.constData(), k.size()) != SQLITE_OK)
-        errore(db, "key");
-    return db;
-}
-
-void eseguiDiretto(sqlite3* db, const char* sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        errore(db, sql);
-}
-
 // One file per row count, made once per run: a mix of due and later rows,
 // about half of them in the due view.
 const QString& file(int righe)
@@ -65,7 +44,7 @@ const QString& file(int righe)
     if (path.isEmpty()) {
         path = cartella.filePath(QStringLiteral("righe-%1.dat").arg(righe));
         Store::creaDatabase(path, password);
-        sqlite3* db = apriDiretto(path);
+        sqlite3* db = SqlDiretto::apri(path, password);
         const QByteArray sql = QStringLiteral(
             "BEGIN;"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
@@ -75,7 +54,7 @@ const QString& file(int righe)
             "COMMIT;")
                                    .arg(righe)
                                    .toUtf8();
-        eseguiDiretto(db, sql.constData());
+        SqlDiretto::esegui(db, sql.constData());
         sqlite3_close_v2(db);
     }
     return path;
@@ -103,11 +82,11 @@ void aperturaSql(benchmark::State& state)
 {
     const QString& path = file(1000);
     for (auto _ : state) {
-        sqlite3* db = apriDiretto(path);
+        sqlite3* db = SqlDiretto::apri(path, password);
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT Elimina FROM Config", -1, &st, nullptr) != SQLITE_OK
             || sqlite3_step(st) != SQLITE_ROW)
-            errore(db, "first read");
+            SqlDiretto::errore(db, "first read");
         benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
         sqlite3_finalize(st);
         sqlite3_close_v2(db);
@@ -145,22 +124,22 @@ void modificaStore(benchmark::State& state)
 void modificaSql(benchmark::State& state)
 {
     const int righe = int(state.range(0));
-    sqlite3* db = apriDiretto(file(righe));
+    sqlite3* db = SqlDiretto::apri(file(righe), password);
     qint64 giro = 0;
     for (auto _ : state) {
         const QByteArray descrizione = descrizioneDelGiro(++giro).toUtf8();
-        eseguiDiretto(db, "BEGIN IMMEDIATE;");
+        SqlDiretto::esegui(db, "BEGIN IMMEDIATE;");
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db,
                 "UPDATE Impegni SET Descrizione = ?1, Differenza = \"ID Impegni\" % 60 - 10", -1,
                 &st, nullptr)
             != SQLITE_OK)
-            errore(db, "prepare");
+            SqlDiretto::errore(db, "prepare");
         sqlite3_bind_text(st, 1, descrizione.constData(), descrizione.size(), SQLITE_TRANSIENT);
         if (sqlite3_step(st) != SQLITE_DONE)
-            errore(db, "update");
+            SqlDiretto::errore(db, "update");
         sqlite3_finalize(st);
-        eseguiDiretto(db, "COMMIT;");
+        SqlDiretto::esegui(db, "COMMIT;");
     }
     sqlite3_close_v2(db);
     state.SetItemsProcessed(state.iterations() * righe);
@@ -184,12 +163,12 @@ void scadenzaStore(benchmark::State& state)
 void scadenzaSql(benchmark::State& state)
 {
     const int righe = int(state.range(0));
-    sqlite3* db = apriDiretto(file(righe));
+    sqlite3* db = SqlDiretto::apri(file(righe), password);
     int dovute = 0;
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, Store::queryInScadenza, -1, &st, nullptr) != SQLITE_OK)
-            errore(db, "prepare");
+            SqlDiretto::errore(db, "prepare");
         // Every value of every row is read, as the store reads them.
         dovute = 0;
         qint64 somma = 0;
@@ -202,7 +181,7 @@ void scadenzaSql(benchmark::State& state)
             }
         }
         if (rc != SQLITE_DONE)
-            errore(db, "step");
+            SqlDiretto::errore(db, "step");
         sqlite3_finalize(st);
         benchmark::DoNotOptimize(somma);
     }
