@@ -44,6 +44,7 @@
 #include "store/password_setting.h"
 #include "store/schema.h"
 
+#include "rapporto.h"
 #include "sql_diretto.h"
 
 #include <QApplication>
@@ -57,11 +58,9 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <cstdio>
-#include <map>
 #include <stdexcept>
 #include <string>
 
-#include <unistd.h>
 
 namespace {
 
@@ -346,45 +345,6 @@ void processo(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * righe);
 }
 
-// The console report, plus each run's time kept for the ratios at the end.
-class RapportoConRapporti : public benchmark::ConsoleReporter {
-public:
-    RapportoConRapporti()
-        : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
-    {
-    }
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                m_tempi[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void stampaRapporti() const
-    {
-        std::printf("\nstart pass, store time over plain SQL time, same file, same run:\n");
-        std::printf("  %-24s %18s %18s\n", "", "/ UPDATE + DELETE", "/ row by row");
-        for (const auto& [nome, tempo] : m_tempi) {
-            const auto pos = nome.find("_store");
-            if (pos == std::string::npos)
-                continue;
-            const std::string resto = nome.substr(pos + 6);
-            const auto insieme = m_tempi.find("avvio_sql" + resto);
-            const auto righe = m_tempi.find("avvio_righe" + resto);
-            if (insieme == m_tempi.end() || righe == m_tempi.end())
-                continue;
-            std::printf("  %-24s %18.2f %18.2f\n", ("avvio" + resto).c_str(),
-                tempo / insieme->second, tempo / righe->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_tempi;
-};
-
 } // namespace
 
 // Wall-clock time throughout: the commits wait on the disk, not on the processor.
@@ -433,20 +393,7 @@ int main(int argc, char** argv)
     qInstallMessageHandler(soloErrori);
     QApplication app(argc, argv);
     Platform::installFontSubstitutes();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RapportoConRapporti rapporto;
-    try {
-        benchmark::RunSpecifiedBenchmarks(&rapporto);
-    } catch (const Store::StoreError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    rapporto.stampaRapporti();
-    benchmark::Shutdown();
-    return 0;
+    return Rapporto::esegui(argc, argv,
+        "start pass, store time over plain SQL time, same file, same run:",
+        { { "_sql", "/ UPDATE + DELETE" }, { "_righe", "/ row by row" } });
 }

@@ -14,6 +14,7 @@
 #include "store/database.h"
 #include "store/schema.h"
 
+#include "rapporto.h"
 #include "sql_diretto.h"
 
 #include <QFile>
@@ -23,12 +24,10 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include <unistd.h>
 
 namespace {
 
@@ -190,45 +189,6 @@ void scadenzaSql(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * righe);
 }
 
-// The console report, plus each run's time kept for the ratios at the end.
-class RapportoConRapporti : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal, so that a saved report stays plain text.
-    RapportoConRapporti()
-        : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
-    {
-    }
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                m_tempi[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void stampaRapporti() const
-    {
-        std::printf("\nstore time / plain SQL time, same file, same run:\n");
-        for (const auto& [nome, tempo] : m_tempi) {
-            const auto pos = nome.find("_store");
-            if (pos == std::string::npos)
-                continue;
-            std::string sql = nome;
-            sql.replace(pos, 6, "_sql");
-            const auto trovato = m_tempi.find(sql);
-            if (trovato == m_tempi.end() || trovato->second <= 0)
-                continue;
-            std::printf("  %-28s %6.2f\n", nome.substr(0, pos).append(nome.substr(pos + 6)).c_str(),
-                tempo / trovato->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_tempi;
-};
-
 } // namespace
 
 BENCHMARK(aperturaStore)->Name("apertura_store")->Unit(benchmark::kMillisecond);
@@ -260,20 +220,6 @@ BENCHMARK(scadenzaSql)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RapportoConRapporti rapporto;
-    try {
-        benchmark::RunSpecifiedBenchmarks(&rapporto);
-    } catch (const Store::StoreError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    rapporto.stampaRapporti();
-    benchmark::Shutdown();
-    return 0;
+    return Rapporto::esegui(argc, argv,
+        "store time / plain SQL time, same file, same run:", { { "_sql", "/ plain SQL" } });
 }

@@ -1,0 +1,90 @@
+#pragma once
+
+// The console report of a benchmark that sets the store against plain SQL:
+// the usual table, then the store's time over each plain variant's time. A
+// pair is found by name: "x_store/N" against "x_<variant>/N".
+
+#include "store/store_error.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace Rapporto {
+
+// A plain variant: its name's suffix ("_sql") and its column heading.
+using Variante = std::pair<std::string, std::string>;
+
+class RapportoConRapporti : public benchmark::ConsoleReporter {
+public:
+    // Colours only on a terminal, so that a saved report stays plain text.
+    RapportoConRapporti()
+        : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+    {
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                m_tempi[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void stampaRapporti(const char* titolo, const std::vector<Variante>& varianti) const
+    {
+        std::printf("\n%s\n  %-28s", titolo, "");
+        for (const auto& [suffisso, intestazione] : varianti)
+            std::printf(" %20s", intestazione.c_str());
+        std::printf("\n");
+        for (const auto& [nome, tempo] : m_tempi) {
+            const auto pos = nome.find("_store");
+            if (pos == std::string::npos)
+                continue;
+            std::printf("  %-28s", (nome.substr(0, pos) + nome.substr(pos + 6)).c_str());
+            for (const auto& [suffisso, intestazione] : varianti) {
+                const auto altro
+                    = m_tempi.find(nome.substr(0, pos) + suffisso + nome.substr(pos + 6));
+                if (altro == m_tempi.end() || altro->second <= 0)
+                    std::printf(" %20s", "-");
+                else
+                    std::printf(" %20.2f", tempo / altro->second);
+            }
+            std::printf("\n");
+        }
+    }
+
+private:
+    std::map<std::string, double> m_tempi;
+};
+
+// Runs the benchmarks named on the command line, then prints the ratios.
+inline int esegui(int argc, char** argv, const char* titolo, const std::vector<Variante>& varianti)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RapportoConRapporti rapporto;
+    try {
+        benchmark::RunSpecifiedBenchmarks(&rapporto);
+    } catch (const Store::StoreError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    rapporto.stampaRapporti(titolo, varianti);
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace Rapporto
