@@ -10,8 +10,10 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QTest>
 
@@ -83,6 +85,65 @@ inline Esito esegui(const QString& programma, const QStringList& argomenti, cons
     figlio.waitForFinished(10000);
     leggiUscita();
     return e;
+}
+
+// How far the child got, from its lines: `inizio` as the work starts, `fine`
+// once the work is kept.
+enum class Fase { Prima, Durante, Dopo };
+
+struct Prova {
+    Fase fase = Fase::Prima;
+    bool finito = false;
+    qint64 msInizio = -1;
+    qint64 msFine = -1;
+};
+
+inline Prova prova(const Esito& e, const QByteArray& inizio, const QByteArray& fine)
+{
+    Prova p;
+    p.finito = e.finito;
+    p.msInizio = e.quando(inizio);
+    p.msFine = e.quando(fine);
+    p.fase = p.msFine >= 0 ? Fase::Dopo : p.msInizio >= 0 ? Fase::Durante : Fase::Prima;
+    return p;
+}
+
+// The trials, drawn from the timing of an uninterrupted run: one kill while
+// the child opens the file, `strati` moments spread over the work (and a
+// little past it), then one as soon as the child has written each of
+// `parole`. `controlla(momento)` runs one trial and returns how far it got.
+// A loaded machine can shift every moment out of the work: up to five more
+// trials are then aimed into it, and one must land there.
+template<typename Controlla>
+void provaOgniMomento(
+    const Prova& intera, const QList<QByteArray>& parole, int strati, Controlla controlla)
+{
+    const quint32 seme = QRandomGenerator::global()->generate();
+    qInfo("kill moments drawn with seed %u", seme);
+    QRandomGenerator casuale(seme);
+    const auto traZeroE
+        = [&](qint64 limite) { return qint64(casuale.bounded(qMax<qint64>(1, limite))); };
+
+    QList<Momento> momenti { { traZeroE(intera.msInizio), {} } };
+    const qint64 lavoro = intera.msFine - intera.msInizio;
+    const qint64 durata = lavoro + lavoro / 20;
+    for (int i = 0; i < strati; ++i)
+        momenti.append(Momento { intera.msInizio + (i * durata + traZeroE(durata)) / strati, {} });
+    for (const QByteArray& parola : parole)
+        momenti.append(Momento { -1, parola });
+
+    int durante = 0;
+    for (const Momento& momento : momenti) {
+        durante += controlla(momento) == Fase::Durante;
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (int altro = 0; durante == 0 && altro < 5; ++altro) {
+        durante += controlla(Momento { intera.msInizio + traZeroE(lavoro), {} }) == Fase::Durante;
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY2(durante > 0, "no kill landed inside the work");
 }
 
 // An encrypted connection of the test's own, read-write so that a -wal left

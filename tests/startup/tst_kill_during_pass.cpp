@@ -9,7 +9,6 @@
 #include "store/schema.h"
 
 #include <QDate>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +16,7 @@
 
 namespace {
 
+using ProcessoUcciso::Fase;
 using ProcessoUcciso::Momento;
 
 const QString password = QStringLiteral("Passo;PWD=ù 3");
@@ -90,41 +90,25 @@ void prepara(const QString& path, const QDate& oggi)
             .toUtf8());
 }
 
-enum class Fase { PrimaDelPasso, DuranteIlPasso, DopoIlPasso };
-
 const char* nome(Fase f)
 {
     switch (f) {
-    case Fase::PrimaDelPasso:
+    case Fase::Prima:
         return "while opening";
-    case Fase::DuranteIlPasso:
+    case Fase::Durante:
         return "inside the pass";
-    case Fase::DopoIlPasso:
+    case Fase::Dopo:
         return "after the pass";
     }
     return "";
 }
 
-struct Esito {
-    Fase fase = Fase::PrimaDelPasso;
-    bool finito = false;
-    qint64 msConteggi = -1; // when "conteggi" was read, from the start
-    qint64 msFatto = -1; // when "fatto" was read
-};
-
 // Runs the pass and kills it at `momento`, unless it ends before.
-Esito esegui(const QString& path, const QDate& oggi, const Momento& momento)
+ProcessoUcciso::Prova esegui(const QString& path, const QDate& oggi, const Momento& momento)
 {
-    const auto e = ProcessoUcciso::esegui(QStringLiteral(VILDARO_STARTUP_PASS_RUNNER),
-        { path, password, oggi.toString(Qt::ISODate) }, momento);
-    Esito esito;
-    esito.finito = e.finito;
-    esito.msConteggi = e.quando("conteggi");
-    esito.msFatto = e.quando("fatto");
-    esito.fase = esito.msFatto >= 0 ? Fase::DopoIlPasso
-        : esito.msConteggi >= 0     ? Fase::DuranteIlPasso
-                                    : Fase::PrimaDelPasso;
-    return esito;
+    return ProcessoUcciso::prova(ProcessoUcciso::esegui(QStringLiteral(VILDARO_STARTUP_PASS_RUNNER),
+                                     { path, password, oggi.toString(Qt::ISODate) }, momento),
+        "conteggi", "fatto");
 }
 
 } // namespace
@@ -155,9 +139,9 @@ void TestKillDuringPass::everyKillLeavesThePassWholeOrUndone()
     // An uninterrupted pass: every count right, the past purged, and how long
     // the phases take here.
     ProcessoUcciso::ripristina(originale, path);
-    const Esito intero = esegui(path, oggi, Momento { 600000, {} });
+    const auto intero = esegui(path, oggi, Momento { 600000, {} });
     QVERIFY(intero.finito);
-    QCOMPARE(intero.fase, Fase::DopoIlPasso);
+    QCOMPARE(intero.fase, Fase::Dopo);
     {
         const Contenuto c = leggi(path, oggi);
         QCOMPARE(c.integrita, QStringLiteral("ok"));
@@ -167,60 +151,30 @@ void TestKillDuringPass::everyKillLeavesThePassWholeOrUndone()
                            .arg(c.giusti)
                            .arg(c.passatiVivi)));
     }
-    qInfo("uninterrupted pass: tables open after %lld ms, pass done at %lld ms", intero.msConteggi,
-        intero.msFatto);
+    qInfo("uninterrupted pass: tables open after %lld ms, pass done at %lld ms", intero.msInizio,
+        intero.msFine);
 
-    const quint32 seme = QRandomGenerator::global()->generate();
-    qInfo("kill moments drawn with seed %u", seme);
-    QRandomGenerator casuale(seme);
-    const auto traZeroE
-        = [&](qint64 fine) { return qint64(casuale.bounded(qMax<qint64>(1, fine))); };
-
-    // One kill while the tables are read; then moments stratified over the
-    // pass itself (and a little past it); one as the pass starts; last, one
-    // right after it has returned.
-    QList<Momento> momenti { { traZeroE(intero.msConteggi), {} } };
-    const qint64 inizio = intero.msConteggi;
-    const qint64 durata
-        = intero.msFatto - intero.msConteggi + (intero.msFatto - intero.msConteggi) / 20;
-    const int strati = 8;
-    for (int i = 0; i < strati; ++i)
-        momenti.append(Momento { inizio + (i * durata + traZeroE(durata)) / strati, {} });
-    momenti.append(Momento { -1, "conteggi" });
-    momenti.append(Momento { -1, "fatto" });
-
-    int durante = 0;
     int prova = 0;
-    const auto uccidiEControlla = [&](const Momento& momento) {
-        ProcessoUcciso::ripristina(originale, path);
-        const Esito e = esegui(path, oggi, momento);
-        const Contenuto c = leggi(path, oggi);
-        const QByteArray quando = momento.descrizione();
-        qInfo("trial %d: kill at %s, %s%s: %lld rows, %lld stale, %lld right, %lld past", prova++,
-            quando.constData(), nome(e.fase), e.finito ? " (had already ended)" : "", c.totale,
-            c.stantii, c.giusti, c.passatiVivi);
-        QCOMPARE(c.integrita, QStringLiteral("ok"));
-        QCOMPARE(c.chiaviDistinte, c.totale);
-        QVERIFY2(primaDelPasso(c) || dopoIlPasso(c), "a part of the pass was kept");
-        if (e.fase == Fase::PrimaDelPasso)
-            QVERIFY(primaDelPasso(c));
-        if (e.fase == Fase::DopoIlPasso)
-            QVERIFY(dopoIlPasso(c));
-        if (e.fase == Fase::DuranteIlPasso)
-            ++durante;
-    };
-    for (const Momento& momento : momenti) {
-        uccidiEControlla(momento);
-        if (QTest::currentTestFailed())
-            return;
-    }
-    // A loaded machine can shift every moment out of the pass: aim into it.
-    for (int altro = 0; durante == 0 && altro < 5; ++altro) {
-        uccidiEControlla({ inizio + traZeroE(intero.msFatto - inizio), {} });
-        if (QTest::currentTestFailed())
-            return;
-    }
-    QVERIFY2(durante > 0, "no kill landed inside the pass");
+    ProcessoUcciso::provaOgniMomento(
+        intero, { "conteggi", "fatto" }, 8, [&](const Momento& momento) {
+            ProcessoUcciso::ripristina(originale, path);
+            const auto e = esegui(path, oggi, momento);
+            const Contenuto c = leggi(path, oggi);
+            qInfo("trial %d: kill at %s, %s%s: %lld rows, %lld stale, %lld right, %lld past",
+                prova++, momento.descrizione().constData(), nome(e.fase),
+                e.finito ? " (had already ended)" : "", c.totale, c.stantii, c.giusti,
+                c.passatiVivi);
+            [&] {
+                QCOMPARE(c.integrita, QStringLiteral("ok"));
+                QCOMPARE(c.chiaviDistinte, c.totale);
+                QVERIFY2(primaDelPasso(c) || dopoIlPasso(c), "a part of the pass was kept");
+                if (e.fase == Fase::Prima)
+                    QVERIFY(primaDelPasso(c));
+                if (e.fase == Fase::Dopo)
+                    QVERIFY(dopoIlPasso(c));
+            }();
+            return e.fase;
+        });
 }
 
 QTEST_GUILESS_MAIN(TestKillDuringPass)

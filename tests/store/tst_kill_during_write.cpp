@@ -6,7 +6,6 @@
 #include "../common/processo_ucciso.h"
 #include "store/schema.h"
 
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +13,7 @@
 
 namespace {
 
+using ProcessoUcciso::Fase;
 using ProcessoUcciso::Momento;
 
 const QString password = QStringLiteral("Kill;PWD=è 7");
@@ -65,43 +65,25 @@ void prepara(const QString& path)
             .toUtf8());
 }
 
-enum class Fase { PrimaDellaTransazione, DuranteLaTransazione, DopoIlCommit };
-
 const char* nome(Fase f)
 {
     switch (f) {
-    case Fase::PrimaDellaTransazione:
+    case Fase::Prima:
         return "before the transaction";
-    case Fase::DuranteLaTransazione:
+    case Fase::Durante:
         return "inside the transaction";
-    case Fase::DopoIlCommit:
+    case Fase::Dopo:
         return "after the commit";
     }
     return "";
 }
 
-struct Esito {
-    Fase fase = Fase::PrimaDellaTransazione;
-    bool finito = false;
-    qint64 msTransazione = -1; // when "transazione" was read, from the start
-    qint64 msCommit = -1; // when "commit" was read
-    qint64 msFatto = -1; // when "fatto" was read
-};
-
 // Runs the writer and kills it at `momento`, unless it ends before.
-Esito esegui(const QString& path, const Momento& momento)
+ProcessoUcciso::Prova esegui(const QString& path, const Momento& momento)
 {
-    const auto e = ProcessoUcciso::esegui(
-        QStringLiteral(VILDARO_STORE_BULK_WRITER), { path, password }, momento);
-    Esito esito;
-    esito.finito = e.finito;
-    esito.msTransazione = e.quando("transazione");
-    esito.msCommit = e.quando("commit");
-    esito.msFatto = e.quando("fatto");
-    esito.fase = esito.msFatto >= 0 ? Fase::DopoIlCommit
-        : esito.msTransazione >= 0  ? Fase::DuranteLaTransazione
-                                    : Fase::PrimaDellaTransazione;
-    return esito;
+    return ProcessoUcciso::prova(ProcessoUcciso::esegui(QStringLiteral(VILDARO_STORE_BULK_WRITER),
+                                     { path, password }, momento),
+        "transazione", "fatto");
 }
 
 } // namespace
@@ -130,69 +112,39 @@ void TestKillDuringWrite::everyKillLeavesAllOldOrAllNew()
 
     // An uninterrupted run: every row new, and how long the phases take here.
     ProcessoUcciso::ripristina(originale, path);
-    const Esito intero = esegui(path, Momento { 600000, {} });
+    const auto intero = esegui(path, Momento { 600000, {} });
     QVERIFY(intero.finito);
-    QCOMPARE(intero.fase, Fase::DopoIlCommit);
+    QCOMPARE(intero.fase, Fase::Dopo);
     {
         const Contenuto c = leggi(path);
         QCOMPARE(c.integrita, QStringLiteral("ok"));
         QCOMPARE(c.totale, qint64(righe));
         QCOMPARE(c.nuove, qint64(righe));
     }
-    qInfo("uninterrupted run: transaction open after %lld ms, commit from %lld to %lld ms",
-        intero.msTransazione, intero.msCommit, intero.msFatto);
+    qInfo("uninterrupted run: transaction open after %lld ms, committed at %lld ms",
+        intero.msInizio, intero.msFine);
 
-    const quint32 seme = QRandomGenerator::global()->generate();
-    qInfo("kill moments drawn with seed %u", seme);
-    QRandomGenerator casuale(seme);
-    const auto traZeroE
-        = [&](qint64 fine) { return qint64(casuale.bounded(qMax<qint64>(1, fine))); };
-
-    // One kill while the writer opens the file; then moments stratified over
-    // the whole run (and a little past the commit), so that they spread over
-    // the walk; one as the commit starts; last, one right after the writer has
-    // said "fatto", while it closes the file.
-    QList<Momento> momenti { { traZeroE(intero.msTransazione), {} } };
-    const int strati = 6;
-    const qint64 finestra = intero.msFatto + intero.msFatto / 20;
-    for (int i = 0; i < strati; ++i)
-        momenti.append(Momento { (i * finestra + traZeroE(finestra)) / strati, {} });
-    momenti.append(Momento { -1, "commit" });
-    momenti.append(Momento { -1, "fatto" });
-
-    int durante = 0;
     int prova = 0;
-    const auto uccidiEControlla = [&](const Momento& momento) {
-        ProcessoUcciso::ripristina(originale, path);
-        const Esito e = esegui(path, momento);
-        const Contenuto c = leggi(path);
-        const QByteArray quando = momento.descrizione();
-        qInfo("trial %d: kill at %s, %s%s: %lld old, %lld new", prova++, quando.constData(),
-            nome(e.fase), e.finito ? " (had already ended)" : "", c.vecchie, c.nuove);
-        QCOMPARE(c.integrita, QStringLiteral("ok"));
-        QCOMPARE(c.totale, qint64(righe));
-        QCOMPARE(c.chiaviDistinte, qint64(righe));
-        QVERIFY2(c.vecchie == righe || c.nuove == righe, "a mix of old and new rows");
-        if (e.fase == Fase::PrimaDellaTransazione)
-            QCOMPARE(c.vecchie, qint64(righe));
-        if (e.fase == Fase::DopoIlCommit)
-            QCOMPARE(c.nuove, qint64(righe));
-        if (e.fase == Fase::DuranteLaTransazione)
-            ++durante;
-    };
-    for (const Momento& momento : momenti) {
-        uccidiEControlla(momento);
-        if (QTest::currentTestFailed())
-            return;
-    }
-    // A loaded machine can shift every moment out of the walk: aim into it.
-    for (int altro = 0; durante == 0 && altro < 5; ++altro) {
-        uccidiEControlla(
-            { intero.msTransazione + traZeroE(intero.msCommit - intero.msTransazione), {} });
-        if (QTest::currentTestFailed())
-            return;
-    }
-    QVERIFY2(durante > 0, "no kill landed inside the transaction");
+    ProcessoUcciso::provaOgniMomento(
+        intero, { "transazione", "commit", "fatto" }, 6, [&](const Momento& momento) {
+            ProcessoUcciso::ripristina(originale, path);
+            const auto e = esegui(path, momento);
+            const Contenuto c = leggi(path);
+            qInfo("trial %d: kill at %s, %s%s: %lld old, %lld new", prova++,
+                momento.descrizione().constData(), nome(e.fase),
+                e.finito ? " (had already ended)" : "", c.vecchie, c.nuove);
+            [&] {
+                QCOMPARE(c.integrita, QStringLiteral("ok"));
+                QCOMPARE(c.totale, qint64(righe));
+                QCOMPARE(c.chiaviDistinte, qint64(righe));
+                QVERIFY2(c.vecchie == righe || c.nuove == righe, "a mix of old and new rows");
+                if (e.fase == Fase::Prima)
+                    QCOMPARE(c.vecchie, qint64(righe));
+                if (e.fase == Fase::Dopo)
+                    QCOMPARE(c.nuove, qint64(righe));
+            }();
+            return e.fase;
+        });
 }
 
 QTEST_GUILESS_MAIN(TestKillDuringWrite)
