@@ -5,6 +5,7 @@
 // the secret store cannot answer; with it, inside a private session with an
 // unlocked gnome-keyring, so the Secret Service is used for real.
 
+#include "../common/file_di_prova.h"
 #include "keyring_entry.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
@@ -24,12 +25,6 @@
 using namespace Store;
 
 namespace {
-
-#ifdef VILDARO_TEST_KEYRING
-constexpr bool conPortachiavi = true;
-#else
-constexpr bool conPortachiavi = false;
-#endif
 
 // Accents, the connect string's own marker and blanks: the setting must carry
 // any of them unchanged.
@@ -54,40 +49,11 @@ void scriviFile(const QString& percorso, const QByteArray& contenuto, mode_t mod
     QCOMPARE(::chmod(QFile::encodeName(percorso).constData(), modo), 0);
 }
 
-QByteArray contenuto(const QString& percorso)
-{
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 mode_t modo(const QString& percorso)
 {
     struct stat st { };
     return ::stat(QFile::encodeName(percorso).constData(), &st) == 0 ? (st.st_mode & 07777)
                                                                      : mode_t(-1);
-}
-
-QStringList elenco(const QString& cartella)
-{
-    return QDir(cartella).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-// Locks the session's login keyring, as when a desktop logon did not unlock it.
-// The same daemon stays, so this process's Secret Service session stays valid.
-// Nothing unlocks it again without a prompt: the case that does this runs last.
-bool bloccaPortachiavi()
-{
-    QProcess invio;
-    invio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    invio.start(QStringLiteral("dbus-send"),
-        { QStringLiteral("--session"), QStringLiteral("--print-reply"),
-            QStringLiteral("--dest=org.freedesktop.secrets"),
-            QStringLiteral("/org/freedesktop/secrets"),
-            QStringLiteral("org.freedesktop.Secret.Service.Lock"),
-            QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login") });
-    return invio.waitForFinished(30'000) && invio.exitStatus() == QProcess::NormalExit
-        && invio.exitCode() == 0;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // no D-Bus session exists and the password goes to the key file; with it a
 // private unlocked gnome-keyring takes it.
 
+#include "../common/file_di_prova.h"
 #include "keyring_entry.h"
 #include "store/database.h"
 #include "store/password_setting.h"
@@ -22,12 +23,6 @@
 using namespace Store;
 
 namespace {
-
-#ifdef VILDARO_TEST_KEYRING
-constexpr bool conPortachiavi = true;
-#else
-constexpr bool conPortachiavi = false;
-#endif
 
 const QString passwordDiProva = QStringLiteral("prova;PWD=è x'=1 ü");
 
@@ -68,12 +63,6 @@ QString sqlcipher(const QString& db, const QString& password, const QByteArray& 
     return QString::fromUtf8(p.readAll());
 }
 
-QByteArray contenuto(const QString& percorso)
-{
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void scriviFile(const QString& percorso, const QByteArray& dati)
 {
     QFile f(percorso);
@@ -81,12 +70,6 @@ void scriviFile(const QString& percorso, const QByteArray& dati)
     QCOMPARE(f.write(dati), dati.size());
     f.close();
     QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
-}
-
-QStringList elenco(const QString& cartella)
-{
-    return QDir(cartella).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 // The secret store's name for a database: its full path.
@@ -107,22 +90,6 @@ QString passwordImpostata(const QString& db)
         return {};
     const VoceDiretta voce = leggiVoce(nomeVoce(db));
     return voce.errore == QKeychain::NoError ? voce.testo : QString();
-}
-
-// Locks the session's login keyring, as when a desktop logon did not unlock it.
-// Nothing unlocks it again without a prompt: the case that does this runs last.
-bool bloccaPortachiavi()
-{
-    QProcess invio;
-    invio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    invio.start(QStringLiteral("dbus-send"),
-        { QStringLiteral("--session"), QStringLiteral("--print-reply"),
-            QStringLiteral("--dest=org.freedesktop.secrets"),
-            QStringLiteral("/org/freedesktop/secrets"),
-            QStringLiteral("org.freedesktop.Secret.Service.Lock"),
-            QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login") });
-    return invio.waitForFinished(30'000) && invio.exitStatus() == QProcess::NormalExit
-        && invio.exitCode() == 0;
 }
 
 // A session bus on which nothing provides the Secret Service: a desktop
