@@ -65,6 +65,21 @@ class TestFrmMainEdit : public QObject {
         scrivi("txtDescrizione", descrizione);
     }
 
+    // The one box of a write the store refused: the store's message, naming
+    // the file and `causa`, under the exclamation icon.
+    void verificaErroreDelDatabase(const QString& causa)
+    {
+        const auto scatole = MessageBox::shown();
+        QCOMPARE(scatole.size(), 1);
+        QCOMPARE(int(scatole[0].icon), int(Icon::Exclamation));
+        QCOMPARE(scatole[0].title, QStringLiteral("Errore"));
+        QCOMPARE(scatole[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY2(
+            scatole[0].text.startsWith(QStringLiteral("Errore nel database «%1»").arg(m_p.path()))
+                && scatole[0].text.contains(causa),
+            qPrintable(scatole[0].text));
+    }
+
     // The look of view mode or of edit mode, all of it.
     void verificaModo(bool modifica)
     {
@@ -439,15 +454,9 @@ private slots:
         MessageBox::setNextAnswer(QMessageBox::Ok);
         ProgrammaDiProva::clic(m_p.modalità(0));
 
-        const auto scatole = MessageBox::shown();
-        QCOMPARE(scatole.size(), 1);
-        QCOMPARE(int(scatole[0].icon), int(Icon::Exclamation));
-        QCOMPARE(scatole[0].title, QStringLiteral("Errore"));
-        QCOMPARE(scatole[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QVERIFY2(
-            scatole[0].text.startsWith(QStringLiteral("Errore nel database «%1»").arg(m_p.path()))
-                && scatole[0].text.contains(QStringLiteral("bloccato")),
-            qPrintable(scatole[0].text));
+        verificaErroreDelDatabase(QStringLiteral("bloccato"));
+        if (QTest::currentTestFailed())
+            return;
         verificaModo(true);
         QCOMPARE(m_p.campi(), digitati);
         QCOMPARE(m_p.posizione(), posizione);
@@ -479,14 +488,9 @@ private slots:
         MessageBox::setNextAnswer(QMessageBox::Ok);
         ProgrammaDiProva::clic(m_p.modalità(0));
 
-        const auto scatole = MessageBox::shown();
-        QCOMPARE(scatole.size(), 1);
-        QCOMPARE(int(scatole[0].icon), int(Icon::Exclamation));
-        QCOMPARE(scatole[0].title, QStringLiteral("Errore"));
-        QVERIFY2(
-            scatole[0].text.startsWith(QStringLiteral("Errore nel database «%1»").arg(m_p.path()))
-                && scatole[0].text.contains(QStringLiteral("non esiste più")),
-            qPrintable(scatole[0].text));
+        verificaErroreDelDatabase(QStringLiteral("non esiste più"));
+        if (QTest::currentTestFailed())
+            return;
         verificaModo(true);
         QCOMPARE(m_p.campi(), digitati);
         QCOMPARE(m_p.contenuto(), file);
