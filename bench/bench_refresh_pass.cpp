@@ -61,7 +61,6 @@
 #include <stdexcept>
 #include <string>
 
-
 namespace {
 
 const QString password = QStringLiteral("Passo;PWD=ò 9");
@@ -85,24 +84,21 @@ QString preparato(const QString& nome, int righe, int elimina, int primoGiorno)
     const QString path = cartella().filePath(nome);
     if (QFile::exists(path))
         return path;
-    Store::creaDatabase(path, password);
-    sqlite3* db = SqlDiretto::apri(path, password);
-    const QByteArray sql = QStringLiteral(
-        "BEGIN;"
-        "UPDATE Config SET Elimina = %4, giorni = 1;"
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1) "
-        "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) "
-        "SELECT date('%2', printf('%+d days', i % 400 + %5)), '08:30', '09', "
-        "'impegno ' || i, 1 + i % 30, %3 FROM n;"
-        "COMMIT;")
-                               .arg(righe)
-                               .arg(oggiIso())
-                               .arg(stantio)
-                               .arg(elimina)
-                               .arg(primoGiorno)
-                               .toUtf8();
-    SqlDiretto::esegui(db, sql.constData());
-    sqlite3_close_v2(db);
+    SqlDiretto::crea(path, password,
+        QStringLiteral(
+            "BEGIN;"
+            "UPDATE Config SET Elimina = %4, giorni = 1;"
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1) "
+            "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) "
+            "SELECT date('%2', printf('%+d days', i % 400 + %5)), '08:30', '09', "
+            "'impegno ' || i, 1 + i % 30, %3 FROM n;"
+            "COMMIT;")
+            .arg(righe)
+            .arg(oggiIso())
+            .arg(stantio)
+            .arg(elimina)
+            .arg(primoGiorno)
+            .toUtf8());
     return path;
 }
 

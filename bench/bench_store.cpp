@@ -28,7 +28,6 @@
 #include <stdexcept>
 #include <string>
 
-
 namespace {
 
 const QString password = QStringLiteral("Bench;PWD=à 3");
@@ -42,19 +41,16 @@ const QString& file(int righe)
     auto& path = fatti[righe];
     if (path.isEmpty()) {
         path = cartella.filePath(QStringLiteral("righe-%1.dat").arg(righe));
-        Store::creaDatabase(path, password);
-        sqlite3* db = SqlDiretto::apri(path, password);
-        const QByteArray sql = QStringLiteral(
-            "BEGIN;"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, "
-            "Differenza) SELECT '2031-05-17', '08:30', '09', 'impegno ' || i, 1 + i % 30, "
-            "i % 60 - 10 FROM n;"
-            "COMMIT;")
-                                   .arg(righe)
-                                   .toUtf8();
-        SqlDiretto::esegui(db, sql.constData());
-        sqlite3_close_v2(db);
+        SqlDiretto::crea(path, password,
+            QStringLiteral(
+                "BEGIN;"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, "
+                "Differenza) SELECT '2031-05-17', '08:30', '09', 'impegno ' || i, 1 + i % 30, "
+                "i % 60 - 10 FROM n;"
+                "COMMIT;")
+                .arg(righe)
+                .toUtf8());
     }
     return path;
 }
