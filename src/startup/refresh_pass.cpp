@@ -64,10 +64,12 @@ void aggiornaConteggi(const QDate& oggi)
     // A pass on the day of the last one (after a save, "Mostra tutti") finds
     // nearly every count already right: those rows are not written again,
     // which leaves the file exactly as a rewrite of the same value would.
+    const Store::FieldRef dataRiga = rs.Fields(campoData);
+    const Store::FieldRef contoRiga = rs.Fields(campoDifferenza);
     Store::Transazione transazione(dbImpegni);
     do {
-        const QDate data = rs.Fields(campoData).Value().toDate();
-        const QVariant attuale = rs.Fields(campoDifferenza).Value();
+        const QDate data = dataRiga.Value().toDate();
+        const QVariant attuale = contoRiga.Value();
         if (data.isValid()) {
             const qint64 conteggio = DayCount(data, oggi);
             if (attuale.isNull() || attuale.toLongLong() != conteggio) {

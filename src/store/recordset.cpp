@@ -279,7 +279,10 @@ FieldRef::FieldRef(std::shared_ptr<CursorState> stato, QString nome)
 
 QVariant FieldRef::Value() const
 {
-    return Recordset(m_stato).Value(m_nome);
+    const auto& s = *m_stato;
+    if (m_colonna < 0)
+        m_colonna = colonna(s, m_nome);
+    return letto(s, m_colonna, rigaCorrente(s).valori[m_colonna]);
 }
 
 Recordset::Recordset(std::shared_ptr<CursorState> stato)

@@ -15,6 +15,7 @@ struct CursorState;
 class Recordset;
 
 // Fields("name") of a cursor; Value() reads that field of the current row.
+// A walk can keep one and read it on every row: the name is looked up once.
 class FieldRef {
 public:
     QVariant Value() const;
@@ -24,6 +25,7 @@ private:
     FieldRef(std::shared_ptr<detail::CursorState> stato, QString nome);
     std::shared_ptr<detail::CursorState> m_stato;
     QString m_nome;
+    mutable int m_colonna = -1;
 };
 
 // A cursor over a table or a query result, with a current row, begin and end
