@@ -41,7 +41,7 @@ public:
 
     void stampaRapporti(const char* titolo, const std::vector<Variante>& varianti) const
     {
-        std::printf("\n%s\n  %-28s", titolo, "");
+        std::printf("\n%s\n  %-44s", titolo, "");
         for (const auto& [suffisso, intestazione] : varianti)
             std::printf(" %20s", intestazione.c_str());
         std::printf("\n");
@@ -49,7 +49,7 @@ public:
             const auto pos = nome.find("_store");
             if (pos == std::string::npos)
                 continue;
-            std::printf("  %-28s", (nome.substr(0, pos) + nome.substr(pos + 6)).c_str());
+            std::printf("  %-44s", (nome.substr(0, pos) + nome.substr(pos + 6)).c_str());
             for (const auto& [suffisso, intestazione] : varianti) {
                 const auto altro
                     = m_tempi.find(nome.substr(0, pos) + suffisso + nome.substr(pos + 6));
