@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds everything in Release and runs every test
-# (CTest), then each fuzz target for a short while under ASan and UBSan.
+# (CTest), then each fuzz target for a short while under ASan and UBSan, then
+# the benchmarks, which print their figures (they measure; they do not fail).
 #   BUILD_DIR     build dir (build-test)
 #   FUZZ_SECONDS  run time of each fuzz target (20)
 set -eu
@@ -14,4 +15,6 @@ cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 FUZZ_SECONDS=${FUZZ_SECONDS:-20} FUZZ_BUILD_DIR="$build-fuzz" FUZZ_JOBS="$jobs" \
     bash "$root/scripts/run-fuzzers.sh"
-echo "test: every test passed"
+echo "test: every test passed; the benchmarks' figures follow"
+"$build/bench/bench_store"
+"$build/bench/bench_refresh_pass"
