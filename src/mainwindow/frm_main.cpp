@@ -127,6 +127,10 @@ void frmMain::creaControlli()
     chkTutti = new QCheckBox(QStringLiteral("Mostra tutti"), this);
     chkTutti->setObjectName(QStringLiteral("chkTutti"));
     chkTutti->setGeometry(rettangolo(120, 1680, 1215, 195));
+    // The box sits on the frame's lower edge: it hides that stretch of the
+    // edge behind its own background instead of letting it run through the
+    // caption.
+    chkTutti->setAutoFillBackground(true);
 
     const QStringList modi
         = { QStringLiteral("Nuovo"), QStringLiteral("Modifica"), QStringLiteral("Elimina") };
