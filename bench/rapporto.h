@@ -32,10 +32,18 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // With --benchmark_repetitions the median stands for the case; a
+        // single run stands for itself.
         for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+            if (r.error_occurred)
+                continue;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                m_mediane[r.run_name.str()] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration)
                 m_tempi[r.benchmark_name()] = r.GetAdjustedRealTime();
         }
+        for (const auto& [nome, tempo] : m_mediane)
+            m_tempi[nome] = tempo;
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -64,6 +72,7 @@ public:
 
 private:
     std::map<std::string, double> m_tempi;
+    std::map<std::string, double> m_mediane;
 };
 
 // Runs the benchmarks named on the command line, then prints the ratios.
