@@ -16,5 +16,11 @@ ctest --test-dir "$build" --output-on-failure -j"$jobs"
 FUZZ_SECONDS=${FUZZ_SECONDS:-20} FUZZ_BUILD_DIR="$build-fuzz" FUZZ_JOBS="$jobs" \
     bash "$root/scripts/run-fuzzers.sh"
 echo "test: every test passed; the benchmarks' figures follow"
-"$build/bench/bench_store"
-"$build/bench/bench_refresh_pass"
+# Repeated and interleaved, so that a machine whose speed drifts during the run
+# weighs on both sides of each ratio alike; the ratios use the medians.
+repeat="--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+        --benchmark_report_aggregates_only=true"
+# shellcheck disable=SC2086
+"$build/bench/bench_store" $repeat
+# shellcheck disable=SC2086
+"$build/bench/bench_refresh_pass" $repeat
