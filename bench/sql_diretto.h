@@ -1,0 +1,54 @@
+#pragma once
+
+// Plain SQL on the SQLCipher C API, for the figures that set the store
+// against the engine it wraps. The connection is set up as the store sets
+// up its own (durability, page cache, no per-call locking), so that a ratio
+// shows what the store adds and nothing else.
+
+#include <QFile>
+#include <QString>
+
+#include "store/schema.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace SqlDiretto {
+
+[[noreturn]] inline void errore(sqlite3* db, const char* dove)
+{
+    throw std::runtime_error(std::string(dove) + ": " + sqlite3_errmsg(db));
+}
+
+inline void esegui(sqlite3* db, const char* sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        errore(db, sql);
+}
+
+inline sqlite3* apri(const QString& path, const QString& password)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK)
+        errore(db, "open");
+    const QByteArray k = password.toUtf8();
+    if (sqlite3_key(db, k.constData(), k.size()) != SQLITE_OK)
+        errore(db, "key");
+    esegui(db, "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;");
+    return db;
+}
+
+// A new database at `path`, filled by `sql` in one go.
+inline void crea(const QString& path, const QString& password, const QByteArray& sql)
+{
+    Store::creaDatabase(path, password);
+    sqlite3* db = apri(path, password);
+    esegui(db, sql.constData());
+    sqlite3_close_v2(db);
+}
+
+} // namespace SqlDiretto
