@@ -147,7 +147,10 @@ void verificaTutto(const QString& testo)
     verificaConversione(testo);
     verificaForme(testo);
     verificaAnticipo(testo);
-    Store::dataDaIso(testo);
+    // The file's bytes and the same text as a QString give the same date.
+    const QByteArray byte = testo.toUtf8();
+    richiedi(Store::dataDaIso(QByteArrayView(byte)) == Store::dataDaIso(testo),
+        "stored bytes and text read alike", testo);
 
     // Today's date decides what the short forms mean: a leap day, a common year's end of
     // February, and the last day of a year.

@@ -6,20 +6,33 @@
 
 #include "store/connection.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <unordered_map>
+#include <vector>
 
 namespace Store::detail {
 
 enum class Genere { Testo, Intero, Data };
 
+// A value as the file holds it, kept compactly: numbers in place, text and
+// bytes as a slice of the cursor's byte store. A table of many rows then costs
+// a few large allocations instead of one for every text, and a text becomes a
+// QString only when it is read.
+struct Cella {
+    enum Tipo : quint8 { Nulla, Intera, Reale, Testo, Bytes };
+    Tipo tipo = Nulla;
+    qint32 lunghezza = 0; // Testo, Bytes
+    qint64 numero = 0; // Intera; Reale as its bits; Testo, Bytes: start in the store
+};
+
 struct Riga {
     qint64 rowid = 0;
-    QList<QVariant> valori;
+    qsizetype primaCella = 0; // the row's first cell in `celle`
     bool eliminata = false;
 };
 
@@ -34,6 +47,8 @@ struct CursorState {
     int colonnaChiave = -1; // the rowid alias, which the store assigns
 
     QList<Riga> righe;
+    std::vector<Cella> celle; // the rows' cells, one row after the other
+    QByteArray byte; // the text and bytes the cells point into
     int posizione = -1; // -1 = begin marker, righe.size() = end marker
     int vive = 0; // rows not deleted through this cursor
 
@@ -47,6 +62,21 @@ struct CursorState {
     Statement eliminazione;
 
     int indiceColonna(const QString& nome) const; // -1 when absent
+
+    const Cella& cella(const Riga& riga, int colonna) const
+    {
+        return celle[riga.primaCella + colonna];
+    }
+    QByteArrayView byteDi(const Cella& c) const
+    {
+        return QByteArrayView(byte.constData() + c.numero, c.lunghezza);
+    }
+    QVariant valore(const Riga& riga, int colonna) const;
+    void imposta(const Riga& riga, int colonna, const QVariant& valore);
+    // Appends a cell to the last row being read from `st`.
+    void aggiungiCella(sqlite3_stmt* st, int colonna);
+    // Appends a row whose cells are `valori`.
+    void aggiungiRiga(qint64 rowid, const QList<QVariant>& valori);
 
 private:
     // Names as callers spelled them, so that a walk that asks for the same

@@ -32,24 +32,6 @@ detail::Genere genereDi(const QString& nome, const char* tipoDichiarato)
     return detail::Genere::Testo;
 }
 
-QVariant valoreColonna(sqlite3_stmt* st, int i)
-{
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_NULL:
-        return {};
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(st, i);
-    case SQLITE_BLOB:
-        return QByteArray(
-            static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
-    default:
-        return QString::fromUtf8(
-            reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
-    }
-}
-
 QString identificatore(const QString& nome)
 {
     QString q = nome;
@@ -113,10 +95,10 @@ void leggiRighe(detail::CursorState& s, sqlite3_stmt* st, int prima)
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         detail::Riga riga;
         riga.rowid = prima > 0 ? sqlite3_column_int64(st, 0) : 0;
-        riga.valori.reserve(n - prima);
+        riga.primaCella = qsizetype(s.celle.size());
         for (int i = prima; i < n; ++i)
-            riga.valori.append(valoreColonna(st, i));
-        s.righe.append(std::move(riga));
+            s.aggiungiCella(st, i);
+        s.righe.append(riga);
     }
     if (rc != SQLITE_DONE)
         detail::fallisci(*s.connessione, rc);

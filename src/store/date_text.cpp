@@ -6,17 +6,29 @@ namespace Store {
 
 namespace {
 
+int codiceDi(QChar c)
+{
+    return c.unicode();
+}
+
+int codiceDi(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
 // Digits only: the forms have fixed widths, so a sign or a blank means the
 // text is not a date.
-std::optional<int> numero(QStringView parte)
+template<typename Parte>
+std::optional<int> numero(Parte parte)
 {
     if (parte.isEmpty())
         return std::nullopt;
     int valore = 0;
-    for (QChar c : parte) {
-        if (c < u'0' || c > u'9')
+    for (const auto c : parte) {
+        const int codice = codiceDi(c);
+        if (codice < '0' || codice > '9')
             return std::nullopt;
-        valore = valore * 10 + (c.unicode() - u'0');
+        valore = valore * 10 + (codice - '0');
     }
     return valore;
 }
@@ -57,17 +69,31 @@ QString testoIso(const QDate& data)
     return data.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QDate dataDaIso(const QString& testo)
+namespace {
+
+// Strict: exactly 'YYYY-MM-DD' naming a real day. A character outside ASCII
+// is never a digit or the dash, so bytes and UTF-16 units read alike.
+template<typename Testo> QDate dataIsoDa(Testo t)
 {
-    // Strict: exactly 'YYYY-MM-DD' naming a real day.
-    if (testo.size() != 10 || testo[4] != u'-' || testo[7] != u'-')
+    if (t.size() != 10 || codiceDi(t[4]) != '-' || codiceDi(t[7]) != '-')
         return {};
-    const QStringView t(testo);
-    const auto a = numero(t.mid(0, 4));
-    const auto m = numero(t.mid(5, 2));
-    const auto g = numero(t.mid(8, 2));
+    const auto a = numero(t.sliced(0, 4));
+    const auto m = numero(t.sliced(5, 2));
+    const auto g = numero(t.sliced(8, 2));
     const auto data = giornoReale(g, m, a);
     return data ? *data : QDate();
+}
+
+} // namespace
+
+QDate dataDaIso(const QString& testo)
+{
+    return dataIsoDa(QStringView(testo));
+}
+
+QDate dataDaIso(QByteArrayView testo)
+{
+    return dataIsoDa(testo);
 }
 
 QString testoVisibile(const QDate& data)

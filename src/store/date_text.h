@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -20,6 +21,8 @@ QString testoIso(const QDate& data);
 // The stored text back as a date; an empty or unreadable text gives an invalid
 // QDate ("no date") instead of failing.
 QDate dataDaIso(const QString& testo);
+// The same, from the stored UTF-8 bytes.
+QDate dataDaIso(QByteArrayView testo);
 
 // The date as the window shows it, "gg/mm/aaaa" with leading zeros, so that an
 // unchanged date passes the date check when it is saved again.

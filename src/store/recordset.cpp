@@ -11,27 +11,6 @@ using detail::Buffer;
 using detail::CursorState;
 using detail::Genere;
 
-namespace detail {
-
-int CursorState::indiceColonna(const QString& nome) const
-{
-    const auto noto = indiciNoti.constFind(nome);
-    if (noto != indiciNoti.cend())
-        return *noto;
-    int trovato = -1;
-    for (int i = 0; i < colonne.size(); ++i) {
-        if (colonne[i].compare(nome, Qt::CaseInsensitive) == 0) {
-            trovato = i;
-            break;
-        }
-    }
-    if (trovato >= 0)
-        indiciNoti.insert(nome, trovato);
-    return trovato;
-}
-
-} // namespace detail
-
 namespace {
 
 [[noreturn]] void fallisci(const CursorState& s, const QString& motivo)
@@ -170,11 +149,17 @@ QString identificatore(const QString& nome)
     return u'"' + q + u'"';
 }
 
-QVariant letto(const CursorState& s, int i, const QVariant& memorizzato)
+QVariant letto(const CursorState& s, const detail::Riga& riga, int i)
 {
-    if (s.generi[i] != Genere::Data || memorizzato.isNull())
-        return memorizzato;
-    const QDate data = dataDaIso(memorizzato.toString());
+    if (s.generi[i] != Genere::Data)
+        return s.valore(riga, i);
+    // A walk reads every row's date: a stored text is parsed from its bytes
+    // without becoming a QString first.
+    const detail::Cella& cella = s.cella(riga, i);
+    if (cella.tipo == detail::Cella::Nulla)
+        return {};
+    const QDate data = cella.tipo == detail::Cella::Testo ? dataDaIso(s.byteDi(cella))
+                                                          : dataDaIso(s.valore(riga, i).toString());
     return data.isValid() ? QVariant(data) : QVariant();
 }
 
@@ -230,7 +215,7 @@ void scriviModifica(CursorState& s)
     richiediRigaToccata(s);
     for (int i = 0; i < s.colonne.size(); ++i) {
         if (s.toccati[i])
-            riga.valori[i] = s.valoriBuffer[i];
+            s.imposta(riga, i, s.valoriBuffer[i]);
     }
 }
 
@@ -257,13 +242,12 @@ void scriviNuovo(CursorState& s)
 
     // The new row joins the cursor at its end; the current row stays the
     // one it was (also when that is the end marker).
-    detail::Riga riga;
-    riga.rowid = sqlite3_last_insert_rowid(s.connessione->db);
-    riga.valori = s.valoriBuffer;
+    const qint64 rowid = sqlite3_last_insert_rowid(s.connessione->db);
+    QList<QVariant> valori = s.valoriBuffer;
     if (s.colonnaChiave >= 0)
-        riga.valori[s.colonnaChiave] = riga.rowid;
+        valori[s.colonnaChiave] = rowid;
     const bool allaFine = s.posizione == s.righe.size();
-    s.righe.append(std::move(riga));
+    s.aggiungiRiga(rowid, valori);
     if (allaFine)
         s.posizione = s.righe.size();
     ++s.vive;
@@ -282,7 +266,7 @@ QVariant FieldRef::Value() const
     const auto& s = *m_stato;
     if (m_colonna < 0)
         m_colonna = colonna(s, m_nome);
-    return letto(s, m_colonna, rigaCorrente(s).valori[m_colonna]);
+    return letto(s, rigaCorrente(s), m_colonna);
 }
 
 Recordset::Recordset(std::shared_ptr<CursorState> stato)
@@ -366,7 +350,7 @@ QVariant Recordset::Value(const QString& nome) const
 {
     const auto& s = stato();
     const int i = colonna(s, nome);
-    return letto(s, i, rigaCorrente(s).valori[i]);
+    return letto(s, rigaCorrente(s), i);
 }
 
 void Recordset::Edit()
