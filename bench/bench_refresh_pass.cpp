@@ -19,8 +19,8 @@
 //                          one UPDATE, one DELETE, one commit, step through the
 //                          due query reading every value, close.
 //   avvio_righe/N          as avvio_sql, but row by row as a cursor walk asks
-//                          of the engine: every row read, then one UPDATE by
-//                          rowid per row and one DELETE per purged row. The
+//                          of the engine: every row read, then one DELETE by
+//                          rowid per purged row and one UPDATE per other. The
 //                          store over this is the cost of the store itself;
 //                          this over avvio_sql is the cost of walking rows.
 //   finestra/1000          in this process, from the start of Generale::Main
@@ -201,7 +201,8 @@ void conteggiInsieme(sqlite3* db, const QByteArray& oggi, const Politica& p)
 }
 
 // What the cursor walk asks of the engine, without the store around it: every
-// row read once, then one UPDATE (and for a purged row one DELETE) by rowid.
+// row read once, then one DELETE by rowid for a purged row and one UPDATE by
+// rowid for every other.
 void conteggiRigaPerRiga(sqlite3* db, const QByteArray& oggi, const Politica& p)
 {
     struct Letta {
@@ -227,12 +228,13 @@ void conteggiRigaPerRiga(sqlite3* db, const QByteArray& oggi, const Politica& p)
     sqlite3_stmt* elimina = prepara(db, "DELETE FROM Impegni WHERE _rowid_ = ?");
     for (const Letta& r : lette) {
         const qint64 conteggio = giorno.daysTo(r.data);
-        sqlite3_bind_int64(aggiorna, 1, conteggio);
-        sqlite3_bind_int64(aggiorna, 2, r.rowid);
-        passoFinito(db, aggiorna, "update");
         if (conteggio < 0 && (p.elimina == 1 || (p.elimina == 2 && p.giorni - 1 < -conteggio))) {
             sqlite3_bind_int64(elimina, 1, r.rowid);
             passoFinito(db, elimina, "delete");
+        } else {
+            sqlite3_bind_int64(aggiorna, 1, conteggio);
+            sqlite3_bind_int64(aggiorna, 2, r.rowid);
+            passoFinito(db, aggiorna, "update");
         }
     }
     sqlite3_finalize(aggiorna);

@@ -72,13 +72,15 @@ void aggiornaConteggi(const QDate& oggi)
         const QVariant attuale = contoRiga.Value();
         if (data.isValid()) {
             const qint64 conteggio = DayCount(data, oggi);
-            if (attuale.isNull() || attuale.toLongLong() != conteggio) {
+            // A row the purge takes is not rewritten first: its count goes
+            // with it, inside the same transaction.
+            if (conteggio < 0 && daEliminare(rsConfig, conteggio)) {
+                rs.Delete();
+            } else if (attuale.isNull() || attuale.toLongLong() != conteggio) {
                 rs.Edit();
                 rs.Collect(campoDifferenza, conteggio);
                 rs.Update();
             }
-            if (conteggio < 0 && daEliminare(rsConfig, conteggio))
-                rs.Delete();
         } else if (!attuale.isNull()) {
             // No date to count from: the row keeps no count and is not due.
             rs.Edit();
