@@ -1,9 +1,11 @@
-# vildaro_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [KEYRING] [TIMEOUT <s>])
+# vildaro_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [KEYRING] [TIMEOUT <s>]
+#                  [PROGRAMS <MACRO>=<target>...])
 #
 # One Qt Test executable, registered with CTest and run through run-test.sh so
-# that no test touches the real user's files, keyring or display.
+# that no test touches the real user's files, keyring or display. Each of
+# PROGRAMS is built before the test, which finds it under MACRO (its path).
 function(vildaro_add_test)
-  cmake_parse_arguments(T "KEYRING" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "KEYRING" "NAME;TIMEOUT" "SOURCES;LIBS;PROGRAMS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -12,6 +14,13 @@ function(vildaro_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     VILDARO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VILDARO_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  foreach(programma IN LISTS T_PROGRAMS)
+    string(REPLACE "=" ";" coppia "${programma}")
+    list(GET coppia 0 macro)
+    list(GET coppia 1 bersaglio)
+    target_compile_definitions(${T_NAME} PRIVATE ${macro}="$<TARGET_FILE:${bersaglio}>")
+    add_dependencies(${T_NAME} ${bersaglio})
+  endforeach()
   set(runner ${CMAKE_SOURCE_DIR}/cmake/run-test.sh)
   if(T_KEYRING)
     add_test(NAME ${T_NAME} COMMAND ${runner} --keyring $<TARGET_FILE:${T_NAME}>)

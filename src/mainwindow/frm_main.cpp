@@ -18,6 +18,7 @@
 #include <QScreen>
 
 using Platform::MessageBox;
+using Store::saltaSeFallisce;
 
 namespace {
 
@@ -43,17 +44,6 @@ const QString messaggioInizio
 const QString messaggioFine
     = QStringLiteral("E' necessario immettere un'ora di fine in uno dei seguenti formati:\r\n"
                      "[nessuna immissione]\r\nhh\r\nhh:mm");
-
-// Runs one step of a path whose failing steps are skipped.
-template<typename F> bool passo(F&& f)
-{
-    try {
-        f();
-        return true;
-    } catch (const Store::StoreError&) {
-        return false;
-    }
-}
 
 QLineEdit* casella(QWidget* genitore, const char* nome, QRect dove, const QString& suggerimento)
 {
@@ -264,22 +254,22 @@ void frmMain::Aggiorna()
             return Store::testoVisibile(v.toDate());
         return v.isNull() ? QString() : v.toString();
     };
-    passo([&] { txtData->setText(testo(QStringLiteral("Data"))); });
-    passo([&] { txtInizio->setText(testo(QStringLiteral("OraInizio"))); });
-    passo([&] { txtFine->setText(testo(QStringLiteral("OraFine"))); });
-    passo([&] { txtDescrizione->setText(testo(QStringLiteral("Descrizione"))); });
-    passo([&] { txtAnticipo->setText(testo(QStringLiteral("Anticipo"))); });
+    saltaSeFallisce([&] { txtData->setText(testo(QStringLiteral("Data"))); });
+    saltaSeFallisce([&] { txtInizio->setText(testo(QStringLiteral("OraInizio"))); });
+    saltaSeFallisce([&] { txtFine->setText(testo(QStringLiteral("OraFine"))); });
+    saltaSeFallisce([&] { txtDescrizione->setText(testo(QStringLiteral("Descrizione"))); });
+    saltaSeFallisce([&] { txtAnticipo->setText(testo(QStringLiteral("Anticipo"))); });
 
     // Nothing to show (an empty view) shows no urgency rather than "today".
-    if (!passo([&] {
+    if (!saltaSeFallisce([&] {
             Priorità->mostraConteggio(rsVista.Fields(QStringLiteral("Differenza")).Value());
         }))
         Priorità->mostraNessuno();
 
-    passo(
+    saltaSeFallisce(
         [&] { lblPos->setText(QStringLiteral("%1/%2").arg(Corrente).arg(rsVista.RecordCount())); });
 
-    passo([&] {
+    saltaSeFallisce([&] {
         if (rsImpegni.RecordCount() == 0) {
             for (QLineEdit* c : { txtData, txtInizio, txtFine, txtDescrizione, txtAnticipo })
                 c->clear();
@@ -304,41 +294,31 @@ void frmMain::Record_Click(int indice)
         case 0:
             rsVista.MoveFirst();
             Corrente = 1;
-            Record[0]->setEnabled(false);
-            Record[1]->setEnabled(false);
-            Record[2]->setEnabled(true);
-            Record[3]->setEnabled(true);
+            abilitaIndietro(false);
+            abilitaAvanti(true);
             break;
         case 1:
             // Two back tells whether the row one back is the first.
             rsVista.Move(-2);
-            if (rsVista.Bof()) {
-                Record[0]->setEnabled(false);
-                Record[1]->setEnabled(false);
-            }
+            if (rsVista.Bof())
+                abilitaIndietro(false);
             rsVista.MoveNext();
             Corrente -= 1;
-            Record[2]->setEnabled(true);
-            Record[3]->setEnabled(true);
+            abilitaAvanti(true);
             break;
         case 2:
             rsVista.Move(2);
-            if (rsVista.Eof()) {
-                Record[2]->setEnabled(false);
-                Record[3]->setEnabled(false);
-            }
+            if (rsVista.Eof())
+                abilitaAvanti(false);
             rsVista.MovePrevious();
             Corrente += 1;
-            Record[0]->setEnabled(true);
-            Record[1]->setEnabled(true);
+            abilitaIndietro(true);
             break;
         case 3:
             rsVista.MoveLast();
             Corrente = rsVista.RecordCount();
-            Record[2]->setEnabled(false);
-            Record[3]->setEnabled(false);
-            Record[0]->setEnabled(true);
-            Record[1]->setEnabled(true);
+            abilitaAvanti(false);
+            abilitaIndietro(true);
             break;
         default:
             return;
@@ -348,6 +328,18 @@ void frmMain::Record_Click(int indice)
         return;
     }
     Aggiorna();
+}
+
+void frmMain::abilitaIndietro(bool abilita)
+{
+    Record[0]->setEnabled(abilita);
+    Record[1]->setEnabled(abilita);
+}
+
+void frmMain::abilitaAvanti(bool abilita)
+{
+    Record[2]->setEnabled(abilita);
+    Record[3]->setEnabled(abilita);
 }
 
 void frmMain::localizza()
@@ -384,8 +376,8 @@ void frmMain::Modalità_Click(int indice)
                 QStringLiteral("Il record corrente verrà eliminato. Continuare?"))
             != QMessageBox::Yes)
             return;
-        passo([] { Generale::rsImpegni.Delete(); });
-        passo([] { Generale::Main(); });
+        saltaSeFallisce([] { Generale::rsImpegni.Delete(); });
+        saltaSeFallisce([] { Generale::Main(); });
         Aggiorna();
         return;
     }
@@ -454,7 +446,7 @@ bool frmMain::salva()
     } catch (const Store::StoreError& e) {
         // A write that did not happen is no save: say so, and keep what the
         // user typed in edit mode.
-        passo([] { Generale::rsImpegni.CancelUpdate(); });
+        saltaSeFallisce([] { Generale::rsImpegni.CancelUpdate(); });
         MessageBox::exclamation(this, QStringLiteral("Errore"), e.message());
         return false;
     }
@@ -470,8 +462,8 @@ void frmMain::esciDaModifica()
     Modalità[1]->setCaption(QStringLiteral("Modifica"));
     Modalità[2]->setEnabled(true);
     Corrente = 1;
-    passo([] { Generale::rsVista.MoveFirst(); });
-    passo([] { Generale::Main(); });
+    saltaSeFallisce([] { Generale::rsVista.MoveFirst(); });
+    saltaSeFallisce([] { Generale::Main(); });
     Aggiorna();
 }
 

@@ -29,6 +29,9 @@ public:
     void Modalità_Click(int indice);
     // The navigation buttons: 0 "|<", 1 "<", 2 ">", 3 ">|".
     void Record_Click(int indice);
+    // The two buttons towards the first row ("|<", "<") or towards the last.
+    void abilitaIndietro(bool abilita);
+    void abilitaAvanti(bool abilita);
 
     bool inModifica() const;
 

@@ -4,7 +4,6 @@
 #include "platform/message_box.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
-#include "widgets/pulsante_testo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -55,11 +54,8 @@ const QString& password()
 void primaVisualizzazione(frmMain& f)
 {
     Generale::rsVista.MoveFirst();
-    f.Record[0]->setEnabled(false);
-    f.Record[1]->setEnabled(false);
-    const bool piùDiUna = Generale::rsVista.RecordCount() > 1;
-    f.Record[2]->setEnabled(piùDiUna);
-    f.Record[3]->setEnabled(piùDiUna);
+    f.abilitaIndietro(false);
+    f.abilitaAvanti(Generale::rsVista.RecordCount() > 1);
     f.Corrente = 1;
     f.Aggiorna();
 }
@@ -105,13 +101,8 @@ void leggiComando()
     if (comando == u"/new") {
         // Every step on its own: a new appointment can be typed even when
         // the view cannot be opened.
-        const auto passo = [](auto&& f) {
-            try {
-                f();
-            } catch (const Store::StoreError&) {
-            }
-        };
-        passo([] { rsVista = dbImpegni.OpenRecordset(QString::fromLatin1(Store::queryTutti)); });
+        Store::saltaSeFallisce(
+            [] { rsVista = dbImpegni.OpenRecordset(QString::fromLatin1(Store::queryTutti)); });
         frmMain& f = finestra();
         f.chkTutti->setEnabled(false);
         mostra(f);

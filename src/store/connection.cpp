@@ -96,9 +96,8 @@ ConnectionPtr nuovaConnessione(
     auto c = std::make_shared<Connection>();
     c->path = path;
     // Never SQLITE_OPEN_CREATE: the program only opens the file that the
-    // installation made.
-    // A connection is only ever used by the thread that opened it, so the
-    // engine's own per-call locking would buy nothing.
+    // installation made. NOMUTEX: a connection is only ever used by the
+    // thread that opened it, so the engine's own per-call locking buys nothing.
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     int rc = sqlite3_open_v2(
         QFile::encodeName(path).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -116,16 +115,15 @@ ConnectionPtr nuovaConnessione(
     if (rc != SQLITE_OK)
         rifiuta(path, causa(rc));
 
-    // A commit is durable when it returns.
-    rc = sqlite3_exec(c->db, "PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
-    // A table cursor reads every page when it opens and its walk then
-    // rewrites every row: with pages that stay in memory the walk neither
+    // synchronous FULL: a commit is durable when it returns. The page cache:
+    // a table cursor reads every page when it opens and its walk then
+    // rewrites every row; with pages that stay in memory the walk neither
     // decrypts a page a second time nor spills half-written pages to the log
     // before the commit. The engine takes the memory only as pages are read.
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(c->db, "PRAGMA cache_size = -32768;", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK && exclusive)
-        rc = sqlite3_exec(c->db, "PRAGMA locking_mode = EXCLUSIVE;", nullptr, nullptr, nullptr);
+    const char* impostazioni = exclusive
+        ? "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768; PRAGMA locking_mode = EXCLUSIVE;"
+        : "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;";
+    rc = sqlite3_exec(c->db, impostazioni, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         rifiuta(path, causa(rc));
     return c;
@@ -212,6 +210,13 @@ void fallisci(const Connection& c, int rc)
 void fallisci(const Connection& c, const QString& motivo)
 {
     throw StoreError(QStringLiteral("Errore nel database %1: %2.").arg(nomeFile(c.path), motivo));
+}
+
+QString identificatore(const QString& nome)
+{
+    QString q = nome;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
 }
 
 void esegui(const Connection& c, const char* sql)

@@ -36,6 +36,9 @@ QString causa(int rc);
 [[noreturn]] void fallisci(const Connection& c, int rc);
 [[noreturn]] void fallisci(const Connection& c, const QString& motivo);
 
+// A name quoted for SQL text, e.g. "ID Impegni".
+QString identificatore(const QString& nome);
+
 // Runs statements that return no rows; raises on failure.
 void esegui(const Connection& c, const char* sql);
 

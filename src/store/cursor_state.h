@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 namespace Store::detail {
@@ -58,7 +58,7 @@ struct CursorState {
 
     // UPDATE statements by the set of columns written, and the DELETE,
     // reused across rows: a purge deletes many rows in one walk.
-    std::unordered_map<quint64, Statement> aggiornamenti;
+    std::map<QList<bool>, Statement> aggiornamenti;
     Statement eliminazione;
 
     int indiceColonna(const QString& nome) const; // -1 when absent

@@ -32,13 +32,6 @@ detail::Genere genereDi(const QString& nome, const char* tipoDichiarato)
     return detail::Genere::Testo;
 }
 
-QString identificatore(const QString& nome)
-{
-    QString q = nome;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + q + u'"';
-}
-
 // The table's real name and the column that is the rowid alias, if any.
 // Names are matched without regard to case, as the engine does.
 struct Tabella {
@@ -61,7 +54,8 @@ Tabella cercaTabella(const detail::Connection& c, const QString& nome)
     Tabella t;
     t.nome = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
 
-    detail::Statement info(c, QStringLiteral("PRAGMA table_info(%1)").arg(identificatore(t.nome)));
+    detail::Statement info(
+        c, QStringLiteral("PRAGMA table_info(%1)").arg(detail::identificatore(t.nome)));
     int chiavi = 0;
     QString candidata;
     int passo;
@@ -138,7 +132,7 @@ Recordset Database::OpenRecordset(const QString& sorgente) const
         s->tabella = true;
         s->nomeTabella = t.nome;
         detail::Statement st(
-            c, QStringLiteral("SELECT _rowid_, * FROM %1").arg(identificatore(t.nome)));
+            c, QStringLiteral("SELECT _rowid_, * FROM %1").arg(detail::identificatore(t.nome)));
         leggiRighe(*s, st.get(), 1);
         if (!t.chiave.isEmpty())
             s->colonnaChiave = s->indiceColonna(t.chiave);

@@ -18,8 +18,7 @@ int codiceDi(char c)
 
 // Digits only: the forms have fixed widths, so a sign or a blank means the
 // text is not a date.
-template<typename Parte>
-std::optional<int> numero(Parte parte)
+template<typename Parte> std::optional<int> numero(Parte parte)
 {
     if (parte.isEmpty())
         return std::nullopt;

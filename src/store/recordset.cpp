@@ -142,13 +142,6 @@ void richiediRigaToccata(const CursorState& s)
                            "programma?)"));
 }
 
-QString identificatore(const QString& nome)
-{
-    QString q = nome;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + q + u'"';
-}
-
 QVariant letto(const CursorState& s, const detail::Riga& riga, int i)
 {
     if (s.generi[i] != Genere::Data)
@@ -168,42 +161,26 @@ QString sqlAggiornamento(const CursorState& s)
     QStringList assegnazioni;
     for (int i = 0; i < s.colonne.size(); ++i) {
         if (s.toccati[i])
-            assegnazioni.append(identificatore(s.colonne[i]) + QStringLiteral(" = ?"));
+            assegnazioni.append(detail::identificatore(s.colonne[i]) + QStringLiteral(" = ?"));
     }
     return QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
-        .arg(identificatore(s.nomeTabella), assegnazioni.join(u','));
+        .arg(detail::identificatore(s.nomeTabella), assegnazioni.join(u','));
 }
 
 void scriviModifica(CursorState& s)
 {
     auto& riga = s.righe[s.posizione];
-    quint64 maschera = 0;
-    int quante = 0;
-    for (int i = 0; i < s.colonne.size(); ++i) {
-        if (s.toccati[i]) {
-            ++quante;
-            if (i < 64)
-                maschera |= quint64(1) << i;
-        }
-    }
-    if (quante == 0)
+    if (!s.toccati.contains(true))
         return;
 
     // The refresh pass rewrites every row the same way: the statement is built
     // and prepared once per set of columns, not once per row.
-    detail::Statement temporaneo;
-    sqlite3_stmt* st = nullptr;
-    if (s.colonne.size() <= 64) {
-        auto trovato = s.aggiornamenti.find(maschera);
-        if (trovato == s.aggiornamenti.end())
-            trovato = s.aggiornamenti
-                          .emplace(maschera, detail::Statement(*s.connessione, sqlAggiornamento(s)))
-                          .first;
-        st = trovato->second.get();
-    } else {
-        temporaneo = detail::Statement(*s.connessione, sqlAggiornamento(s));
-        st = temporaneo.get();
-    }
+    auto trovato = s.aggiornamenti.find(s.toccati);
+    if (trovato == s.aggiornamenti.end())
+        trovato = s.aggiornamenti
+                      .emplace(s.toccati, detail::Statement(*s.connessione, sqlAggiornamento(s)))
+                      .first;
+    sqlite3_stmt* st = trovato->second.get();
     int indice = 1;
     for (int i = 0; i < s.colonne.size(); ++i) {
         if (s.toccati[i])
@@ -226,13 +203,13 @@ void scriviNuovo(CursorState& s)
     for (int i = 0; i < s.colonne.size(); ++i) {
         if (s.toccati[i]) {
             scritte.append(i);
-            nomi.append(identificatore(s.colonne[i]));
+            nomi.append(detail::identificatore(s.colonne[i]));
         }
     }
     const QString sql = scritte.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(identificatore(s.nomeTabella))
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(detail::identificatore(s.nomeTabella))
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-              .arg(identificatore(s.nomeTabella), nomi.join(u','),
+              .arg(detail::identificatore(s.nomeTabella), nomi.join(u','),
                   QStringList(scritte.size(), QStringLiteral("?")).join(u','));
     detail::Statement st(*s.connessione, sql);
     int indice = 1;
@@ -419,7 +396,8 @@ void Recordset::Delete()
     const auto& riga = rigaCorrente(s);
     if (!s.eliminazione)
         s.eliminazione = detail::Statement(*s.connessione,
-            QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?").arg(identificatore(s.nomeTabella)));
+            QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?")
+                .arg(detail::identificatore(s.nomeTabella)));
     sqlite3_stmt* st = s.eliminazione.get();
     if (sqlite3_bind_int64(st, 1, riga.rowid) != SQLITE_OK)
         detail::fallisci(*s.connessione, sqlite3_errcode(s.connessione->db));

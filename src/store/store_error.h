@@ -22,4 +22,16 @@ private:
     QString m_message;
 };
 
+// Runs one step of a path whose failing steps are skipped: a StoreError ends
+// the step, not the path. True when the step ran to its end.
+template<typename Passo> bool saltaSeFallisce(Passo&& passo)
+{
+    try {
+        passo();
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
 } // namespace Store

@@ -6,6 +6,7 @@
 // it. Appointments are written through the store; dates are given as days from
 // today.
 
+#include "file_di_prova.h"
 #include "store/database.h"
 #include "store/password_setting.h"
 #include "store/recordset.h"
@@ -24,7 +25,7 @@ struct Appuntamento {
     int giorni = 0; // days from today; the date written is today + giorni
     int anticipo = 5;
     QString inizio; // empty: no start time
-    QString fine;   // empty: no end time
+    QString fine; // empty: no end time
 };
 Q_DECLARE_METATYPE(Appuntamento)
 
@@ -55,12 +56,13 @@ public:
     }
 
     // Adds the appointments with a stale day count, as a database left from
-    // an earlier day holds them.
-    void aggiungi(const QList<Appuntamento>& righe) const
+    // an earlier day holds them. `A` is any appointment with the fields of
+    // Appuntamento.
+    template<typename A = Appuntamento> void aggiungi(const QList<A>& righe) const
     {
         Store::Database db = apri();
         Store::Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
-        for (const Appuntamento& a : righe) {
+        for (const A& a : righe) {
             rs.AddNew();
             rs.Collect(QStringLiteral("Data"), QDate::currentDate().addDays(a.giorni));
             if (!a.inizio.isEmpty())
@@ -86,11 +88,7 @@ public:
 
     int righe() const { return apri().OpenRecordset(QStringLiteral("Impegni")).RecordCount(); }
 
-    QByteArray contenuto() const
-    {
-        QFile f(database());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray contenuto() const { return ::contenuto(database()); }
 
 private:
     Store::Database apri() const

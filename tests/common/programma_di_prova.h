@@ -8,6 +8,8 @@
 // back through a connection of its own (EsternaConnessione), as another program would see the
 // file; the same connection can hold the file locked or change it behind the program's back.
 
+#include "cartella_programma.h"
+#include "file_di_prova.h"
 #include "modal_closer.h"
 
 #include "mainwindow/frm_main.h"
@@ -40,8 +42,9 @@
 #include <memory>
 #include <stdexcept>
 
-// An appointment as the tests write it: the date as days from today.
-struct Appuntamento {
+// An appointment as the window tests write it: the date as days from today,
+// due by default (30 days' notice), the notice as any value the box may meet.
+struct AppuntamentoDovuto {
     QString descrizione;
     int giorni = 0;
     QVariant anticipo = 30;
@@ -113,21 +116,15 @@ private:
 
 class ProgrammaDiProva {
 public:
-    // Non-ASCII and punctuation, as the shipped passwords have.
-    static QString password() { return QStringLiteral("Prova;è=1 !"); }
+    static QString password() { return CartellaProgramma::password(); }
 
     // A new folder with the database and its key file; the program not yet started.
     void prepara()
     {
         Platform::installFontSubstitutes();
-        m_cartella = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_cartella->isValid());
-        Store::creaDatabase(path(), password());
-        QFile chiave(m_cartella->filePath(QStringLiteral("Vildaro.key")));
-        QVERIFY(chiave.open(QIODevice::WriteOnly));
-        QVERIFY(chiave.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        chiave.write(password().toUtf8());
-        chiave.close();
+        m_cartella = std::make_unique<CartellaProgramma>();
+        QVERIFY(m_cartella->valida());
+        m_cartella->crea();
         // A box that a test did not answer would wait for ever: this one closes it, and the
         // test that let it open fails in chiudi().
         m_chiudiScatole = std::make_unique<ModalCloser>();
@@ -136,37 +133,16 @@ public:
     // For a test that opens a real box itself, with a ModalCloser of its own.
     void lasciaAprireLeScatole() { m_chiudiScatole.reset(); }
 
-    QString cartella() const { return m_cartella->path(); }
-    QString path() const { return Store::databasePath(m_cartella->path()); }
+    QString cartella() const { return m_cartella->percorso(); }
+    QString path() const { return m_cartella->database(); }
     QDate oggi() const { return QDate::currentDate(); }
 
-    void aggiungi(const QList<Appuntamento>& appuntamenti)
+    void aggiungi(const QList<AppuntamentoDovuto>& appuntamenti)
     {
-        Store::Database db
-            = Store::OpenDatabase(path(), false, false, Store::connectString(password()));
-        Store::Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
-        for (const Appuntamento& a : appuntamenti) {
-            rs.AddNew();
-            rs.Collect(QStringLiteral("Data"), oggi().addDays(a.giorni));
-            rs.Collect(QStringLiteral("Descrizione"), a.descrizione);
-            rs.Collect(QStringLiteral("Anticipo"), a.anticipo);
-            if (!a.inizio.isEmpty())
-                rs.Collect(QStringLiteral("OraInizio"), a.inizio);
-            if (!a.fine.isEmpty())
-                rs.Collect(QStringLiteral("OraFine"), a.fine);
-            // Stale on purpose: the pass must rewrite it.
-            rs.Collect(QStringLiteral("Differenza"), 999);
-            rs.Update();
-        }
+        m_cartella->aggiungi(appuntamenti);
     }
 
-    void impostaPolitica(int elimina, int giorni)
-    {
-        ConnessioneEsterna c(path(), password());
-        QVERIFY(c.esegui(QStringLiteral("UPDATE Config SET Elimina = %1, giorni = %2;")
-                             .arg(elimina)
-                             .arg(giorni)));
-    }
+    void impostaPolitica(int elimina, int giorni) { m_cartella->impostaPolitica(elimina, giorni); }
 
     // The program's start with `comando` as its arguments.
     void avvia(const QString& comando = {})
@@ -219,12 +195,8 @@ public:
     QByteArray contenuto() const
     {
         QByteArray tutto;
-        for (const QString& nome : { path(), path() + QStringLiteral("-wal") }) {
-            QFile f(nome);
-            tutto += nome.toUtf8() + '\n';
-            if (f.open(QIODevice::ReadOnly))
-                tutto += f.readAll();
-        }
+        for (const QString& nome : { path(), path() + QStringLiteral("-wal") })
+            tutto += nome.toUtf8() + '\n' + ::contenuto(nome);
         return tutto;
     }
 
@@ -260,7 +232,7 @@ private:
         return w;
     }
 
-    std::unique_ptr<QTemporaryDir> m_cartella;
+    std::unique_ptr<CartellaProgramma> m_cartella;
     std::unique_ptr<ModalCloser> m_chiudiScatole;
 };
 

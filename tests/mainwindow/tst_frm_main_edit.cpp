@@ -34,7 +34,7 @@ class TestFrmMainEdit : public QObject {
 
     ProgrammaDiProva m_p;
 
-    void avviaCon(const QList<Appuntamento>& righe)
+    void avviaCon(const QList<AppuntamentoDovuto>& righe)
     {
         m_p.aggiungi(righe);
         m_p.avvia();
@@ -515,7 +515,7 @@ private slots:
     void changeAndDeleteOnAnEmptyViewDoNothing()
     {
         QFETCH(bool, dopoEliminazione);
-        QList<Appuntamento> righe { { QStringLiteral("lontano"), 40, 5 } };
+        QList<AppuntamentoDovuto> righe { { QStringLiteral("lontano"), 40, 5 } };
         if (dopoEliminazione)
             righe.prepend({ QStringLiteral("dovuto"), 1, 30 });
         avviaCon(righe);

@@ -9,9 +9,9 @@
 namespace {
 
 // n appointments, all due, ordered by day count: "r1" is tomorrow, "r2" the day after...
-QList<Appuntamento> inFila(int n)
+QList<AppuntamentoDovuto> inFila(int n)
 {
-    QList<Appuntamento> righe;
+    QList<AppuntamentoDovuto> righe;
     for (int i = 1; i <= n; ++i)
         righe.append({ QStringLiteral("r%1").arg(i), i, 30,
             QStringLiteral("%1:00").arg(i, 2, 10, QLatin1Char('0')) });

@@ -81,6 +81,18 @@ Contenuto apri(const QString& dbPath, const QString& password)
     return c;
 }
 
+// Opens the database of `cartella` with the stored setting, as the program
+// does; nullopt (and the reason on standard error) when there is none.
+std::optional<Contenuto> apriConImpostazione(const QString& cartella, DovePassword& da)
+{
+    const QString dbPath = Store::databasePath(cartella);
+    if (!esisteVoce(dbPath)) {
+        scrivi(true, QStringLiteral("Il database %1 non esiste.").arg(virgolette(dbPath)));
+        return std::nullopt;
+    }
+    return apri(dbPath, Store::leggiPassword(dbPath, &da));
+}
+
 // Restores the terminal's echo however the reading ends.
 class SenzaEco {
 public:
@@ -226,22 +238,6 @@ int impostaPassword(const QString& cartella)
             .arg(virgolette(dbPath), doveSalvata(dbPath, salvata)));
     return 0;
 }
-
-namespace {
-
-    // Opens the database of `cartella` with the stored setting, as the program
-    // does; nullopt (and the reason on standard error) when there is none.
-    std::optional<Contenuto> apriConImpostazione(const QString& cartella, DovePassword& da)
-    {
-        const QString dbPath = Store::databasePath(cartella);
-        if (!esisteVoce(dbPath)) {
-            scrivi(true, QStringLiteral("Il database %1 non esiste.").arg(virgolette(dbPath)));
-            return std::nullopt;
-        }
-        return apri(dbPath, Store::leggiPassword(dbPath, &da));
-    }
-
-} // namespace
 
 int controlla(const QString& cartella)
 {
