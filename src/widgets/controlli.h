@@ -1,0 +1,23 @@
+#pragma once
+
+// The controls every window builds the same way: named by their design name (the objectName the
+// tests look up), placed in pixels (Twip::rettangolo), with the tool tip that also serves as the
+// accessible name.
+
+#include <QRect>
+#include <QString>
+
+class PulsanteTesto;
+class QLineEdit;
+class QWidget;
+
+namespace Controlli {
+
+QLineEdit* casella(
+    QWidget* genitore, const QString& nome, const QRect& dove, const QString& suggerimento);
+
+// A text button; its caption is its accessible name until the window gives another.
+PulsanteTesto* pulsante(
+    QWidget* genitore, const QString& nome, const QString& didascalia, const QRect& dove);
+
+} // namespace Controlli
