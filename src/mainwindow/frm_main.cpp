@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QScreen>
 
+#include <limits>
+
 using Platform::MessageBox;
 using Store::saltaSeFallisce;
 
@@ -49,6 +51,9 @@ QLineEdit* casella(QWidget* genitore, const char* nome, QRect dove, const QStrin
 {
     auto* c = new QLineEdit(genitore);
     c->setObjectName(QString::fromUtf8(nome));
+    // A line edit cuts at 32767 characters unless told otherwise; what the file holds and what
+    // is pasted must come through whole, so that an unchanged save writes back what was read.
+    c->setMaxLength(std::numeric_limits<int>::max());
     c->setGeometry(dove);
     c->setToolTip(suggerimento);
     c->setAccessibleName(suggerimento);
