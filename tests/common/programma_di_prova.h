@@ -12,6 +12,7 @@
 #include "file_di_prova.h"
 #include "modal_closer.h"
 
+#include "app/avvio.h"
 #include "mainwindow/frm_main.h"
 #include "platform/fonts.h"
 #include "platform/message_box.h"
@@ -165,6 +166,7 @@ public:
     // The program's start with `comando` as its arguments.
     void avvia(const QString& comando = {})
     {
+        Avvio::collega();
         Generale::impostaContesto({ cartella(), comando, false });
         Generale::Main();
     }
@@ -172,7 +174,7 @@ public:
     // The window, which the test expects to exist.
     frmMain& finestra()
     {
-        frmMain* f = Generale::finestraSeEsiste();
+        frmMain* f = Avvio::finestraSeEsiste();
         if (!f)
             throw std::runtime_error("the main window does not exist");
         return *f;

@@ -6,7 +6,7 @@
 // private unlocked gnome-keyring takes it.
 
 #include "../common/file_di_prova.h"
-#include "keyring_entry.h"
+#include "../common/keyring_entry.h"
 #include "store/database.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
