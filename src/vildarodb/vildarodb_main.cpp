@@ -1,7 +1,7 @@
 // VildaroDb: the installation tool of the appointment store.
 
 #include "store/store_error.h"
-#include "store/tool/tool_commands.h"
+#include "vildarodb/tool_commands.h"
 
 #include <QCoreApplication>
 #include <QStringList>

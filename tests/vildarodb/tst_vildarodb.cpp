@@ -6,8 +6,8 @@
 // private unlocked gnome-keyring takes it.
 
 #include "../common/file_di_prova.h"
+#include "../common/keyring_entry.h"
 #include "../common/processo_ucciso.h"
-#include "keyring_entry.h"
 #include "store/database.h"
 #include "store/password_setting.h"
 #include "store/schema.h"

@@ -1,4 +1,4 @@
-#include "store/tool/tool_commands.h"
+#include "vildarodb/tool_commands.h"
 
 #include "store/database.h"
 #include "store/password_setting.h"
