@@ -148,6 +148,11 @@ QString leggiFileChiave(const QString& dbPath, const QString& percorso)
         rifiuta(QStringLiteral("non si può leggere (%1)").arg(erroreDiSistema(errno)));
     if (!S_ISREG(st.st_mode))
         rifiuta(QStringLiteral("non è un file normale"));
+    // Whoever owns the file chose the password in it.
+    if (st.st_uid != ::geteuid())
+        rifiuta(QStringLiteral("appartiene a un altro utente (uid %1): deve appartenere a chi "
+                               "usa il programma")
+                    .arg(st.st_uid));
     if ((st.st_mode & 077) != 0)
         rifiuta(QStringLiteral("è accessibile anche ad altri utenti (permessi %1): deve "
                                "poterlo leggere solo il proprietario, «chmod 600 %2»")

@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <functional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -238,19 +239,40 @@ private slots:
         QCOMPARE(modo(m_fileChiave), mode_t(permessi));
     }
 
+    // A key file of someone else holds the password that someone chose.
+    void fileChiaveDiUnAltroUtente()
+    {
+        const passwd* altro = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !altro)
+            QSKIP("only root can make a file of another user");
+        scriviFile(m_fileChiave, passwordDiProva.toUtf8());
+        QCOMPARE(
+            ::chown(QFile::encodeName(m_fileChiave).constData(), altro->pw_uid, altro->pw_gid), 0);
+        const QString messaggio = errore([&] { leggiPassword(m_db); });
+        QVERIFY2(messaggio.contains(m_fileChiave), qPrintable(messaggio));
+        QVERIFY2(messaggio.contains(QStringLiteral("appartiene a un altro utente")),
+            qPrintable(messaggio));
+        QVERIFY2(!messaggio.contains(passwordDiProva), "the message shows the password");
+        QCOMPARE(contenuto(m_fileChiave), passwordDiProva.toUtf8());
+    }
+
     void fileChiaveNonFile_data()
     {
-        QTest::addColumn<bool>("cartella");
-        QTest::newRow("a folder") << true;
-        QTest::newRow("a dangling link") << false;
+        QTest::addColumn<QString>("genere");
+        QTest::newRow("a folder") << "cartella";
+        QTest::newRow("a dangling link") << "collegamento";
+        QTest::newRow("a FIFO") << "fifo";
     }
     void fileChiaveNonFile()
     {
-        QFETCH(bool, cartella);
-        if (cartella)
+        QFETCH(QString, genere);
+        if (genere == u"cartella")
             QVERIFY(QDir().mkdir(m_fileChiave));
-        else
+        else if (genere == u"collegamento")
             QVERIFY(QFile::link(m_fileChiave + QStringLiteral(".manca"), m_fileChiave));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(m_fileChiave).constData(), 0600), 0);
+        // A FIFO nobody writes to must not hang the read.
         const QString messaggio = errore([&] { leggiPassword(m_db); });
         QVERIFY2(messaggio.contains(m_fileChiave), qPrintable(messaggio));
     }
