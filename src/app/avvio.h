@@ -9,7 +9,8 @@ class frmMain;
 namespace Avvio {
 
 // The lock that marks a running instance: one per program folder, in the
-// user's runtime folder. A lock left by a crashed instance is taken over.
+// user's runtime folder when it is private, otherwise ".Vildaro.lock" in the
+// program's folder. A lock left by a crashed instance is taken over.
 QString percorsoBlocco(const QString& cartellaProgramma);
 
 // Takes the lock if it is free (or stale); the flag "another instance was
