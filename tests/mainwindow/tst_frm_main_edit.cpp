@@ -288,27 +288,29 @@ private slots:
     }
 
     // A text in one of the forms that names no real day is refused like a malformed one; a real
-    // day in the same forms is saved. "31" and "29/02" depend on the month and year of today.
+    // day in the same forms is saved. "31" and "29/02" take month and year from today, stated.
     void datesThatNameNoRealDay_data()
     {
+        QTest::addColumn<QDate>("oggi");
         QTest::addColumn<QString>("testo");
         QTest::addColumn<QDate>("giorno"); // invalid: no real day
 
-        const QDate oggi = QDate::currentDate();
-        const QDate il31
-            = oggi.daysInMonth() == 31 ? QDate(oggi.year(), oggi.month(), 31) : QDate();
-        const QDate il29 = QDate::isLeapYear(oggi.year()) ? QDate(oggi.year(), 2, 29) : QDate();
+        const QDate aprile(2027, 4, 15);
+        const QDate maggio(2027, 5, 15);
+        const QDate bisestile(2028, 1, 15);
         // clang-format off
-        QTest::newRow("00/00")                  << "00/00"      << QDate();
-        QTest::newRow("00")                     << "00"         << QDate();
-        QTest::newRow("00/05/2030")             << "00/05/2030" << QDate();
-        QTest::newRow("15/00/2030")             << "15/00/2030" << QDate();
-        QTest::newRow("31/04")                  << "31/04"      << QDate();
-        QTest::newRow("31 this month")          << "31"         << il31;
-        QTest::newRow("29/02 this year")        << "29/02"      << il29;
-        QTest::newRow("29/02 of a leap year")   << "29/02/2028" << QDate(2028, 2, 29);
-        QTest::newRow("29/02 of a common year") << "29/02/2027" << QDate();
-        QTest::newRow("short form, this year")  << "15/06"      << QDate(oggi.year(), 6, 15);
+        QTest::newRow("00/00")                  << aprile    << "00/00"      << QDate();
+        QTest::newRow("00")                     << aprile    << "00"         << QDate();
+        QTest::newRow("00/05/2030")             << aprile    << "00/05/2030" << QDate();
+        QTest::newRow("15/00/2030")             << aprile    << "15/00/2030" << QDate();
+        QTest::newRow("31/04")                  << aprile    << "31/04"      << QDate();
+        QTest::newRow("31 in April")            << aprile    << "31"         << QDate();
+        QTest::newRow("31 in May")              << maggio    << "31"         << QDate(2027, 5, 31);
+        QTest::newRow("29/02 in 2027")          << aprile    << "29/02"      << QDate();
+        QTest::newRow("29/02 in 2028")          << bisestile << "29/02"      << QDate(2028, 2, 29);
+        QTest::newRow("29/02 of a leap year")   << aprile    << "29/02/2028" << QDate(2028, 2, 29);
+        QTest::newRow("29/02 of a common year") << aprile    << "29/02/2027" << QDate();
+        QTest::newRow("short form, this year")  << aprile    << "15/06"      << QDate(2027, 6, 15);
         // clang-format on
     }
 
@@ -316,6 +318,8 @@ private slots:
     {
         QFETCH(QString, testo);
         QFETCH(QDate, giorno);
+        QFETCH(QDate, oggi);
+        m_p.impostaOggi(oggi);
         avviaCon({ { QStringLiteral("uno"), 1 } });
         const QByteArray file = m_p.contenuto();
 

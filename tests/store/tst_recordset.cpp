@@ -315,9 +315,11 @@ private slots:
         QTest::addColumn<QString>("testo");
         QTest::addColumn<QDate>("atteso"); // invalid: refused
 
-        const QDate oggi = QDate::currentDate();
-        QTest::newRow("gg: this month") << "07" << QDate(oggi.year(), oggi.month(), 7);
-        QTest::newRow("gg/mm: this year") << "03/11" << QDate(oggi.year(), 11, 3);
+        // Today is 15 April 2027 (see dateText).
+        QTest::newRow("gg: this month") << "07" << QDate(2027, 4, 7);
+        QTest::newRow("gg/mm: this year") << "03/11" << QDate(2027, 11, 3);
+        QTest::newRow("31 in a month of 30") << "31" << QDate();
+        QTest::newRow("29/02 in a common year") << "29/02" << QDate();
         QTest::newRow("gg/mm/aaaa") << "29/02/2000" << QDate(2000, 2, 29);
         QTest::newRow("leading zeros") << "01/01/0001" << QDate(1, 1, 1);
         QTest::newRow("day 0") << "00" << QDate();
@@ -339,23 +341,23 @@ private slots:
         Recordset rs = apri().OpenRecordset(QStringLiteral("Impegni"));
         rs.MoveFirst();
         rs.Edit();
+        const QDate oggi(2027, 4, 15);
+        const std::optional<QDate> giorno = dataDaTesto(testo, oggi);
+        // The text itself is no date for the store: that is a mistake of the caller.
+        QVERIFY_THROWS_EXCEPTION(ErroreDiProgrammazione, rs.Collect(QStringLiteral("Data"), testo));
         if (!atteso.isValid()) {
-            // Refused before anything is written: the row keeps no date.
-            QVERIFY_THROWS_EXCEPTION(StoreError, rs.Collect(QStringLiteral("Data"), testo));
-            rs.CancelUpdate();
-            Recordset riletto = apri().OpenRecordset(QStringLiteral("Impegni"));
-            riletto.MoveFirst();
-            QVERIFY(riletto.Fields(QStringLiteral("Data")).Value().isNull());
+            QVERIFY(!giorno);
             return;
         }
-        rs.Collect(QStringLiteral("Data"), testo);
+        QVERIFY(giorno);
+        rs.Collect(QStringLiteral("Data"), *giorno);
         rs.Update();
         Recordset riletto = apri().OpenRecordset(QStringLiteral("Impegni"));
         riletto.MoveFirst();
         const QVariant data = riletto.Fields(QStringLiteral("Data")).Value();
         QCOMPARE(data.toDate(), atteso);
         // What the window shows passes the date check when saved again.
-        QCOMPARE(dataDaTesto(testoVisibile(data.toDate()), QDate::currentDate()), atteso);
+        QCOMPARE(dataDaTesto(testoVisibile(data.toDate()), oggi), atteso);
     }
 
     void unreadableStoredDateReadsAsNoDate_data()
