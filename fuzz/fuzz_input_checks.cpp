@@ -129,10 +129,16 @@ void verificaDataDelloStore(const QString& testo, const QDate& oggi)
         return;
 
     richiedi(data->isValid(), "stored date is a real day", testo);
-    if (testo.size() <= 5)
-        richiedi(data->year() == oggi.year(), "short form takes today's year", testo);
+    if (testo.size() <= 5) {
+        richiedi(*data >= oggi, "short form never names a day that has passed", testo);
+        richiedi(data->day() == testo.left(2).toInt(), "short form keeps its day", testo);
+    }
+    if (testo.size() == 5) {
+        richiedi(data->month() == testo.mid(3, 2).toInt(), "day-month form keeps its month", testo);
+        richiedi(data->year() - oggi.year() <= 8, "day-month form lies within eight years", testo);
+    }
     if (testo.size() == 2)
-        richiedi(data->month() == oggi.month(), "day form takes today's month", testo);
+        richiedi(oggi.daysTo(*data) < 92, "day form lies within three months", testo);
 
     const QString mostrato = Store::testoVisibile(*data);
     richiedi(mostrato.size() == 10, "shown date is gg/mm/aaaa", testo);

@@ -1,6 +1,7 @@
 #include "widgets/casella_cifre.h"
 
 #include "inputchecks/input_checks.h"
+#include "widgets/controlli.h"
 
 #include <QKeyEvent>
 
@@ -8,6 +9,7 @@ CasellaCifre::CasellaCifre(int massimo, QWidget* parent)
     : QLineEdit(parent)
     , m_massimo(massimo)
 {
+    Controlli::senzaLimiteDiLunghezza(this);
     // Replacing the text raises the change again, which then finds nothing to do.
     connect(this, &QLineEdit::textChanged, this, [this](const QString& testo) {
         const QString corretto = correggiCifre(testo, m_massimo);

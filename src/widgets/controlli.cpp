@@ -4,13 +4,21 @@
 
 #include <QLineEdit>
 
+#include <limits>
+
 namespace Controlli {
+
+void senzaLimiteDiLunghezza(QLineEdit* casella)
+{
+    casella->setMaxLength(std::numeric_limits<int>::max());
+}
 
 QLineEdit* casella(
     QWidget* genitore, const QString& nome, const QRect& dove, const QString& suggerimento)
 {
     auto* c = new QLineEdit(genitore);
     c->setObjectName(nome);
+    senzaLimiteDiLunghezza(c);
     c->setGeometry(dove);
     c->setToolTip(suggerimento);
     c->setAccessibleName(suggerimento);

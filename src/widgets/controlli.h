@@ -13,6 +13,10 @@ class QWidget;
 
 namespace Controlli {
 
+// A line edit stops at 32767 characters unless told otherwise; every box of the program holds
+// whatever the file or the clipboard gives it, so that an unchanged save writes back what was read.
+void senzaLimiteDiLunghezza(QLineEdit* casella);
+
 QLineEdit* casella(
     QWidget* genitore, const QString& nome, const QRect& dove, const QString& suggerimento);
 

@@ -16,6 +16,11 @@
 using namespace Store;
 
 namespace {
+// The day the date texts are read on.
+const QDate oggiDelleDate(2027, 4, 15);
+} // namespace
+
+namespace {
 
 const QString password = QStringLiteral("prova;PWD=è x=1 ü");
 
@@ -315,11 +320,17 @@ private slots:
         QTest::addColumn<QString>("testo");
         QTest::addColumn<QDate>("atteso"); // invalid: refused
 
-        // Today is 15 April 2027 (see dateText).
-        QTest::newRow("gg: this month") << "07" << QDate(2027, 4, 7);
-        QTest::newRow("gg/mm: this year") << "03/11" << QDate(2027, 11, 3);
-        QTest::newRow("31 in a month of 30") << "31" << QDate();
-        QTest::newRow("29/02 in a common year") << "29/02" << QDate();
+        // The short forms name the coming day: today's own numbers are today, yesterday's are a
+        // year away (four from a 29 February). Today is stated (see dateText).
+        const QDate oggi = oggiDelleDate;
+        const QDate ieri = oggi.addDays(-1);
+        QDate traUnAnno = ieri.addYears(1);
+        if (traUnAnno.day() != ieri.day())
+            traUnAnno = ieri.addYears(4);
+        QTest::newRow("gg: today") << oggi.toString(QStringLiteral("dd")) << oggi;
+        QTest::newRow("gg/mm: today") << oggi.toString(QStringLiteral("dd/MM")) << oggi;
+        QTest::newRow("gg/mm: yesterday is next year's")
+            << ieri.toString(QStringLiteral("dd/MM")) << traUnAnno;
         QTest::newRow("gg/mm/aaaa") << "29/02/2000" << QDate(2000, 2, 29);
         QTest::newRow("leading zeros") << "01/01/0001" << QDate(1, 1, 1);
         QTest::newRow("day 0") << "00" << QDate();
@@ -341,7 +352,7 @@ private slots:
         Recordset rs = apri().OpenRecordset(QStringLiteral("Impegni"));
         rs.MoveFirst();
         rs.Edit();
-        const QDate oggi(2027, 4, 15);
+        const QDate oggi = oggiDelleDate;
         const std::optional<QDate> giorno = dataDaTesto(testo, oggi);
         // The text itself is no date for the store: that is a mistake of the caller.
         QVERIFY_THROWS_EXCEPTION(ErroreDiProgrammazione, rs.Collect(QStringLiteral("Data"), testo));
