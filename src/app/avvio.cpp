@@ -97,6 +97,14 @@ bool prendiBlocco(QLockFile& blocco)
     return blocco.tryLock(0);
 }
 
+QStringList argomentiDelProgramma(int argc, const char* const* argv)
+{
+    QStringList argomenti;
+    for (int i = 1; i < argc; ++i)
+        argomenti.append(QString::fromLocal8Bit(argv[i]));
+    return argomenti;
+}
+
 void caricaTraduzioni()
 {
     static QTranslator qtbase;

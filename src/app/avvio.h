@@ -26,6 +26,9 @@ bool prendiBlocco(QLockFile& blocco);
 // window is shown.
 int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool istanzaPrecedente);
 
+// The program's arguments after its name, as the system passed them.
+QStringList argomentiDelProgramma(int argc, const char* const* argv);
+
 // Qt's own Italian for the standard buttons ("Sì", "No", "OK").
 void caricaTraduzioni();
 

@@ -1,5 +1,7 @@
 #include "store/connection.h"
 
+#include "store/memoria_riservata.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -63,7 +65,8 @@ QByteArray chiaveCache(
     h.addData(QByteArray(1, '\0'));
     h.addData(QByteArray(1, exclusive ? 'x' : 's'));
     h.addData(QByteArray(1, readOnly ? 'r' : 'w'));
-    h.addData(password.toUtf8());
+    const ByteRiservati chiave(password.toUtf8());
+    h.addData(chiave.dati());
     return h.result();
 }
 
@@ -181,7 +184,7 @@ ConnectionPtr nuovaConnessione(
     if (rc != SQLITE_OK)
         rifiuta(path, causa(rc));
 
-    const QByteArray chiave = password.toUtf8();
+    const ByteRiservati chiave(password.toUtf8());
     rc = sqlite3_key(c->db, chiave.constData(), chiave.size());
     if (rc != SQLITE_OK)
         rifiuta(path, causa(rc));

@@ -6,6 +6,7 @@
 // takes its database from.
 
 #include "../common/cartella_programma.h"
+#include "../common/utente_comune.h"
 
 #include "app/avvio.h"
 #include "mainwindow/frm_main.h"
@@ -25,7 +26,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
-#include <pwd.h>
 #include <unistd.h>
 
 using Platform::MessageBox;
@@ -209,8 +209,8 @@ private slots:
             QVERIFY(QFile::setPermissions(cartella.path(), QFileDevice::Permissions(0x7777)));
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(cartella.path()));
         } else if (runtime == u"altrui") {
-            const passwd* altro = ::getpwnam("nobody");
-            if (::geteuid() != 0 || !altro)
+            const passwd* altro = UtenteComune::altro();
+            if (!altro)
                 QSKIP("only root can make a folder of another user");
             QCOMPARE(::chown(QFile::encodeName(cartella.path()).constData(), altro->pw_uid,
                          altro->pw_gid),

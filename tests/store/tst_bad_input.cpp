@@ -2,6 +2,7 @@
 // and says what is wrong with it, and each one is left exactly as it was, byte
 // for byte, whatever step of the open, read or write the refusal came at.
 
+#include "../common/utente_comune.h"
 #include "store/database.h"
 #include "store/schema.h"
 
@@ -326,8 +327,8 @@ bool preparaCompagno(
     }
     case Condizione::WalDiAltri:
     case Condizione::ShmDiAltri: {
-        const passwd* altro = ::getpwnam("nobody");
-        if (::geteuid() != 0 || !altro) {
+        const passwd* altro = UtenteComune::altro();
+        if (!altro) {
             QTest::qSkip("only root can make a file of another user", __FILE__, __LINE__);
             return false;
         }
@@ -351,30 +352,23 @@ class TestBadInput : public QObject {
     // a child of this program that has become an ordinary user.
     static void ripetiDaUtenteComune()
     {
-        const passwd* utente = ::getpwnam("nobody");
+        const passwd* utente = UtenteComune::altro();
         if (!utente)
             QSKIP("no unprivileged user to run this row as");
-        const uid_t uid = utente->pw_uid;
-        const gid_t gid = utente->pw_gid;
         QProcess figlio;
         figlio.setProgram(QCoreApplication::applicationFilePath());
         figlio.setArguments({ QStringLiteral("refusedAndUntouched:")
             + QString::fromUtf8(QTest::currentDataTag()) });
         figlio.setWorkingDirectory(QDir::rootPath());
         figlio.setProcessChannelMode(QProcess::ForwardedChannels);
-        figlio.setChildProcessModifier([uid, gid] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-                ::_exit(senzaPrivilegi);
-        });
+        UtenteComune::avviaComeAltro(figlio, *utente);
         figlio.start();
         QVERIFY(figlio.waitForFinished(60000));
         QCOMPARE(figlio.exitStatus(), QProcess::NormalExit);
-        if (figlio.exitCode() == senzaPrivilegi)
+        if (figlio.exitCode() == UtenteComune::senzaPrivilegi)
             QSKIP("cannot become an unprivileged user here");
         QCOMPARE(figlio.exitCode(), 0);
     }
-
-    static constexpr int senzaPrivilegi = 77;
 
 private slots:
     void refusedAndUntouched_data();

@@ -7,6 +7,7 @@
 
 #include "../common/file_di_prova.h"
 #include "../common/keyring_entry.h"
+#include "../common/utente_comune.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
 #include "store/store_error.h"
@@ -19,7 +20,6 @@
 #include <QTest>
 
 #include <functional>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,8 +242,8 @@ private slots:
     // A key file of someone else holds the password that someone chose.
     void fileChiaveDiUnAltroUtente()
     {
-        const passwd* altro = ::getpwnam("nobody");
-        if (::geteuid() != 0 || !altro)
+        const passwd* altro = UtenteComune::altro();
+        if (!altro)
             QSKIP("only root can make a file of another user");
         scriviFile(m_fileChiave, passwordDiProva.toUtf8());
         QCOMPARE(
