@@ -7,13 +7,13 @@
 #include "startup/refresh_pass.h"
 #include "store/date_text.h"
 #include "widgets/casella_cifre.h"
+#include "widgets/casella_filtrata.h"
 #include "widgets/controlli.h"
 #include "widgets/pulsante_testo.h"
 #include "widgets/twip.h"
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -62,7 +62,8 @@ void frmMain::creaControlli()
     Frame1->setFrameShadow(QFrame::Sunken);
     Frame1->setEnabled(false);
 
-    txtData = casella(Frame1, QStringLiteral("txtData"), rettangolo(240, 240, 1215, 285),
+    txtData = Controlli::disponi(new CasellaFiltrata(tastoAmmessoData, Frame1),
+        QStringLiteral("txtData"), rettangolo(240, 240, 1215, 285),
         QStringLiteral("Immettere una data valida"));
     txtInizio = casella(Frame1, QStringLiteral("txtInizio"), rettangolo(1680, 240, 735, 285),
         QStringLiteral("Immettere un'ora valida"));
@@ -78,11 +79,9 @@ void frmMain::creaControlli()
     Priorità->setObjectName(QStringLiteral("Priorità"));
     Priorità->setGeometry(rettangolo(3720, 240, 285, 285));
 
-    txtAnticipo = new CasellaCifre(anticipoMassimo, Frame1);
-    txtAnticipo->setObjectName(QStringLiteral("txtAnticipo"));
-    txtAnticipo->setGeometry(rettangolo(3720, 240, 375, 285));
-    txtAnticipo->setToolTip(QStringLiteral("Immettere un valore compreso tra 1 e 30"));
-    txtAnticipo->setAccessibleName(txtAnticipo->toolTip());
+    txtAnticipo = Controlli::disponi(new CasellaCifre(anticipoMassimo, Frame1),
+        QStringLiteral("txtAnticipo"), rettangolo(3720, 240, 375, 285),
+        QStringLiteral("Immettere un valore compreso tra 1 e 30"));
     txtAnticipo->hide();
 
     txtDescrizione = casella(Frame1, QStringLiteral("txtDescrizione"),
@@ -141,7 +140,6 @@ void frmMain::creaControlli()
         Menù.append(p);
     }
 
-    txtData->installEventFilter(this);
     connect(chkTutti, &QCheckBox::clicked, this, [this] { chkTutti_Click(); });
 }
 
@@ -472,18 +470,4 @@ void frmMain::chkTutti_Click()
         return;
     }
     Aggiorna();
-}
-
-bool frmMain::eventFilter(QObject* oggetto, QEvent* evento)
-{
-    if (evento->type() == QEvent::KeyPress && oggetto == txtData) {
-        auto* tasto = static_cast<QKeyEvent*>(evento);
-        if (tasto->key() == Qt::Key_Tab || tasto->key() == Qt::Key_Backtab)
-            return false;
-        for (QChar c : tasto->text()) {
-            if (!tastoAmmessoData(c))
-                return true; // dropped before it reaches the box
-        }
-    }
-    return QWidget::eventFilter(oggetto, evento);
 }
