@@ -242,6 +242,18 @@ void frmMain::Aggiorna()
     using Generale::rsImpegni;
     using Generale::rsVista;
 
+    // Nothing to show (nothing due, the last due one deleted or purged, an empty table) looks
+    // the same whatever was shown before: the five fields and the label empty, no urgency.
+    bool nienteDaMostrare = true;
+    saltaSeFallisce([&] { nienteDaMostrare = vistaVuota() || rsImpegni.RecordCount() == 0; });
+    if (nienteDaMostrare) {
+        for (QLineEdit* c : { txtData, txtInizio, txtFine, txtDescrizione, txtAnticipo })
+            c->clear();
+        lblPos->clear();
+        Priorità->mostraNessuno();
+        return;
+    }
+
     const auto testo = [](const QString& campo) {
         const QVariant v = rsVista.Fields(campo).Value();
         if (v.metaType().id() == QMetaType::QDate)
@@ -254,7 +266,7 @@ void frmMain::Aggiorna()
     saltaSeFallisce([&] { txtDescrizione->setText(testo(QStringLiteral("Descrizione"))); });
     saltaSeFallisce([&] { txtAnticipo->setText(testo(QStringLiteral("Anticipo"))); });
 
-    // Nothing to show (an empty view) shows no urgency rather than "today".
+    // A count that cannot be read shows no urgency rather than "today".
     if (!saltaSeFallisce([&] {
             Priorità->mostraConteggio(rsVista.Fields(QStringLiteral("Differenza")).Value());
         }))
@@ -262,14 +274,6 @@ void frmMain::Aggiorna()
 
     saltaSeFallisce(
         [&] { lblPos->setText(QStringLiteral("%1/%2").arg(Corrente).arg(rsVista.RecordCount())); });
-
-    saltaSeFallisce([&] {
-        if (rsImpegni.RecordCount() == 0) {
-            for (QLineEdit* c : { txtData, txtInizio, txtFine, txtDescrizione, txtAnticipo })
-                c->clear();
-            lblPos->clear();
-        }
-    });
 }
 
 bool frmMain::vistaVuota() const
