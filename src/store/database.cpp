@@ -164,6 +164,7 @@ void Database::CommitTrans() const
         detail::fallisci(c, QStringLiteral("nessuna transazione aperta"));
     detail::esegui(c, "COMMIT;");
     --c.transazioniAperte;
+    detail::riportaNelFile(c);
 }
 
 void Database::Rollback() const
