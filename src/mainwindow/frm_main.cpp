@@ -56,7 +56,10 @@ void frmMain::creaControlli()
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setGeometry(rettangolo(2520, 240, 135, 255));
     Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label5->setFont(QFont(QStringLiteral("MS Sans Serif"), 9.75));
+    // 9.75 pt: QFont's size argument is a whole number, so the size is set apart.
+    QFont trattino(QStringLiteral("MS Sans Serif"));
+    trattino.setPointSizeF(9.75);
+    Label5->setFont(trattino);
     txtFine = casella(Frame1, QStringLiteral("txtFine"), rettangolo(2760, 240, 735, 285),
         QStringLiteral("Immettere un'ora valida"));
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,7 +106,9 @@ ConnectionPtr nuovaConnessione(
         rifiuta(path, causa(rc));
 
     const QByteArray chiave = password.toUtf8();
-    rc = sqlite3_key(c->db, chiave.constData(), chiave.size());
+    if (chiave.size() > std::numeric_limits<int>::max())
+        rifiuta(path, QStringLiteral("la password è troppo lunga"));
+    rc = sqlite3_key(c->db, chiave.constData(), static_cast<int>(chiave.size()));
     if (rc != SQLITE_OK)
         rifiuta(path, causa(rc));
     sqlite3_busy_timeout(c->db, attesaFileBloccatoMs);
@@ -229,7 +232,8 @@ void esegui(const Connection& c, const char* sql)
 Statement::Statement(const Connection& c, const QString& sql)
 {
     const QByteArray testo = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(c.db, testo.constData(), testo.size(), &m_stmt, nullptr);
+    // The text ends with its NUL, as a QByteArray's always does.
+    const int rc = sqlite3_prepare_v2(c.db, testo.constData(), -1, &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
