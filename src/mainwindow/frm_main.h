@@ -75,9 +75,6 @@ public:
     QList<PulsanteTesto*> Record;
     QList<PulsanteTesto*> Menù;
 
-protected:
-    bool eventFilter(QObject* oggetto, QEvent* evento) override;
-
 private:
     void creaControlli();
     void collegaPulsanti();
