@@ -1,11 +1,15 @@
 #include "mainwindow/frm_main.h"
 
+#include "about/frm_info.h"
+#include "settings/frm_config.h"
+
 #include "mainwindow/icona.h"
 #include "mainwindow/indicatore_priorita.h"
 #include "mainwindow/input_checks.h"
 #include "platform/message_box.h"
 #include "startup/generale.h"
 #include "store/date_text.h"
+#include "widgets/pulsante_menu.h"
 #include "widgets/pulsante_testo.h"
 
 #include <QCheckBox>
@@ -155,14 +159,11 @@ void frmMain::creaControlli()
     const QStringList nomiMenu
         = { QStringLiteral("Configura"), QStringLiteral("Info"), QStringLiteral("Esci") };
     const int cimaMenu[] = { 240, 600, 960 };
+    const int larghezzaAperta[] = { 900, 500, 500 };
     for (int i = 0; i < 3; ++i) {
-        auto* p = pulsante(this, QStringLiteral("Menù(%1)").arg(i), lettere[i],
-            rettangolo(4560, cimaMenu[i], 255, 255));
-        p->setAccessibleName(nomiMenu[i]);
-        p->setAutoFillBackground(true);
-        QPalette faccia = p->palette();
-        faccia.setColor(QPalette::Window, palette().color(QPalette::Button));
-        p->setPalette(faccia);
+        auto* p = new PulsanteMenu(
+            lettere[i], nomiMenu[i], QRect(4560, cimaMenu[i], 255, 255), larghezzaAperta[i], this);
+        p->setObjectName(QStringLiteral("Menù(%1)").arg(i));
         Menù.append(p);
     }
 
@@ -198,8 +199,32 @@ void frmMain::collegaPulsanti()
         connect(p, &PulsanteTesto::clicked, this, [this, i] { Record_Click(i); });
         connect(p, &PulsanteTesto::repaintRequested, p, [p] { p->resetStyle(); });
     }
-    // Only the way out is wired here; the other two open the dialogs.
-    connect(Menù[2], &PulsanteTesto::clicked, this, [] { Generale::Esci(); });
+    for (int i = 0; i < Menù.size(); ++i)
+        connect(Menù[i], &PulsanteTesto::clicked, this, [this, i] { Menù_Click(i); });
+}
+
+void frmMain::Menù_Click(int indice)
+{
+    // The button has already gone back to rest, before anything opens.
+    switch (indice) {
+    case 0: {
+        frmConfig dialogo(Generale::rsConfig,
+            [](const Store::StoreError& e) { Generale::terminaPerErrore(e); }, this);
+        if (dialogo.caricato())
+            dialogo.exec();
+        break;
+    }
+    case 1: {
+        frmInfo dialogo(this);
+        dialogo.exec();
+        break;
+    }
+    case 2:
+        Generale::Esci();
+        break;
+    default:
+        break;
+    }
 }
 
 void frmMain::impostaOrdineTab()

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class IndicatorePriorita;
+class PulsanteMenu;
 class PulsanteTesto;
 class QCheckBox;
 class QFrame;
@@ -29,6 +30,8 @@ public:
     void Modalità_Click(int indice);
     // The navigation buttons: 0 "|<", 1 "<", 2 ">", 3 ">|".
     void Record_Click(int indice);
+    // The side menu: 0 settings, 1 About box, 2 the way out.
+    void Menù_Click(int indice);
     // The two buttons towards the first row ("|<", "<") or towards the last.
     void abilitaIndietro(bool abilita);
     void abilitaAvanti(bool abilita);
@@ -51,7 +54,7 @@ public:
     QList<PulsanteTesto*> Modalità;
     QLabel* lblPos = nullptr;
     QList<PulsanteTesto*> Record;
-    QList<PulsanteTesto*> Menù;
+    QList<PulsanteMenu*> Menù;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
