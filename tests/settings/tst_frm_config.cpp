@@ -1,0 +1,427 @@
+// The settings dialog over a real database file: what it loads from the settings row, the
+// option clicks, the message for an empty delay, what OK, Applica and Annulla write (read back
+// by a connection of its own, as another program sees the file), a store failure, the layout
+// in twips and the accessibility of its controls.
+
+#include "../common/programma_di_prova.h"
+
+#include "settings/frm_config.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <optional>
+
+using Platform::MessageBox;
+
+namespace {
+
+struct Impostazioni {
+    QVariant elimina;
+    QVariant giorni;
+    QVariant startup;
+};
+
+QString sql(const QVariant& v)
+{
+    return v.isNull() ? QStringLiteral("NULL") : v.toString();
+}
+
+const QString messaggioGiorni = QStringLiteral(
+    "E' necessario specificare il numero di giorni per l'eliminazione automatica");
+
+} // namespace
+
+Q_DECLARE_METATYPE(Impostazioni)
+
+class TestFrmConfig : public QObject {
+    Q_OBJECT
+
+    ProgrammaDiProva m_p;
+    std::optional<Store::Database> m_db;
+    QList<QString> m_fallimenti;
+
+    void scrivi(const Impostazioni& i)
+    {
+        ConnessioneEsterna c(m_p.path(), ProgrammaDiProva::password());
+        QVERIFY(c.esegui(QStringLiteral("UPDATE Config SET Elimina = %1, giorni = %2, Startup = %3;")
+                             .arg(sql(i.elimina), sql(i.giorni), sql(i.startup))));
+    }
+
+    // The settings row as a fresh connection reads it.
+    Impostazioni letto() const
+    {
+        Store::Database db = Store::OpenDatabase(
+            m_p.path(), false, false, Store::connectString(ProgrammaDiProva::password()));
+        Store::Recordset rs = db.OpenRecordset(QStringLiteral("Config"));
+        rs.MoveFirst();
+        return { rs.Value(QStringLiteral("Elimina")), rs.Value(QStringLiteral("giorni")),
+            rs.Value(QStringLiteral("Startup")) };
+    }
+
+    // The dialog over the settings cursor, as the program opens it, and shown.
+    std::unique_ptr<frmConfig> apri()
+    {
+        m_db = Store::OpenDatabase(
+            m_p.path(), false, false, Store::connectString(ProgrammaDiProva::password()));
+        Store::Recordset config = m_db->OpenRecordset(QStringLiteral("Config"));
+        auto f = std::make_unique<frmConfig>(
+            config, [this](const Store::StoreError& e) { m_fallimenti.append(e.message()); });
+        if (f->caricato()) {
+            f->show();
+            if (!QTest::qWaitForWindowExposed(f.get()))
+                qWarning("the dialog did not show");
+        }
+        return f;
+    }
+
+    static void clic(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 6)); }
+    static void scegli(frmConfig& f, int i) { clic(f.chkElimina[i]); }
+    static void premi(frmConfig& f, int i) { ProgrammaDiProva::clic(f.Pulsante[i]); }
+    static int scelta(const frmConfig& f)
+    {
+        int trovata = -1;
+        for (int i = 0; i < 3; ++i)
+            if (f.chkElimina[i]->isChecked()) {
+                if (trovata != -1)
+                    return -2;
+                trovata = i;
+            }
+        return trovata;
+    }
+
+private slots:
+    void init()
+    {
+        m_p.prepara();
+        // The dialog itself is modal; every box it asks is answered from the queue.
+        m_p.lasciaAprireLeScatole();
+        m_fallimenti.clear();
+    }
+    void cleanup()
+    {
+        m_db.reset();
+        QCOMPARE(m_fallimenti, QList<QString>());
+        m_p.chiudi();
+    }
+
+    void load_data();
+    void load();
+    void optionClicksEnableTheDelay();
+    void emptyDelayShowsTheMessageAndSavesNothing();
+    void savingPolicy0Or1KeepsTheDelay_data();
+    void savingPolicy0Or1KeepsTheDelay();
+    void savingPolicy2WritesTheDelay_data();
+    void savingPolicy2WritesTheDelay();
+    void okSavesAndCloses();
+    void applyThenCancelKeepsWhatWasApplied();
+    void cancelSavesNothing();
+    void storeFailureOnSaveIsReportedAndLeavesTheRow();
+    void loadFailureIsReported();
+    void layoutInTwips_data();
+    void layoutInTwips();
+    void everyCaptionIsWhole();
+    void accessibility();
+};
+
+void TestFrmConfig::load_data()
+{
+    QTest::addColumn<Impostazioni>("stored");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("delay");
+    QTest::addColumn<bool>("startup");
+    QTest::newRow("never") << Impostazioni { 0, 5, 0 } << 0 << QString() << false;
+    // The delay of an older choice is not shown under another policy.
+    QTest::newRow("at once, a delay stored") << Impostazioni { 1, 7, 0 } << 1 << QString() << false;
+    QTest::newRow("after a delay") << Impostazioni { 2, 7, 1 } << 2 << QStringLiteral("7") << true;
+    QTest::newRow("after a delay of 10") << Impostazioni { 2, 10, 0 } << 2 << QStringLiteral("10")
+                                         << false;
+    QTest::newRow("after a delay without one") << Impostazioni { 2, QVariant(), 0 } << 2 << QString()
+                                               << false;
+    // Values the dialog never writes: a policy the pass does not know keeps every row, as the
+    // first option says; any value but 0 means the program starts at logon.
+    QTest::newRow("unknown policy") << Impostazioni { 5, 3, 0 } << 0 << QString() << false;
+    QTest::newRow("no policy") << Impostazioni { QVariant(), 3, QVariant() } << 0 << QString()
+                               << false;
+    QTest::newRow("startup -1") << Impostazioni { 0, 1, -1 } << 0 << QString() << true;
+}
+
+void TestFrmConfig::load()
+{
+    QFETCH(Impostazioni, stored);
+    QFETCH(int, option);
+    QFETCH(QString, delay);
+    QFETCH(bool, startup);
+    scrivi(stored);
+    auto f = apri();
+    QVERIFY(f->caricato());
+    QCOMPARE(scelta(*f), option);
+    QCOMPARE(f->txtGiorni->isEnabled(), option == 2);
+    QCOMPARE(f->txtGiorni->text(), delay);
+    QCOMPARE(f->chkStartUp->isChecked(), startup);
+}
+
+void TestFrmConfig::optionClicksEnableTheDelay()
+{
+    auto f = apri();
+    QVERIFY(!f->txtGiorni->isEnabled());
+    scegli(*f, 2);
+    QCOMPARE(scelta(*f), 2);
+    QVERIFY(f->txtGiorni->isEnabled());
+    scegli(*f, 1);
+    QCOMPARE(scelta(*f), 1);
+    QVERIFY(!f->txtGiorni->isEnabled());
+    scegli(*f, 2);
+    scegli(*f, 0);
+    QCOMPARE(scelta(*f), 0);
+    QVERIFY(!f->txtGiorni->isEnabled());
+}
+
+void TestFrmConfig::emptyDelayShowsTheMessageAndSavesNothing()
+{
+    scrivi({ 1, 4, 0 });
+    auto f = apri();
+    const QByteArray prima = m_p.contenuto();
+    scegli(*f, 2);
+    f->chkStartUp->setChecked(true);
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    premi(*f, 0);
+    QCOMPARE(scatoleMostrate(),
+        QStringList { scatola(MessageBox::Icon::Exclamation, QStringLiteral("Errore"),
+            messaggioGiorni) });
+    QVERIFY(f->isVisible());
+    QCOMPARE(m_p.contenuto(), prima);
+    // Applica is refused the same way.
+    MessageBox::clearShown();
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    premi(*f, 2);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QVERIFY(f->isVisible());
+    QCOMPARE(m_p.contenuto(), prima);
+    const Impostazioni r = letto();
+    QCOMPARE(r.elimina.toInt(), 1);
+    QCOMPARE(r.giorni.toInt(), 4);
+    QCOMPARE(r.startup.toInt(), 0);
+}
+
+void TestFrmConfig::savingPolicy0Or1KeepsTheDelay_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("option");
+    QTest::newRow("2 to 0") << 2 << 0;
+    QTest::newRow("2 to 1") << 2 << 1;
+    QTest::newRow("0 to 1") << 0 << 1;
+    QTest::newRow("1 to 0") << 1 << 0;
+}
+
+void TestFrmConfig::savingPolicy0Or1KeepsTheDelay()
+{
+    QFETCH(int, from);
+    QFETCH(int, option);
+    scrivi({ from, 7, 0 });
+    auto f = apri();
+    if (from == 2) {
+        // A delay typed and then left for another policy is not written either.
+        f->txtGiorni->setText(QStringLiteral("3"));
+    }
+    scegli(*f, option);
+    premi(*f, 0);
+    const Impostazioni r = letto();
+    QCOMPARE(r.elimina.toInt(), option);
+    QCOMPARE(r.giorni.toInt(), 7);
+}
+
+void TestFrmConfig::savingPolicy2WritesTheDelay_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("4") << QStringLiteral("4") << 4;
+    QTest::newRow("10") << QStringLiteral("10") << 10;
+    QTest::newRow("1") << QStringLiteral("1") << 1;
+    // The box keeps "00" (only "0" becomes "1"); the purge delay is still at least one day.
+    QTest::newRow("00") << QStringLiteral("00") << 1;
+}
+
+void TestFrmConfig::savingPolicy2WritesTheDelay()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    scrivi({ 0, 7, 0 });
+    auto f = apri();
+    scegli(*f, 2);
+    f->txtGiorni->setText(typed);
+    premi(*f, 0);
+    QVERIFY(!f->isVisible());
+    const Impostazioni r = letto();
+    QCOMPARE(r.elimina.toInt(), 2);
+    QCOMPARE(r.giorni.toInt(), stored);
+}
+
+void TestFrmConfig::okSavesAndCloses()
+{
+    auto f = apri();
+    scegli(*f, 1);
+    clic(f->chkStartUp);
+    QVERIFY(f->chkStartUp->isChecked());
+    premi(*f, 0);
+    QVERIFY(!f->isVisible());
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+    Impostazioni r = letto();
+    QCOMPARE(r.elimina.toInt(), 1);
+    QCOMPARE(r.startup.toInt(), 1);
+
+    // And back: a clear box writes 0.
+    f = apri();
+    QVERIFY(f->chkStartUp->isChecked());
+    clic(f->chkStartUp);
+    premi(*f, 0);
+    QCOMPARE(letto().startup.toInt(), 0);
+}
+
+void TestFrmConfig::applyThenCancelKeepsWhatWasApplied()
+{
+    auto f = apri();
+    scegli(*f, 2);
+    f->txtGiorni->setText(QStringLiteral("6"));
+    premi(*f, 2);
+    QVERIFY(f->isVisible());
+    Impostazioni r = letto();
+    QCOMPARE(r.elimina.toInt(), 2);
+    QCOMPARE(r.giorni.toInt(), 6);
+
+    scegli(*f, 0);
+    premi(*f, 1);
+    QVERIFY(!f->isVisible());
+    QCOMPARE(f->result(), int(QDialog::Rejected));
+    r = letto();
+    QCOMPARE(r.elimina.toInt(), 2);
+    QCOMPARE(r.giorni.toInt(), 6);
+}
+
+void TestFrmConfig::cancelSavesNothing()
+{
+    scrivi({ 0, 3, 0 });
+    auto f = apri();
+    const QByteArray prima = m_p.contenuto();
+    scegli(*f, 2);
+    f->txtGiorni->setText(QStringLiteral("9"));
+    clic(f->chkStartUp);
+    premi(*f, 1);
+    QVERIFY(!f->isVisible());
+    QCOMPARE(m_p.contenuto(), prima);
+}
+
+void TestFrmConfig::storeFailureOnSaveIsReportedAndLeavesTheRow()
+{
+    scrivi({ 0, 3, 0 });
+    auto f = apri();
+    scegli(*f, 1);
+    {
+        // Another program holds the file for writing.
+        ConnessioneEsterna altro(m_p.path(), ProgrammaDiProva::password());
+        QVERIFY(altro.esegui(QStringLiteral("BEGIN EXCLUSIVE;")));
+        premi(*f, 0);
+        QVERIFY(altro.esegui(QStringLiteral("ROLLBACK;")));
+    }
+    QCOMPARE(m_fallimenti.size(), 1);
+    m_fallimenti.clear();
+    QCOMPARE(letto().elimina.toInt(), 0);
+}
+
+void TestFrmConfig::loadFailureIsReported()
+{
+    ConnessioneEsterna c(m_p.path(), ProgrammaDiProva::password());
+    QVERIFY(c.esegui(QStringLiteral("DELETE FROM Config;")));
+    auto f = apri();
+    QVERIFY(!f->caricato());
+    QCOMPARE(m_fallimenti.size(), 1);
+    m_fallimenti.clear();
+}
+
+void TestFrmConfig::layoutInTwips_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QRect>("twip");
+    QTest::newRow("Frame1") << QStringLiteral("Frame1") << QRect(120, 120, 4455, 1575);
+    QTest::newRow("chkElimina(0)") << QStringLiteral("chkElimina(0)") << QRect(120, 360, 3255, 255);
+    QTest::newRow("chkElimina(1)") << QStringLiteral("chkElimina(1)") << QRect(120, 720, 3255, 255);
+    QTest::newRow("chkElimina(2)") << QStringLiteral("chkElimina(2)")
+                                   << QRect(120, 1080, 2655, 255);
+    QTest::newRow("txtGiorni") << QStringLiteral("txtGiorni") << QRect(2760, 1080, 495, 285);
+    QTest::newRow("Label1") << QStringLiteral("Label1") << QRect(3360, 1100, 615, 255);
+    QTest::newRow("chkStartUp") << QStringLiteral("chkStartUp") << QRect(120, 1800, 1575, 255);
+    QTest::newRow("Pulsante(0)") << QStringLiteral("Pulsante(0)") << QRect(2520, 2160, 375, 255);
+    QTest::newRow("Pulsante(1)") << QStringLiteral("Pulsante(1)") << QRect(3000, 2160, 735, 255);
+    QTest::newRow("Pulsante(2)") << QStringLiteral("Pulsante(2)") << QRect(3840, 2160, 735, 255);
+}
+
+void TestFrmConfig::layoutInTwips()
+{
+    QFETCH(QString, nome);
+    QFETCH(QRect, twip);
+    auto f = apri();
+    QCOMPARE(f->windowTitle(), QStringLiteral("Configura"));
+    QCOMPARE(f->size(), QSize(4680 / 15, 2505 / 15));
+    QCOMPARE(f->minimumSize(), f->maximumSize());
+    QVERIFY(!(f->windowFlags() & Qt::WindowCloseButtonHint));
+    auto* w = f->findChild<QWidget*>(nome);
+    QVERIFY(w);
+    QCOMPARE(w->geometry(),
+        QRect(twip.x() / 15, twip.y() / 15, twip.width() / 15, twip.height() / 15));
+}
+
+void TestFrmConfig::everyCaptionIsWhole()
+{
+    auto f = apri();
+    // The caption's room is what the style leaves beside the indicator.
+    for (QAbstractButton* b : f->findChildren<QAbstractButton*>()) {
+        QStyleOptionButton opzione;
+        opzione.initFrom(b);
+        const bool radio = qobject_cast<QRadioButton*>(b) != nullptr;
+        const QRect spazio = b->style()->subElementRect(
+            radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opzione, b);
+        const int serve = QFontMetrics(b->font()).horizontalAdvance(b->text());
+        QVERIFY2(serve <= spazio.width(),
+            qPrintable(QStringLiteral("%1 needs %2 of %3").arg(b->text()).arg(serve).arg(spazio.width())));
+    }
+    QVERIFY(f->Label1->sizeHint().width() <= f->Label1->width());
+    for (PulsanteTesto* p : f->Pulsante)
+        QVERIFY(QFontMetrics(p->currentFont()).horizontalAdvance(p->caption()) <= p->width());
+}
+
+void TestFrmConfig::accessibility()
+{
+    auto f = apri();
+    const QStringList didascalie
+        = { QStringLiteral("OK"), QStringLiteral("Annulla"), QStringLiteral("Applica") };
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(f->Pulsante[i]);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Name), didascalie[i]);
+        QVERIFY(a->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        QCOMPARE(QAccessible::queryAccessibleInterface(f->chkElimina[i])->text(QAccessible::Name),
+            f->chkElimina[i]->text());
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(f->chkStartUp)->text(QAccessible::Name),
+        QStringLiteral("Esegui all'avvio"));
+    QAccessibleInterface* giorni = QAccessible::queryAccessibleInterface(f->txtGiorni);
+    QCOMPARE(giorni->text(QAccessible::Name), QStringLiteral("giorni"));
+    QCOMPARE(giorni->text(QAccessible::Description),
+        QStringLiteral("Immettere un valore compreso tra 1 e 10"));
+    QCOMPARE(f->txtGiorni->toolTip(), QStringLiteral("Immettere un valore compreso tra 1 e 10"));
+
+    // "Applica" pressed by an assistive tool saves as a click does.
+    scegli(*f, 1);
+    QAccessible::queryAccessibleInterface(f->Pulsante[2])->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    QCOMPARE(letto().elimina.toInt(), 1);
+    QVERIFY(f->isVisible());
+}
+
+QTEST_MAIN(TestFrmConfig)
+#include "tst_frm_config.moc"
