@@ -37,6 +37,7 @@
 //
 // The last lines print store time over plain SQL time for the start pass.
 
+#include "app/avvio.h"
 #include "mainwindow/frm_main.h"
 #include "platform/fonts.h"
 #include "startup/generale.h"
@@ -308,10 +309,11 @@ void finestra(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         Generale::ricomincia();
+        Avvio::collega();
         Generale::impostaContesto({ dir, QString(), false });
         state.ResumeTiming();
         Generale::Main();
-        frmMain* f = Generale::finestraSeEsiste();
+        frmMain* f = Avvio::finestraSeEsiste();
         if (!f || !f->isVisible())
             throw std::runtime_error("the window was not shown");
         // The first paint, as the user would see it.

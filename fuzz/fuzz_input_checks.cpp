@@ -6,7 +6,7 @@
 // - a date the store reads from a checked text is shown as a text that passes the check again
 //   and reads back to the same day.
 
-#include "mainwindow/input_checks.h"
+#include "inputchecks/input_checks.h"
 #include "store/date_text.h"
 
 #include <QDate>
@@ -89,7 +89,7 @@ void verificaForme(const QString& testo)
             richiedi(testo[2] == u':', "accepted time has ':' at 3", testo);
     }
     for (const QChar c : testo) {
-        if (tastoAmmessoAnticipo(c))
+        if (tastoAmmessoCifre(c))
             richiedi(tastoAmmessoData(c) && cifraAscii(c), "advance key is a digit", testo);
         if (tastoAmmessoData(c))
             richiedi(c == u'/' || cifraAscii(c), "date key is '/' or a digit", testo);
@@ -103,8 +103,8 @@ void verificaAnticipo(const QString& testo)
         if (cifraAscii(c))
             cifre.append(c);
     }
-    const QString corretto = correggiAnticipo(testo);
-    richiedi(correggiAnticipo(corretto) == corretto, "advance rule is stable", testo);
+    const QString corretto = correggiCifre(testo, anticipoMassimo);
+    richiedi(correggiCifre(corretto, anticipoMassimo) == corretto, "advance rule is stable", testo);
     richiedi(corretto.isEmpty() == cifre.isEmpty(), "advance is empty only without digits", testo);
     if (corretto.isEmpty())
         return;
@@ -129,10 +129,16 @@ void verificaDataDelloStore(const QString& testo, const QDate& oggi)
         return;
 
     richiedi(data->isValid(), "stored date is a real day", testo);
-    if (testo.size() <= 5)
-        richiedi(data->year() == oggi.year(), "short form takes today's year", testo);
+    if (testo.size() <= 5) {
+        richiedi(*data >= oggi, "short form never names a day that has passed", testo);
+        richiedi(data->day() == testo.left(2).toInt(), "short form keeps its day", testo);
+    }
+    if (testo.size() == 5) {
+        richiedi(data->month() == testo.mid(3, 2).toInt(), "day-month form keeps its month", testo);
+        richiedi(data->year() - oggi.year() <= 8, "day-month form lies within eight years", testo);
+    }
     if (testo.size() == 2)
-        richiedi(data->month() == oggi.month(), "day form takes today's month", testo);
+        richiedi(oggi.daysTo(*data) < 92, "day form lies within three months", testo);
 
     const QString mostrato = Store::testoVisibile(*data);
     richiedi(mostrato.size() == 10, "shown date is gg/mm/aaaa", testo);

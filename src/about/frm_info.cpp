@@ -1,23 +1,17 @@
 #include "about/frm_info.h"
 
 #include "about/icona_info.h"
+#include "version.h"
 #include "widgets/pulsante_testo.h"
+#include "widgets/twip.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 
+using Twip::rettangolo;
+
 namespace {
-
-// Positions and sizes are designed in twips; 15 twips are one logical pixel.
-constexpr int twip(int t)
-{
-    return t / 15;
-}
-
-QRect rettangolo(int left, int top, int width, int height)
-{
-    return QRect(twip(left), twip(top), twip(width), twip(height));
-}
 
 const QColor giallino(255, 255, 192);
 
@@ -46,15 +40,11 @@ QLabel* etichetta(QWidget* genitore, const char* nome, const QString& testo, QRe
 } // namespace
 
 frmInfo::frmInfo(QWidget* parent)
-    : QDialog(parent,
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-            | Qt::MSWindowsFixedSizeDialogHint)
+    : FinestraFissa(4680, 3135, parent)
 {
     setObjectName(QStringLiteral("frmInfo"));
     setWindowTitle(QStringLiteral("Info"));
     setWindowIcon(IconaInfo::icona());
-    setModal(true);
-    setFixedSize(twip(4680), twip(3135));
     setAutoFillBackground(true);
     QPalette sfondo = palette();
     sfondo.setColor(QPalette::Window, giallino);
@@ -65,9 +55,9 @@ frmInfo::frmInfo(QWidget* parent)
 QString frmInfo::testoVersione()
 {
     return QStringLiteral("Versione %1.%2.%3")
-        .arg(VILDARO_VERSION_MAJOR)
-        .arg(VILDARO_VERSION_MINOR)
-        .arg(VILDARO_VERSION_PATCH);
+        .arg(Versione::maggiore)
+        .arg(Versione::minore)
+        .arg(Versione::revisione);
 }
 
 void frmInfo::creaControlli()
@@ -129,6 +119,15 @@ void frmInfo::creaControlli()
     QPalette giallo = OK->palette();
     giallo.setColor(QPalette::Window, giallino);
     OK->setPalette(giallo);
-    connect(OK, &PulsanteTesto::clicked, this, &QDialog::accept);
+    connect(OK, &PulsanteTesto::clicked, this, &FinestraFissa::chiudiModale);
     OK->setFocus();
+}
+
+void frmInfo::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        OK->click();
+        return;
+    }
+    FinestraFissa::keyPressEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/finestra_fissa.h"
+
 #include <QString>
 
 class PulsanteTesto;
@@ -11,7 +12,7 @@ class QWidget;
 // The About box: the product's title and icon, who made it and with what, the licence, and the
 // program's version. Modal, shown from the main window's side menu; closed by its "OK" button.
 // Controls carry their design names as objectName ("Label1", "lblVersion", "OK" …).
-class frmInfo : public QDialog {
+class frmInfo : public FinestraFissa {
 public:
     explicit frmInfo(QWidget* parent = nullptr);
 
@@ -28,6 +29,9 @@ public:
     QLabel* Label8 = nullptr;
     QLabel* lblVersion = nullptr;
     PulsanteTesto* OK = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void creaControlli();

@@ -1,4 +1,5 @@
-#include "startup/avvio.h"
+#include "app/avvio.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -7,10 +8,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vildaro"));
-    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
-                                            .arg(VILDARO_VERSION_MAJOR)
-                                            .arg(VILDARO_VERSION_MINOR)
-                                            .arg(VILDARO_VERSION_PATCH));
+    QApplication::setApplicationVersion(QString::fromLatin1(Versione::testo));
 
     // Fixed at start: whether an earlier instance is running.
     const QString cartella = QCoreApplication::applicationDirPath();

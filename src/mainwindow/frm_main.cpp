@@ -1,41 +1,32 @@
 #include "mainwindow/frm_main.h"
 
 #include "about/frm_info.h"
-#include "settings/frm_config.h"
-
+#include "inputchecks/input_checks.h"
 #include "mainwindow/icona.h"
 #include "mainwindow/indicatore_priorita.h"
-#include "mainwindow/input_checks.h"
 #include "platform/message_box.h"
-#include "startup/generale.h"
+#include "startup/refresh_pass.h"
 #include "store/date_text.h"
+#include "settings/frm_config.h"
+#include "widgets/casella_cifre.h"
+#include "widgets/controlli.h"
 #include "widgets/pulsante_menu.h"
 #include "widgets/pulsante_testo.h"
+#include "widgets/twip.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 
+using Controlli::casella;
+using Controlli::pulsante;
 using Platform::MessageBox;
 using Store::saltaSeFallisce;
+using Twip::rettangolo;
 
 namespace {
-
-// Positions and sizes are designed in twips; 15 twips are one logical pixel.
-constexpr int twip(int t)
-{
-    return t / 15;
-}
-
-QRect rettangolo(int left, int top, int width, int height)
-{
-    return QRect(twip(left), twip(top), twip(width), twip(height));
-}
 
 const QString campoIdentificativo = QStringLiteral("ID Impegni");
 
@@ -49,37 +40,17 @@ const QString messaggioFine
     = QStringLiteral("E' necessario immettere un'ora di fine in uno dei seguenti formati:\r\n"
                      "[nessuna immissione]\r\nhh\r\nhh:mm");
 
-QLineEdit* casella(QWidget* genitore, const char* nome, QRect dove, const QString& suggerimento)
-{
-    auto* c = new QLineEdit(genitore);
-    c->setObjectName(QString::fromUtf8(nome));
-    c->setGeometry(dove);
-    c->setToolTip(suggerimento);
-    c->setAccessibleName(suggerimento);
-    return c;
-}
-
-PulsanteTesto* pulsante(
-    QWidget* genitore, const QString& nome, const QString& didascalia, QRect dove)
-{
-    auto* p = new PulsanteTesto(didascalia, genitore);
-    p->setObjectName(nome);
-    p->setGeometry(dove);
-    p->setAccessibleName(didascalia);
-    return p;
-}
-
 } // namespace
 
-frmMain::frmMain(QWidget* parent)
-    : QWidget(parent,
-        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-            | Qt::MSWindowsFixedSizeDialogHint)
+frmMain::frmMain(Collegamenti collegamenti, QWidget* parent)
+    : FinestraFissa(4875, 2325, parent)
+    , m_collegamenti(std::move(collegamenti))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vildaro"));
     setWindowIcon(Icona::vildaro());
-    setFixedSize(twip(4875), twip(2325));
+    // Whatever asks the window to close (the session ending, say), the way out is Esci.
+    seRichiestaChiusura([this] { m_collegamenti.Esci(); });
     creaControlli();
     collegaPulsanti();
     impostaOrdineTab();
@@ -94,28 +65,31 @@ void frmMain::creaControlli()
     Frame1->setFrameShadow(QFrame::Sunken);
     Frame1->setEnabled(false);
 
-    txtData = casella(Frame1, "txtData", rettangolo(240, 240, 1215, 285),
+    txtData = casella(Frame1, QStringLiteral("txtData"), rettangolo(240, 240, 1215, 285),
         QStringLiteral("Immettere una data valida"));
-    txtInizio = casella(Frame1, "txtInizio", rettangolo(1680, 240, 735, 285),
+    txtInizio = casella(Frame1, QStringLiteral("txtInizio"), rettangolo(1680, 240, 735, 285),
         QStringLiteral("Immettere un'ora valida"));
     Label5 = new QLabel(QStringLiteral("-"), Frame1);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setGeometry(rettangolo(2520, 240, 135, 255));
     Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label5->setFont(QFont(QStringLiteral("MS Sans Serif"), 9.75));
-    txtFine = casella(Frame1, "txtFine", rettangolo(2760, 240, 735, 285),
+    txtFine = casella(Frame1, QStringLiteral("txtFine"), rettangolo(2760, 240, 735, 285),
         QStringLiteral("Immettere un'ora valida"));
 
     Priorità = new IndicatorePriorita(Frame1);
     Priorità->setObjectName(QStringLiteral("Priorità"));
     Priorità->setGeometry(rettangolo(3720, 240, 285, 285));
 
-    txtAnticipo = casella(Frame1, "txtAnticipo", rettangolo(3720, 240, 375, 285),
-        QStringLiteral("Immettere un valore compreso tra 1 e 30"));
+    txtAnticipo = new CasellaCifre(anticipoMassimo, Frame1);
+    txtAnticipo->setObjectName(QStringLiteral("txtAnticipo"));
+    txtAnticipo->setGeometry(rettangolo(3720, 240, 375, 285));
+    txtAnticipo->setToolTip(QStringLiteral("Immettere un valore compreso tra 1 e 30"));
+    txtAnticipo->setAccessibleName(txtAnticipo->toolTip());
     txtAnticipo->hide();
 
-    txtDescrizione = casella(Frame1, "txtDescrizione", rettangolo(240, 720, 3855, 735),
-        QStringLiteral("Immettere una descrizione"));
+    txtDescrizione = casella(Frame1, QStringLiteral("txtDescrizione"),
+        rettangolo(240, 720, 3855, 735), QStringLiteral("Immettere una descrizione"));
     txtDescrizione->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     chkTutti = new QCheckBox(QStringLiteral("Mostra tutti"), this);
@@ -168,12 +142,6 @@ void frmMain::creaControlli()
     }
 
     txtData->installEventFilter(this);
-    txtAnticipo->installEventFilter(this);
-    connect(txtAnticipo, &QLineEdit::textChanged, this, [this](const QString& testo) {
-        const QString corretto = correggiAnticipo(testo);
-        if (corretto != testo)
-            txtAnticipo->setText(corretto);
-    });
     connect(chkTutti, &QCheckBox::clicked, this, [this] { chkTutti_Click(); });
 }
 
@@ -208,19 +176,23 @@ void frmMain::Menù_Click(int indice)
     // The button has already gone back to rest, before anything opens.
     switch (indice) {
     case 0: {
-        frmConfig dialogo(Generale::rsConfig,
-            [](const Store::StoreError& e) { Generale::terminaPerErrore(e); }, this);
+        frmConfig dialogo(
+            Generale::rsConfig,
+            [this](const QString& messaggio) {
+                m_collegamenti.terminaPerErrore(Store::StoreError(messaggio));
+            },
+            this);
         if (dialogo.caricato())
-            dialogo.exec();
+            dialogo.eseguiModale();
         break;
     }
     case 1: {
         frmInfo dialogo(this);
-        dialogo.exec();
+        dialogo.eseguiModale();
         break;
     }
     case 2:
-        Generale::Esci();
+        m_collegamenti.Esci();
         break;
     default:
         break;
@@ -244,6 +216,33 @@ void frmMain::impostaOrdineTab()
 bool frmMain::inModifica() const
 {
     return Frame1->isEnabled();
+}
+
+bool frmMain::mostraTuttiSpuntato() const
+{
+    return chkTutti->isChecked();
+}
+
+void frmMain::abilitaMostraTutti(bool abilita)
+{
+    chkTutti->setEnabled(abilita);
+}
+
+void frmMain::impostaCorrente(int posizione)
+{
+    Corrente = posizione;
+}
+
+void frmMain::mostra()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+bool frmMain::visibile() const
+{
+    return isVisible();
 }
 
 QString frmMain::didascaliaModalità(int indice) const
@@ -349,7 +348,7 @@ void frmMain::Record_Click(int indice)
             return;
         }
     } catch (const Store::StoreError& e) {
-        Generale::terminaPerErrore(e);
+        m_collegamenti.terminaPerErrore(e);
         return;
     }
     Aggiorna();
@@ -402,7 +401,7 @@ void frmMain::Modalità_Click(int indice)
             != QMessageBox::Yes)
             return;
         saltaSeFallisce([] { Generale::rsImpegni.Delete(); });
-        saltaSeFallisce([] { Generale::Main(); });
+        saltaSeFallisce([this] { m_collegamenti.Main(); });
         Aggiorna();
         return;
     }
@@ -488,16 +487,16 @@ void frmMain::esciDaModifica()
     Modalità[2]->setEnabled(true);
     Corrente = 1;
     saltaSeFallisce([] { Generale::rsVista.MoveFirst(); });
-    saltaSeFallisce([] { Generale::Main(); });
+    saltaSeFallisce([this] { m_collegamenti.Main(); });
     Aggiorna();
 }
 
 void frmMain::chkTutti_Click()
 {
     try {
-        Generale::Main();
+        m_collegamenti.Main();
     } catch (const Store::StoreError& e) {
-        Generale::terminaPerErrore(e);
+        m_collegamenti.terminaPerErrore(e);
         return;
     }
     Aggiorna();
@@ -505,37 +504,14 @@ void frmMain::chkTutti_Click()
 
 bool frmMain::eventFilter(QObject* oggetto, QEvent* evento)
 {
-    if (evento->type() == QEvent::KeyPress && (oggetto == txtData || oggetto == txtAnticipo)) {
+    if (evento->type() == QEvent::KeyPress && oggetto == txtData) {
         auto* tasto = static_cast<QKeyEvent*>(evento);
         if (tasto->key() == Qt::Key_Tab || tasto->key() == Qt::Key_Backtab)
             return false;
-        const QString testo = tasto->text();
-        const auto ammesso = oggetto == txtData ? tastoAmmessoData : tastoAmmessoAnticipo;
-        for (QChar c : testo) {
-            if (!ammesso(c))
+        for (QChar c : tasto->text()) {
+            if (!tastoAmmessoData(c))
                 return true; // dropped before it reaches the box
         }
     }
     return QWidget::eventFilter(oggetto, evento);
-}
-
-void frmMain::closeEvent(QCloseEvent* event)
-{
-    // Whatever asks the window to close (the session ending, say), the way out
-    // is Esci.
-    event->ignore();
-    Generale::Esci();
-}
-
-void frmMain::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_centrata) {
-        m_centrata = true;
-        if (QScreen* schermo = screen() ? screen() : QGuiApplication::primaryScreen()) {
-            QRect r = frameGeometry();
-            r.moveCenter(schermo->availableGeometry().center());
-            move(r.topLeft());
-        }
-    }
 }

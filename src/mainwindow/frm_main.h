@@ -1,7 +1,12 @@
 #pragma once
 
+#include "startup/interfaccia.h"
+#include "store/store_error.h"
+#include "widgets/finestra_fissa.h"
+
 #include <QList>
-#include <QWidget>
+
+#include <functional>
 
 class IndicatorePriorita;
 class PulsanteMenu;
@@ -14,9 +19,17 @@ class QLineEdit;
 // The program's one ordinary window: one appointment of the view at a time,
 // the mode buttons, the navigation buttons and the side menu. Controls carry
 // their design names as objectName ("txtData", "Record(0)", "Modalità(1)" …).
-class frmMain : public QWidget {
+class frmMain : public FinestraFissa, public Generale::FinestraPrincipale {
 public:
-    explicit frmMain(QWidget* parent = nullptr);
+    // How the window reaches the rest of the program: the refresh pass, the
+    // end, and the end for a failure that nothing covers.
+    struct Collegamenti {
+        std::function<void()> Main;
+        std::function<void()> Esci;
+        std::function<void(const Store::StoreError&)> terminaPerErrore;
+    };
+
+    explicit frmMain(Collegamenti collegamenti, QWidget* parent = nullptr);
 
     // 1-based position of the view's current row, shown before the slash.
     int Corrente = 0;
@@ -24,17 +37,23 @@ public:
     bool InModifica = false;
 
     // Shows the view's current row; every step on its own, a failing one skipped.
-    void Aggiorna();
+    void Aggiorna() override;
 
-    // The mode buttons: 0 Nuovo/Salva, 1 Modifica/Annulla, 2 Elimina.
-    void Modalità_Click(int indice);
+    // The mode buttons (Generale::IndiceModalità): Nuovo/Salva, Modifica/Annulla, Elimina.
+    void Modalità_Click(int indice) override;
     // The navigation buttons: 0 "|<", 1 "<", 2 ">", 3 ">|".
     void Record_Click(int indice);
     // The side menu: 0 settings, 1 About box, 2 the way out.
     void Menù_Click(int indice);
     // The two buttons towards the first row ("|<", "<") or towards the last.
-    void abilitaIndietro(bool abilita);
-    void abilitaAvanti(bool abilita);
+    void abilitaIndietro(bool abilita) override;
+    void abilitaAvanti(bool abilita) override;
+
+    bool mostraTuttiSpuntato() const override;
+    void abilitaMostraTutti(bool abilita) override;
+    void impostaCorrente(int posizione) override;
+    void mostra() override;
+    bool visibile() const override;
 
     bool inModifica() const;
 
@@ -48,7 +67,7 @@ public:
     QLabel* Label5 = nullptr;
     QLineEdit* txtFine = nullptr;
     IndicatorePriorita* Priorità = nullptr;
-    QLineEdit* txtAnticipo = nullptr;
+    QLineEdit* txtAnticipo = nullptr; // a CasellaCifre up to 30
     QLineEdit* txtDescrizione = nullptr;
     QCheckBox* chkTutti = nullptr;
     QList<PulsanteTesto*> Modalità;
@@ -57,8 +76,6 @@ public:
     QList<PulsanteMenu*> Menù;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
@@ -73,5 +90,5 @@ private:
     bool vistaVuota() const;
     void chkTutti_Click();
 
-    bool m_centrata = false;
+    Collegamenti m_collegamenti;
 };

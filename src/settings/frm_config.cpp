@@ -1,28 +1,27 @@
 #include "settings/frm_config.h"
 
 #include "platform/message_box.h"
+#include "settings/icona_config.h"
+#include "shortcut/logon.h"
+#include "widgets/casella_cifre.h"
+#include "widgets/controlli.h"
 #include "widgets/pulsante_testo.h"
+#include "widgets/twip.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRadioButton>
 
 using Platform::MessageBox;
 
+using Twip::rettangolo;
+
 namespace {
 
-// Positions and sizes are designed in twips; 15 twips are one logical pixel.
-constexpr int twip(int t)
-{
-    return t / 15;
-}
-
-QRect rettangolo(int left, int top, int width, int height)
-{
-    return QRect(twip(left), twip(top), twip(width), twip(height));
-}
+constexpr int giorniMassimi = 10;
 
 const QString campoElimina = QStringLiteral("Elimina");
 const QString campoGiorni = QStringLiteral("giorni");
@@ -42,16 +41,13 @@ qint64 intero(const QVariant& valore, qint64 altrimenti)
 } // namespace
 
 frmConfig::frmConfig(Store::Recordset config, SeFallisce seFallisce, QWidget* parent)
-    : QDialog(parent,
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-            | Qt::MSWindowsFixedSizeDialogHint)
+    : FinestraFissa(4680, 2505, parent)
     , m_config(std::move(config))
     , m_seFallisce(std::move(seFallisce))
 {
     setObjectName(QStringLiteral("frmConfig"));
     setWindowTitle(QStringLiteral("Configura"));
-    setModal(true);
-    setFixedSize(twip(4680), twip(2505));
+    setWindowIcon(IconaConfig::icona());
     // The captions are laid out for the form's font.
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(8);
@@ -61,7 +57,7 @@ frmConfig::frmConfig(Store::Recordset config, SeFallisce seFallisce, QWidget* pa
         Load();
         m_caricato = true;
     } catch (const Store::StoreError& e) {
-        m_seFallisce(e);
+        m_seFallisce(e.message());
     }
 }
 
@@ -85,7 +81,7 @@ void frmConfig::creaControlli()
     }
     chkElimina[0]->setChecked(true);
 
-    txtGiorni = new QLineEdit(Frame1);
+    txtGiorni = new CasellaCifre(giorniMassimi, Frame1);
     txtGiorni->setObjectName(QStringLiteral("txtGiorni"));
     txtGiorni->setGeometry(rettangolo(2760, 1080, 495, 285));
     txtGiorni->setToolTip(QStringLiteral("Immettere un valore compreso tra 1 e 10"));
@@ -106,9 +102,8 @@ void frmConfig::creaControlli()
     const int sinistra[] = { 2520, 3000, 3840 };
     const int larghezzaPulsante[] = { 375, 735, 735 };
     for (int i = 0; i < 3; ++i) {
-        auto* p = new PulsanteTesto(didascalie[i], this);
-        p->setObjectName(QStringLiteral("Pulsante(%1)").arg(i));
-        p->setGeometry(rettangolo(sinistra[i], 2160, larghezzaPulsante[i], 255));
+        auto* p = Controlli::pulsante(this, QStringLiteral("Pulsante(%1)").arg(i), didascalie[i],
+            rettangolo(sinistra[i], 2160, larghezzaPulsante[i], 255));
         connect(p, &PulsanteTesto::clicked, this, [this, i] { Pulsante_Click(i); });
         Pulsante.append(p);
     }
@@ -153,14 +148,14 @@ void frmConfig::Pulsante_Click(int indice)
 {
     switch (indice) {
     case 1:
-        reject();
+        chiudiModale();
         return;
     case 0:
     case 2:
         if (!salva())
             return;
         if (indice == 0)
-            accept();
+            chiudiModale();
         return;
     default:
         return;
@@ -186,19 +181,48 @@ bool frmConfig::salva()
         m_config.Update();
     } catch (const Store::StoreError& e) {
         Store::saltaSeFallisce([this] { m_config.CancelUpdate(); });
-        m_seFallisce(e);
+        m_seFallisce(e.message());
         return false;
     }
     // Only once the row is stored: a failure from here on leaves the new settings in place.
-    seguiSceltaAvvio();
-    return true;
+    return seguiSceltaAvvio();
 }
 
-void frmConfig::seguiSceltaAvvio()
+bool frmConfig::seguiSceltaAvvio()
 {
+    if (!chkStartUp->isChecked()) {
+        // Every failure of the removal, a missing file first of all, is ignored.
+        DirStartup();
+        shortcut::rimuoviCollegamentoAvvio();
+        return true;
+    }
+    // The running program itself, without arguments.
+    const std::filesystem::path eseguibile(
+        QCoreApplication::applicationFilePath().toStdU16String());
+    try {
+        shortcut::creaCollegamentoAvvio(eseguibile);
+    } catch (const std::exception& e) {
+        DirStartup();
+        m_seFallisce(QStringLiteral("Impossibile creare il collegamento «Vildaro» in «%1»: %2")
+                         .arg(PercorsoStartup, QString::fromLocal8Bit(e.what())));
+        return false;
+    }
+    return true;
 }
 
 QString frmConfig::DirStartup()
 {
-    return {};
+    std::filesystem::path percorso;
+    const std::filesystem::path ultima = shortcut::DirStartup(percorso);
+    PercorsoStartup = QString::fromStdU16String(percorso.u16string());
+    return QString::fromStdU16String(ultima.u16string());
+}
+
+void frmConfig::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Pulsante[1]->click();
+        return;
+    }
+    FinestraFissa::keyPressEvent(event);
 }

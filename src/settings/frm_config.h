@@ -1,9 +1,8 @@
 #pragma once
 
 #include "store/recordset.h"
-#include "store/store_error.h"
+#include "widgets/finestra_fissa.h"
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 
@@ -13,17 +12,19 @@ class PulsanteTesto;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
+class CasellaCifre;
 class QRadioButton;
 
 // The settings dialog over the settings row: the purge policy of past appointments, the delay
 // of the third policy, and whether the program starts at logon. The purge settings act at the
 // next refresh pass, which reads the row; the logon choice acts at once, through the logon
-// shortcut. Controls carry their design names as objectName ("chkElimina(2)", "txtGiorni" …).
-class frmConfig : public QDialog {
+// shortcut. Shown modally (eseguiModale); Escape does what "Annulla" does. Controls carry their
+// design names as objectName ("chkElimina(2)", "txtGiorni" …).
+class frmConfig : public FinestraFissa {
 public:
-    // What a store failure while loading or saving does: it has no cover of its own here.
-    using SeFallisce = std::function<void(const Store::StoreError&)>;
+    // What a failure while loading, saving or making the logon shortcut does, given its
+    // message: none has a cover of its own here.
+    using SeFallisce = std::function<void(const QString& messaggio)>;
 
     // Loads the dialog from the first row of `config` (the module's settings cursor).
     frmConfig(Store::Recordset config, SeFallisce seFallisce, QWidget* parent = nullptr);
@@ -43,10 +44,13 @@ public:
 
     QGroupBox* Frame1 = nullptr;
     QList<QRadioButton*> chkElimina;
-    QLineEdit* txtGiorni = nullptr;
+    CasellaCifre* txtGiorni = nullptr;
     QLabel* Label1 = nullptr;
     QCheckBox* chkStartUp = nullptr;
     QList<PulsanteTesto*> Pulsante;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void creaControlli();
@@ -54,7 +58,9 @@ private:
     int politicaScelta() const;
     // False when the input was refused and nothing was saved.
     bool salva();
-    void seguiSceltaAvvio();
+    // Makes or removes the logon shortcut as the check box says. False when making it failed
+    // (and `seFallisce` has been called).
+    bool seguiSceltaAvvio();
 
     Store::Recordset m_config;
     SeFallisce m_seFallisce;

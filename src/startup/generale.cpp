@@ -1,26 +1,19 @@
 #include "startup/generale.h"
 
-#include "mainwindow/frm_main.h"
-#include "platform/message_box.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QPointer>
 
+#include <cassert>
 #include <cstdio>
-
-using Platform::MessageBox;
 
 namespace Generale {
 
 namespace {
 
 Contesto g_contesto;
-QPointer<frmMain> g_finestra;
+Interfaccia* g_interfaccia = nullptr;
 bool g_terminato = false;
 int g_codice = 0;
 // Read once per process: the setting does not change under a running
@@ -51,20 +44,13 @@ const QString& password()
     return g_password;
 }
 
-void primaVisualizzazione(frmMain& f)
+void primaVisualizzazione(FinestraPrincipale& f)
 {
     Generale::rsVista.MoveFirst();
     f.abilitaIndietro(false);
     f.abilitaAvanti(Generale::rsVista.RecordCount() > 1);
-    f.Corrente = 1;
+    f.impostaCorrente(1);
     f.Aggiorna();
-}
-
-void mostra(frmMain& f)
-{
-    f.show();
-    f.raise();
-    f.activateWindow();
 }
 
 // What the first run does with the command line; later runs see it empty.
@@ -77,25 +63,25 @@ void leggiComando()
 
     if (comando.isEmpty()) {
         if (rsImpegni.RecordCount() >= 1)
-            mostra(finestra());
+            interfaccia().finestra().mostra();
         return;
     }
     if (comando == u"/edit") {
         rsVista = dbImpegni.OpenRecordset(QString::fromLatin1(Store::queryTutti));
         if (rsVista.RecordCount() == 0) {
-            MessageBox::exclamation(nullptr, QStringLiteral("Errore"),
+            interfaccia().messaggioEsclamativo(QStringLiteral("Errore"),
                 QStringLiteral(
                     "Non sono presenti appuntamenti: impossibile completare l'operazione"));
             Esci();
             return;
         }
-        frmMain& f = finestra();
+        FinestraPrincipale& f = interfaccia().finestra();
         rsVista.MoveFirst();
-        f.Corrente = 1;
+        f.impostaCorrente(1);
         f.Aggiorna();
-        f.chkTutti->setEnabled(false);
-        mostra(f);
-        f.Modalità_Click(1);
+        f.abilitaMostraTutti(false);
+        f.mostra();
+        f.Modalità_Click(IndiceModalità::modifica);
         return;
     }
     if (comando == u"/new") {
@@ -103,13 +89,13 @@ void leggiComando()
         // the view cannot be opened.
         Store::saltaSeFallisce(
             [] { rsVista = dbImpegni.OpenRecordset(QString::fromLatin1(Store::queryTutti)); });
-        frmMain& f = finestra();
-        f.chkTutti->setEnabled(false);
-        mostra(f);
-        f.Modalità_Click(0);
+        FinestraPrincipale& f = interfaccia().finestra();
+        f.abilitaMostraTutti(false);
+        f.mostra();
+        f.Modalità_Click(IndiceModalità::nuovo);
         return;
     }
-    MessageBox::critical(nullptr, QStringLiteral("Errore"), testoParametroNonValido);
+    interfaccia().messaggioCritico(QStringLiteral("Errore"), testoParametroNonValido);
     Esci();
 }
 
@@ -125,22 +111,22 @@ const Contesto& contesto()
     return g_contesto;
 }
 
-frmMain& finestra()
+void impostaInterfaccia(Interfaccia* interfaccia)
 {
-    if (!g_finestra)
-        g_finestra = new frmMain();
-    return *g_finestra;
+    g_interfaccia = interfaccia;
 }
 
-frmMain* finestraSeEsiste()
+Interfaccia& interfaccia()
 {
-    return g_finestra.data();
+    // Main with nothing to show its windows through is a wiring fault of the program.
+    assert(g_interfaccia && "Generale::impostaInterfaccia was not called");
+    return *g_interfaccia;
 }
 
 void Main()
 {
     if (g_contesto.istanzaPrecedente) {
-        MessageBox::critical(nullptr, QStringLiteral("Vildaro"), testoAltraIstanza);
+        interfaccia().messaggioCritico(QStringLiteral("Vildaro"), testoAltraIstanza);
         Esci();
         return;
     }
@@ -151,9 +137,9 @@ void Main()
     if (rsImpegni.RecordCount() >= 1) {
         aggiornaConteggi(QDate::currentDate());
         // Reading the check box creates the window, still hidden.
-        frmMain& f = finestra();
-        if (const auto abilita = scegliVista(f.chkTutti->isChecked()))
-            f.chkTutti->setEnabled(*abilita);
+        FinestraPrincipale& f = interfaccia().finestra();
+        if (const auto abilita = scegliVista(f.mostraTuttiSpuntato()))
+            f.abilitaMostraTutti(*abilita);
         if (rsVista.RecordCount() >= 1)
             primaVisualizzazione(f);
     }
@@ -170,8 +156,8 @@ void Esci(int codice)
     rilasciaManiglie();
     // Every window goes, without asking anyone: hiding does not send the close
     // request that would lead back here.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        w->hide();
+    if (g_interfaccia)
+        g_interfaccia->nascondiFinestre();
     // Leaves every event loop, a modal dialog's included.
     QCoreApplication::exit(codice);
 }
@@ -190,15 +176,15 @@ void terminaPerErrore(const Store::StoreError& errore)
 {
     std::fprintf(stderr, "Vildaro: %s\n", errore.message().toLocal8Bit().constData());
     std::fflush(stderr);
-    MessageBox::critical(nullptr, QStringLiteral("Vildaro"), errore.message());
+    interfaccia().messaggioCritico(QStringLiteral("Vildaro"), errore.message());
     Esci(1);
 }
 
 void ricomincia()
 {
     rilasciaManiglie();
-    delete g_finestra.data();
-    g_finestra = nullptr;
+    if (g_interfaccia)
+        g_interfaccia->distruggiFinestra();
     ComandoLetto = false;
     g_terminato = false;
     g_codice = 0;

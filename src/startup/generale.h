@@ -1,11 +1,10 @@
 #pragma once
 
+#include "startup/interfaccia.h"
 #include "startup/refresh_pass.h"
 #include "store/store_error.h"
 
 #include <QString>
-
-class frmMain;
 
 // Module Generale: the program's entry (Main, which is also the refresh pass
 // that every change calls) and the shared handles of refresh_pass.h.
@@ -21,9 +20,9 @@ struct Contesto {
 void impostaContesto(const Contesto& contesto);
 const Contesto& contesto();
 
-// The main window, created hidden on first use.
-frmMain& finestra();
-frmMain* finestraSeEsiste();
+// The windows and message boxes that Main and Esci use; set once before the first Main.
+void impostaInterfaccia(Interfaccia* interfaccia);
+Interfaccia& interfaccia();
 
 // One refresh pass and, on the first run only, the command line. A store
 // failure leaves as StoreError; the caller decides whether it ends the program.
@@ -40,7 +39,8 @@ int codiceUscita();
 void terminaPerErrore(const Store::StoreError& errore);
 
 // Back to the state before the first run: no window, no handles, the command
-// line not yet read. The program starts only once; the tests run many starts.
+// line not yet read, the program not ended. The program starts only once; the tests run many
+// starts.
 void ricomincia();
 
 } // namespace Generale

@@ -42,6 +42,40 @@ std::optional<QDate> giornoReale(std::optional<int> g, std::optional<int> m, std
     return data;
 }
 
+// A month holds every day number up to 31 within three months of any
+// month (31 January, then 31 March), and 29 February comes back within eight
+// years (2096, then 2104): past that the text names no day at all.
+constexpr int mesiDaProvare = 3;
+constexpr int anniDaProvare = 9;
+
+// "gg": the first day numbered `giorno` on or after `oggi`, this month or a
+// later one.
+std::optional<QDate> prossimoGiorno(std::optional<int> giorno, const QDate& oggi)
+{
+    if (!giorno)
+        return std::nullopt;
+    const QDate primoDelMese(oggi.year(), oggi.month(), 1);
+    for (int i = 0; i < mesiDaProvare; ++i) {
+        const QDate mese = primoDelMese.addMonths(i);
+        const auto data = giornoReale(giorno, mese.month(), mese.year());
+        if (data && *data >= oggi)
+            return data;
+    }
+    return std::nullopt;
+}
+
+// "gg/mm": the first such day on or after `oggi`, this year or a later one.
+std::optional<QDate> prossimoGiornoMese(
+    std::optional<int> giorno, std::optional<int> mese, const QDate& oggi)
+{
+    for (int i = 0; i < anniDaProvare; ++i) {
+        const auto data = giornoReale(giorno, mese, oggi.year() + i);
+        if (data && *data >= oggi)
+            return data;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<QDate> dataDaTesto(const QString& testo, const QDate& oggi)
@@ -49,11 +83,11 @@ std::optional<QDate> dataDaTesto(const QString& testo, const QDate& oggi)
     const QStringView t(testo);
     switch (t.size()) {
     case 2:
-        return giornoReale(numero(t), oggi.month(), oggi.year());
+        return prossimoGiorno(numero(t), oggi);
     case 5:
         if (t[2] != u'/')
             return std::nullopt;
-        return giornoReale(numero(t.mid(0, 2)), numero(t.mid(3, 2)), oggi.year());
+        return prossimoGiornoMese(numero(t.mid(0, 2)), numero(t.mid(3, 2)), oggi);
     case 10:
         if (t[2] != u'/' || t[5] != u'/')
             return std::nullopt;

@@ -8,10 +8,13 @@
 namespace Store {
 
 // The date the user typed, in one of the forms "gg", "gg/mm" or "gg/mm/aaaa".
-// The short forms take the missing month and year from `oggi`. A text that is
-// in none of the forms, or that names no real day (day or month 0, 31/04,
-// 29/02 of a common year, year 0), gives no date: the store refuses it rather
-// than store an appointment without a date.
+// A short form means the coming day, never one that has passed: "gg" is the
+// first day with that number on or after `oggi` (this month, or the next month
+// that has such a day), "gg/mm" the first such day on or after `oggi` (this
+// year or a later one: "29/02" is the next 29 February). "gg/mm/aaaa" is that
+// very day. A text that is in none of the forms, or that names no real day
+// (day or month 0, 31/04, 29/02 of a common year, year 0), gives no date: the
+// store refuses it rather than store an appointment without a date.
 std::optional<QDate> dataDaTesto(const QString& testo, const QDate& oggi);
 
 // How dates are kept in the file: ISO 'YYYY-MM-DD', so that other tools and

@@ -343,6 +343,56 @@ PasswordSalvata salvaPassword(const QString& dbPath, const QString& password)
     }
 }
 
+ImpostazioniEsistenti cercaImpostazioni(const QString& dbPath)
+{
+    ImpostazioniEsistenti trovate;
+    trovate.fileChiave = esisteVoce(percorsoFileChiave(dbPath));
+    richiediApplicazione(dbPath, true);
+    auto* job = new QKeychain::ReadPasswordJob(QString::fromLatin1(servizioPortachiavi));
+    job->setKey(vocePortachiavi(dbPath));
+    const RispostaPortachiavi r = esegui(job, false);
+    if (!r.inTempo)
+        rifiutaLettura(dbPath, tempoScaduto());
+    switch (r.errore) {
+    case QKeychain::NoError:
+        trovate.portachiavi = true;
+        break;
+    case QKeychain::EntryNotFound:
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+    case QKeychain::OtherError:
+        break;
+    default:
+        rifiutaLettura(dbPath,
+            QStringLiteral("il portachiavi del desktop è bloccato o ha negato l'accesso (%1)")
+                .arg(r.messaggio));
+    }
+    return trovate;
+}
+
+void togliPassword(const QString& dbPath)
+{
+    const QString fileChiave = percorsoFileChiave(dbPath);
+    const auto rifiuta = [&](const QString& motivo) {
+        throw StoreError(QStringLiteral("Impossibile togliere la password del database %1: %2.")
+                             .arg(virgolette(dbPath), motivo));
+    };
+    if (esisteVoce(fileChiave)) {
+        if (::unlink(QFile::encodeName(fileChiave).constData()) != 0)
+            rifiuta(QStringLiteral("il file %1 non si può togliere (%2)")
+                        .arg(virgolette(fileChiave), erroreDiSistema(errno)));
+        return;
+    }
+    richiediApplicazione(dbPath, false);
+    auto* job = new QKeychain::DeletePasswordJob(QString::fromLatin1(servizioPortachiavi));
+    job->setKey(vocePortachiavi(dbPath));
+    const RispostaPortachiavi r = esegui(job, false);
+    if (!r.inTempo)
+        rifiuta(tempoScaduto());
+    if (r.errore != QKeychain::NoError && r.errore != QKeychain::EntryNotFound)
+        rifiuta(QStringLiteral("il portachiavi del desktop ha rifiutato (%1)").arg(r.messaggio));
+}
+
 QString generaPassword()
 {
     static const QString lettere

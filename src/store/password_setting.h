@@ -51,6 +51,22 @@ struct PasswordSalvata {
 // with a line break or NUL, is refused.
 PasswordSalvata salvaPassword(const QString& dbPath, const QString& password);
 
+// The password settings that exist for `dbPath`, looked up without acting on
+// any: the key file (whatever kind of entry stands at its name) and the secret
+// store's entry. A secret store that is not there has no entry; one that
+// refuses or does not answer in time raises StoreError, since nobody can then
+// tell whether a setting exists.
+struct ImpostazioniEsistenti {
+    bool fileChiave = false;
+    bool portachiavi = false;
+    bool almenoUna() const { return fileChiave || portachiavi; }
+};
+ImpostazioniEsistenti cercaImpostazioni(const QString& dbPath);
+
+// Removes the setting that leggiPassword would read: the key file when there
+// is one, otherwise the secret store's entry. Raises StoreError when it cannot.
+void togliPassword(const QString& dbPath);
+
 // A new password from the system's cryptographic source: 24 characters over
 // letters, digits, ASCII punctuation and Italian accented letters, with at least
 // one of each kind, never a blank or a line break.

@@ -9,12 +9,18 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace Store {
 
 namespace {
 
 const char* const schema = R"sql(
 PRAGMA journal_mode = WAL;
+PRAGMA synchronous = FULL;
 BEGIN;
 CREATE TABLE Impegni (
     "ID Impegni" INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -44,6 +50,29 @@ struct Chiusura {
     ~Chiusura() { sqlite3_close_v2(db); }
 };
 
+struct Descrittore {
+    int fd = -1;
+    ~Descrittore()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+QString erroreDiSistema(int numero)
+{
+    return QString::fromLocal8Bit(std::strerror(numero));
+}
+
+// A rename survives a power cut only once the folder is on disk.
+void sincronizzaCartella(const QString& cartella)
+{
+    Descrittore d;
+    d.fd = ::open(QFile::encodeName(cartella).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d.fd >= 0)
+        ::fsync(d.fd);
+}
+
 } // namespace
 
 QString databasePath(const QString& cartella)
@@ -58,43 +87,82 @@ QString connectString(const QString& password)
 
 void creaDatabase(const QString& path, const QString& password)
 {
-    if (password.isEmpty())
-        rifiuta(path, QStringLiteral("manca la password"));
     const QFileInfo destinazione(path);
     if (destinazione.exists() || destinazione.isSymLink())
         rifiuta(path, QStringLiteral("il file esiste già"));
     if (!destinazione.dir().exists())
         rifiuta(path, QStringLiteral("la cartella non esiste"));
 
-    // An empty file opens as an empty database, so the engine needs no leave
-    // to create anything. QTemporaryFile makes it 0600.
-    QTemporaryFile provvisorio(destinazione.dir().filePath(QStringLiteral(".Vildaro-XXXXXX.tmp")));
-    if (!provvisorio.open())
-        rifiuta(path, provvisorio.errorString());
-    provvisorio.close();
-    const QString nomeProvvisorio = provvisorio.fileName();
-
+    // A free name in the same folder, so that the move is a rename.
+    QString provvisorio;
     {
+        QTemporaryFile nome(destinazione.dir().filePath(QStringLiteral(".Vildaro-XXXXXX.tmp")));
+        if (!nome.open())
+            rifiuta(path, nome.errorString());
+        provvisorio = nome.fileName();
+    }
+    costruisciDatabase(provvisorio, password);
+    try {
+        mettiAlSuoPosto(provvisorio, path);
+    } catch (const StoreError&) {
+        togliFileDatabase(provvisorio);
+        throw;
+    }
+}
+
+void costruisciDatabase(const QString& provvisorio, const QString& password)
+{
+    if (password.isEmpty())
+        rifiuta(provvisorio, QStringLiteral("manca la password"));
+    const QByteArray nativo = QFile::encodeName(provvisorio);
+    // An empty file opens as an empty database, so the engine needs no leave
+    // to create anything; O_EXCL: never a file that was already there.
+    {
+        Descrittore f;
+        f.fd = ::open(
+            nativo.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (f.fd < 0)
+            rifiuta(provvisorio, erroreDiSistema(errno));
+    }
+
+    try {
         Chiusura c;
         const auto motore = [&](int rc) {
             if (rc != SQLITE_OK)
-                rifiuta(path, QString::fromUtf8(sqlite3_errmsg(c.db)));
+                rifiuta(provvisorio, QString::fromUtf8(sqlite3_errmsg(c.db)));
         };
-        motore(sqlite3_open_v2(
-            QFile::encodeName(nomeProvvisorio).constData(), &c.db, SQLITE_OPEN_READWRITE, nullptr));
+        motore(sqlite3_open_v2(nativo.constData(), &c.db, SQLITE_OPEN_READWRITE, nullptr));
         const QByteArray chiave = password.toUtf8();
-        motore(sqlite3_key(c.db, chiave.constData(), chiave.size()));
+        motore(sqlite3_key(c.db, chiave.constData(), static_cast<int>(chiave.size())));
         motore(sqlite3_exec(c.db, schema, nullptr, nullptr, nullptr));
-        // Closing the only connection checkpoints the WAL into the file.
+        // Closing the only connection checkpoints the WAL into the file and
+        // removes the -wal file.
+    } catch (const StoreError&) {
+        togliFileDatabase(provvisorio);
+        throw;
     }
+    Descrittore f;
+    f.fd = ::open(nativo.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (f.fd < 0 || ::fsync(f.fd) != 0) {
+        const QString motivo = erroreDiSistema(errno);
+        togliFileDatabase(provvisorio);
+        rifiuta(provvisorio, motivo);
+    }
+}
 
-    // rename() would replace a file that appeared meanwhile; QFile::rename
-    // refuses an existing target.
-    if (!QFile::rename(nomeProvvisorio, path))
+void mettiAlSuoPosto(const QString& provvisorio, const QString& path)
+{
+    // QFile::rename refuses an existing target, where rename(2) would replace
+    // a file that appeared meanwhile.
+    if (!QFile::rename(provvisorio, path))
         rifiuta(path, QStringLiteral("il file non si può mettere al suo posto"));
-    provvisorio.setAutoRemove(false);
-    QFile::remove(nomeProvvisorio + QStringLiteral("-wal"));
-    QFile::remove(nomeProvvisorio + QStringLiteral("-shm"));
+    sincronizzaCartella(QFileInfo(path).absolutePath());
+}
+
+void togliFileDatabase(const QString& path)
+{
+    for (const char* suffisso : { "", "-wal", "-shm", "-journal" })
+        QFile::remove(path + QLatin1String(suffisso));
 }
 
 } // namespace Store

@@ -247,14 +247,21 @@ void PulsanteTesto::focusOutEvent(QFocusEvent*)
 void PulsanteTesto::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange) {
-        // A disabled button takes no mouse events, so it cannot keep the pointer either.
+        // A disabled button takes no mouse events, so it cannot keep the pointer either, nor the
+        // highlight the pointer gave it: disabled under the pointer (">" reaching the last row)
+        // it shows its caption at rest, as it would after the move off it.
+        bool leftHighlight = false;
         if (!isEnabled()) {
             m_pressedInside = false;
             if (holdsCapture())
                 Capture::release();
+            leftHighlight = isHighlighted();
+            setRestLook();
         }
-        // Qt redraws on a change of the enabled state; the look stays, so this is no repaint.
+        // Qt redraws on a change of the enabled state; this is no repaint.
         redraw();
+        if (leftHighlight)
+            emit mouseMoveHandled();
     }
     QWidget::changeEvent(event);
 }

@@ -12,6 +12,7 @@
 #include "file_di_prova.h"
 #include "modal_closer.h"
 
+#include "app/avvio.h"
 #include "mainwindow/frm_main.h"
 #include "platform/fonts.h"
 #include "platform/message_box.h"
@@ -110,6 +111,24 @@ public:
         return risultato;
     }
 
+    // The bytes of each row's `campo` by key order, exactly as the file keeps them.
+    QList<QByteArray> byteDi(const QString& campo)
+    {
+        QList<QByteArray> risultato;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT CAST(\"%1\" AS BLOB) FROM Impegni ORDER BY "
+                                              "\"ID Impegni\";")
+                                   .arg(campo)
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            risultato.append(QByteArray(
+                static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0)));
+        sqlite3_finalize(st);
+        return risultato;
+    }
+
 private:
     sqlite3* m_db = nullptr;
 };
@@ -147,6 +166,7 @@ public:
     // The program's start with `comando` as its arguments.
     void avvia(const QString& comando = {})
     {
+        Avvio::collega();
         Generale::impostaContesto({ cartella(), comando, false });
         Generale::Main();
     }
@@ -154,7 +174,7 @@ public:
     // The window, which the test expects to exist.
     frmMain& finestra()
     {
-        frmMain* f = Generale::finestraSeEsiste();
+        frmMain* f = Avvio::finestraSeEsiste();
         if (!f)
             throw std::runtime_error("the main window does not exist");
         return *f;

@@ -5,6 +5,7 @@
 
 #include "../common/cartella_programma.h"
 
+#include "app/avvio.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/indicatore_priorita.h"
 #include "platform/fonts.h"
@@ -29,12 +30,15 @@ using Platform::MessageBox;
 
 namespace {
 
-QRect daTwip(const QRect& t) { return QRect(t.x() / 15, t.y() / 15, t.width() / 15, t.height() / 15); }
+QRect daTwip(const QRect& t)
+{
+    return QRect(t.x() / 15, t.y() / 15, t.width() / 15, t.height() / 15);
+}
 
 QStringList testiCampi(const frmMain& f)
 {
     return { f.txtData->text(), f.txtInizio->text(), f.txtFine->text(), f.txtDescrizione->text(),
-             f.txtAnticipo->text() };
+        f.txtAnticipo->text() };
 }
 
 QList<bool> abilitati(const QList<PulsanteTesto*>& pulsanti)
@@ -45,7 +49,10 @@ QList<bool> abilitati(const QList<PulsanteTesto*>& pulsanti)
     return stati;
 }
 
-void clicca(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
+void clicca(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+}
 
 // A click on the box itself, wherever the caption ends.
 void cliccaCasella(QCheckBox* c)
@@ -56,7 +63,10 @@ void cliccaCasella(QCheckBox* c)
     QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, indicatore.center());
 }
 
-QString oggiVisibile(int giorni) { return QDate::currentDate().addDays(giorni).toString(QStringLiteral("dd/MM/yyyy")); }
+QString oggiVisibile(int giorni)
+{
+    return QDate::currentDate().addDays(giorni).toString(QStringLiteral("dd/MM/yyyy"));
+}
 
 } // namespace
 
@@ -71,7 +81,7 @@ class TestFrmMain : public QObject {
         m_cartella->aggiungi(righe);
         m_cartella->impostaPolitica(elimina);
         Generale::Main();
-        frmMain* f = Generale::finestraSeEsiste();
+        frmMain* f = Avvio::finestraSeEsiste();
         if (!f)
             qFatal("the first pass made no window");
         return *f;
@@ -93,6 +103,7 @@ private slots:
         m_cartella = std::make_unique<CartellaProgramma>();
         QVERIFY(m_cartella->valida());
         m_cartella->crea();
+        Avvio::collega();
         Generale::impostaContesto({ m_cartella->percorso(), QString(), false });
         MessageBox::clearAnswers();
         MessageBox::clearShown();
@@ -170,11 +181,11 @@ private slots:
         // Centred on the screen when first shown.
         const QPoint centro = f.screen()->availableGeometry().center();
         QVERIFY2((f.frameGeometry().center() - centro).manhattanLength() <= 2,
-                 qPrintable(QStringLiteral("centre %1,%2 on a screen centred at %3,%4")
-                                .arg(f.frameGeometry().center().x())
-                                .arg(f.frameGeometry().center().y())
-                                .arg(centro.x())
-                                .arg(centro.y())));
+            qPrintable(QStringLiteral("centre %1,%2 on a screen centred at %3,%4")
+                           .arg(f.frameGeometry().center().x())
+                           .arg(f.frameGeometry().center().y())
+                           .arg(centro.x())
+                           .arg(centro.y())));
     }
 
     void controlsAtStart()
@@ -189,7 +200,8 @@ private slots:
         QCOMPARE(f.txtData->toolTip(), QStringLiteral("Immettere una data valida"));
         QCOMPARE(f.txtInizio->toolTip(), QStringLiteral("Immettere un'ora valida"));
         QCOMPARE(f.txtFine->toolTip(), QStringLiteral("Immettere un'ora valida"));
-        QCOMPARE(f.txtAnticipo->toolTip(), QStringLiteral("Immettere un valore compreso tra 1 e 30"));
+        QCOMPARE(
+            f.txtAnticipo->toolTip(), QStringLiteral("Immettere un valore compreso tra 1 e 30"));
         QCOMPARE(f.txtDescrizione->toolTip(), QStringLiteral("Immettere una descrizione"));
         QCOMPARE(f.lblPos->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
         QCOMPARE(f.lblPos->palette().color(f.lblPos->backgroundRole()), QColor(Qt::white));
@@ -198,10 +210,9 @@ private slots:
     void tabOrder()
     {
         frmMain& f = avvia({ { QStringLiteral("a"), 0 } });
-        const QStringList atteso = { "txtData",     "txtInizio",   "txtFine",     "txtAnticipo",
-                                     "txtDescrizione", "Modalità(0)", "Modalità(1)", "Modalità(2)",
-                                     "Record(0)",   "Record(1)",   "Record(2)",   "Record(3)",
-                                     "Menù(0)",     "Menù(1)",     "Menù(2)",     "chkTutti" };
+        const QStringList atteso = { "txtData", "txtInizio", "txtFine", "txtAnticipo",
+            "txtDescrizione", "Modalità(0)", "Modalità(1)", "Modalità(2)", "Record(0)", "Record(1)",
+            "Record(2)", "Record(3)", "Menù(0)", "Menù(1)", "Menù(2)", "chkTutti" };
         // Every widget that Tab can reach, in the order of the focus chain.
         QStringList catena;
         QWidget* w = f.txtData;
@@ -245,17 +256,17 @@ private slots:
     void firstDueRecordOnDisplay()
     {
         frmMain& f = avvia({ { QStringLiteral("dopodomani"), 2, 5, QStringLiteral("08:15"),
-                               QStringLiteral("09:45") },
-                             { QStringLiteral("lontano"), 40, 5 },
-                             { QStringLiteral("passato"), -3, 5, QStringLiteral("18:00") },
-                             { QStringLiteral("oggi"), 0, 7 } });
+                                 QStringLiteral("09:45") },
+            { QStringLiteral("lontano"), 40, 5 },
+            { QStringLiteral("passato"), -3, 5, QStringLiteral("18:00") },
+            { QStringLiteral("oggi"), 0, 7 } });
         QVERIFY(f.isVisible());
         // The due view, nearest first: the past one heads it.
         QCOMPARE(f.lblPos->text(), QStringLiteral("1/3"));
         QCOMPARE(f.Corrente, 1);
         QCOMPARE(testiCampi(f),
-                 QStringList({ oggiVisibile(-3), QStringLiteral("18:00"), QString(),
-                               QStringLiteral("passato"), QStringLiteral("5") }));
+            QStringList({ oggiVisibile(-3), QStringLiteral("18:00"), QString(),
+                QStringLiteral("passato"), QStringLiteral("5") }));
         QCOMPARE(f.Priorità->colore(), QColor(0, 0, 0));
         QCOMPARE(abilitati(f.Record), QList<bool>({ false, false, true, true }));
         QVERIFY(f.chkTutti->isEnabled());
@@ -264,10 +275,10 @@ private slots:
     void rowWithoutTimesAfterOneWithThem()
     {
         frmMain& f = avvia({ { QStringLiteral("con orari"), 0, 5, QStringLiteral("09:00"),
-                               QStringLiteral("10:30") },
-                             { QStringLiteral("senza orari"), 1, 5 },
-                             { QStringLiteral("di nuovo"), 2, 5, QStringLiteral("11:00"),
-                               QStringLiteral("12:00") } });
+                                 QStringLiteral("10:30") },
+            { QStringLiteral("senza orari"), 1, 5 },
+            { QStringLiteral("di nuovo"), 2, 5, QStringLiteral("11:00"),
+                QStringLiteral("12:00") } });
         QCOMPARE(f.txtInizio->text(), QStringLiteral("09:00"));
         QCOMPARE(f.txtFine->text(), QStringLiteral("10:30"));
         clicca(f.Record[2]);
@@ -285,7 +296,7 @@ private slots:
     void lastAppointmentDeletedEmptiesTheDisplay()
     {
         frmMain& f = avvia({ { QStringLiteral("unico"), 0, 5, QStringLiteral("09:00"),
-                               QStringLiteral("10:00") } });
+            QStringLiteral("10:00") } });
         QCOMPARE(f.txtDescrizione->text(), QStringLiteral("unico"));
         elimina(f);
         QCOMPARE(m_cartella->righe(), 0);
@@ -300,7 +311,7 @@ private slots:
         // The due one goes; the other is not due: nothing to show, the fields
         // keep what they showed.
         frmMain& f = avvia({ { QStringLiteral("dovuto"), 0, 5, QStringLiteral("09:00") },
-                             { QStringLiteral("lontano"), 20, 5 } });
+            { QStringLiteral("lontano"), 20, 5 } });
         const QStringList prima = testiCampi(f);
         QCOMPARE(prima.at(3), QStringLiteral("dovuto"));
         elimina(f);
@@ -315,7 +326,8 @@ private slots:
 
     void noneDueAtStart()
     {
-        frmMain& f = avvia({ { QStringLiteral("lontano"), 20, 5 }, { QStringLiteral("dopo"), 9, 3 } });
+        frmMain& f
+            = avvia({ { QStringLiteral("lontano"), 20, 5 }, { QStringLiteral("dopo"), 9, 3 } });
         QVERIFY(f.isVisible());
         QCOMPARE(Generale::rsVista.RecordCount(), 0);
         QVERIFY(f.chkTutti->isEnabled());
@@ -326,9 +338,8 @@ private slots:
 
     void mostraTutti()
     {
-        frmMain& f = avvia({ { QStringLiteral("oggi"), 0, 5 },
-                             { QStringLiteral("domani"), 1, 5 },
-                             { QStringLiteral("lontano"), 20, 5 } });
+        frmMain& f = avvia({ { QStringLiteral("oggi"), 0, 5 }, { QStringLiteral("domani"), 1, 5 },
+            { QStringLiteral("lontano"), 20, 5 } });
         QCOMPARE(f.lblPos->text(), QStringLiteral("1/2"));
         QVERIFY(f.chkTutti->isEnabled());
         clicca(f.Record[2]);
@@ -372,10 +383,11 @@ private slots:
     void oneRowView_data()
     {
         QTest::addColumn<QList<Appuntamento>>("righe");
-        QTest::newRow("a single appointment") << QList<Appuntamento> { { QStringLiteral("solo"), 1 } };
+        QTest::newRow("a single appointment")
+            << QList<Appuntamento> { { QStringLiteral("solo"), 1 } };
         QTest::newRow("one due among others")
-            << QList<Appuntamento> { { QStringLiteral("solo"), 1 }, { QStringLiteral("lontano"), 30 },
-                                     { QStringLiteral("dopo"), 12 } };
+            << QList<Appuntamento> { { QStringLiteral("solo"), 1 },
+                   { QStringLiteral("lontano"), 30 }, { QStringLiteral("dopo"), 12 } };
     }
 
     void oneRowView()

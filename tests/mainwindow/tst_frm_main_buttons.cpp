@@ -135,6 +135,40 @@ private slots:
         QCOMPARE(Capture::holder(), modifica);
     }
 
+    // A navigation button that its own click disables (">" reaching the last row) is under the
+    // pointer, highlighted: disabled, it shows its caption at rest at once.
+    void buttonDisabledUnderThePointerRests_data()
+    {
+        QTest::addColumn<int>("indice");
+        QTest::addColumn<QString>("posizione");
+        QTest::newRow("|< to the first") << 0 << QStringLiteral("1/3");
+        QTest::newRow("< to the first") << 1 << QStringLiteral("1/3");
+        QTest::newRow("> to the last") << 2 << QStringLiteral("3/3");
+        QTest::newRow(">| to the last") << 3 << QStringLiteral("3/3");
+    }
+
+    void buttonDisabledUnderThePointerRests()
+    {
+        QFETCH(int, indice);
+        QFETCH(QString, posizione);
+        avvia();
+        PulsanteTesto* p = m_p.record(indice);
+        evidenzia(p);
+        QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(6, 6));
+        QCOMPARE(m_p.posizione(), posizione);
+        QVERIFY(!p->isEnabled());
+        QVERIFY(aRiposo(p));
+        QVERIFY(inchiostroARiposo(p->snapshot()));
+        QCOMPARE(Capture::holder(), nullptr);
+
+        // Enabled again by the move the other way, it is still at rest until the pointer
+        // comes back over it.
+        const int ritorno = indice < 2 ? 2 : 1;
+        ProgrammaDiProva::clic(m_p.record(ritorno));
+        QVERIFY(p->isEnabled());
+        QVERIFY(aRiposo(p));
+    }
+
     void repaintReturnsToRest_data() { righePulsanti(); }
 
     void repaintReturnsToRest()

@@ -27,6 +27,26 @@ QString iso(const QDate& d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// The first day numbered `giorno` on or after `da`, walking month by month.
+QDate prossimoConNumero(int giorno, const QDate& da)
+{
+    for (QDate mese(da.year(), da.month(), 1);; mese = mese.addMonths(1)) {
+        const QDate d(mese.year(), mese.month(), giorno);
+        if (d.isValid() && d >= da)
+            return d;
+    }
+}
+
+// The first `giorno`/`mese` on or after `da`, walking year by year.
+QDate prossimoConGiornoEMese(int giorno, int mese, const QDate& da)
+{
+    for (int anno = da.year();; ++anno) {
+        const QDate d(anno, mese, giorno);
+        if (d.isValid() && d >= da)
+            return d;
+    }
+}
+
 } // namespace
 
 class TestFrmMainEdit : public QObject {
@@ -288,27 +308,20 @@ private slots:
     }
 
     // A text in one of the forms that names no real day is refused like a malformed one; a real
-    // day in the same forms is saved. "31" and "29/02" depend on the month and year of today.
+    // day in the same forms is saved.
     void datesThatNameNoRealDay_data()
     {
         QTest::addColumn<QString>("testo");
         QTest::addColumn<QDate>("giorno"); // invalid: no real day
 
-        const QDate oggi = QDate::currentDate();
-        const QDate il31
-            = oggi.daysInMonth() == 31 ? QDate(oggi.year(), oggi.month(), 31) : QDate();
-        const QDate il29 = QDate::isLeapYear(oggi.year()) ? QDate(oggi.year(), 2, 29) : QDate();
         // clang-format off
         QTest::newRow("00/00")                  << "00/00"      << QDate();
         QTest::newRow("00")                     << "00"         << QDate();
         QTest::newRow("00/05/2030")             << "00/05/2030" << QDate();
         QTest::newRow("15/00/2030")             << "15/00/2030" << QDate();
         QTest::newRow("31/04")                  << "31/04"      << QDate();
-        QTest::newRow("31 this month")          << "31"         << il31;
-        QTest::newRow("29/02 this year")        << "29/02"      << il29;
         QTest::newRow("29/02 of a leap year")   << "29/02/2028" << QDate(2028, 2, 29);
         QTest::newRow("29/02 of a common year") << "29/02/2027" << QDate();
-        QTest::newRow("short form, this year")  << "15/06"      << QDate(oggi.year(), 6, 15);
         // clang-format on
     }
 
@@ -337,6 +350,51 @@ private slots:
         verificaModo(true);
         QCOMPARE(box("txtData")->text(), testo);
         QCOMPARE(m_p.contenuto(), file);
+    }
+
+    // A short date names the coming day, never one that has passed: typed on the day after
+    // the date it names this year, it is next year's (or next month's), and the refresh pass
+    // right after Salva must not purge it under policy 1.
+    void shortDatesMeanTheComingDay_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QDate>("giorno");
+
+        const QDate oggi = QDate::currentDate();
+        const QDate ieri = oggi.addDays(-1);
+        const QDate domani = oggi.addDays(1);
+        // clang-format off
+        QTest::newRow("gg: today")                  << oggi.toString(u"dd")    << oggi;
+        QTest::newRow("gg/mm: today")               << oggi.toString(u"dd/MM") << oggi;
+        QTest::newRow("gg: tomorrow")               << domani.toString(u"dd")  << domani;
+        QTest::newRow("gg/mm: tomorrow")            << domani.toString(u"dd/MM") << domani;
+        QTest::newRow("gg: yesterday's number")     << ieri.toString(u"dd")
+                                                    << prossimoConNumero(ieri.day(), oggi);
+        QTest::newRow("gg/mm: yesterday")           << ieri.toString(u"dd/MM")
+                                                    << prossimoConGiornoEMese(ieri.day(), ieri.month(), oggi);
+        QTest::newRow("31")                         << "31"    << prossimoConNumero(31, oggi);
+        QTest::newRow("29/02")                      << "29/02" << prossimoConGiornoEMese(29, 2, oggi);
+        // clang-format on
+    }
+
+    void shortDatesMeanTheComingDay()
+    {
+        QFETCH(QString, testo);
+        QFETCH(QDate, giorno);
+        QVERIFY(giorno >= m_p.oggi());
+        m_p.impostaPolitica(1, 1);
+        avviaCon({ { QStringLiteral("uno"), 1 } });
+
+        ProgrammaDiProva::clic(m_p.modalità(0));
+        compila(testo, {}, {}, QStringLiteral("30"), QStringLiteral("breve"));
+        ProgrammaDiProva::clic(m_p.modalità(0));
+
+        QCOMPARE(scatoleMostrate(), QStringList());
+        verificaModo(false);
+        const QVariantMap r = rigaNelFile(QStringLiteral("breve"));
+        QCOMPARE(r.value(QStringLiteral("Data")), QVariant(iso(giorno)));
+        QCOMPARE(
+            r.value(QStringLiteral("Differenza")), QVariant(qint64(m_p.oggi().daysTo(giorno))));
     }
 
     void cancelAfterNewDiscards()

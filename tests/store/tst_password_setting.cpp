@@ -6,7 +6,7 @@
 // unlocked gnome-keyring, so the Secret Service is used for real.
 
 #include "../common/file_di_prova.h"
-#include "keyring_entry.h"
+#include "../common/keyring_entry.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
 #include "store/store_error.h"

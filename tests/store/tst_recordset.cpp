@@ -315,9 +315,17 @@ private slots:
         QTest::addColumn<QString>("testo");
         QTest::addColumn<QDate>("atteso"); // invalid: refused
 
+        // The short forms name the coming day: today's own numbers are today, yesterday's are a
+        // year away (four from a 29 February).
         const QDate oggi = QDate::currentDate();
-        QTest::newRow("gg: this month") << "07" << QDate(oggi.year(), oggi.month(), 7);
-        QTest::newRow("gg/mm: this year") << "03/11" << QDate(oggi.year(), 11, 3);
+        const QDate ieri = oggi.addDays(-1);
+        QDate traUnAnno = ieri.addYears(1);
+        if (traUnAnno.day() != ieri.day())
+            traUnAnno = ieri.addYears(4);
+        QTest::newRow("gg: today") << oggi.toString(QStringLiteral("dd")) << oggi;
+        QTest::newRow("gg/mm: today") << oggi.toString(QStringLiteral("dd/MM")) << oggi;
+        QTest::newRow("gg/mm: yesterday is next year's")
+            << ieri.toString(QStringLiteral("dd/MM")) << traUnAnno;
         QTest::newRow("gg/mm/aaaa") << "29/02/2000" << QDate(2000, 2, 29);
         QTest::newRow("leading zeros") << "01/01/0001" << QDate(1, 1, 1);
         QTest::newRow("day 0") << "00" << QDate();

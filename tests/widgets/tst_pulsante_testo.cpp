@@ -82,6 +82,7 @@ private slots:
     void disabledButtonKeepsItsCaption();
     void disabledButtonIgnoresTheMouse();
     void disablingReleasesTheCapture();
+    void disablingUnderThePointerReturnsToRest();
 
     void tabReachesTheButton();
     void keys_data();
@@ -463,6 +464,25 @@ void TestPulsanteTesto::disablingReleasesTheCapture()
     m_button->setEnabled(false);
     QCOMPARE(Capture::holder(), nullptr);
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
+}
+
+void TestPulsanteTesto::disablingUnderThePointerReturnsToRest()
+{
+    const QImage atRest = m_button->snapshot().toImage();
+    highlightByTwoMoves();
+    QSignalSpy moves(m_button, &PulsanteTesto::mouseMoveHandled);
+    m_button->setEnabled(false);
+    QApplication::processEvents();
+    QVERIFY(!m_button->isHighlighted());
+    QCOMPARE(m_button->currentColour(), QColor(0, 0, 0));
+    QCOMPARE(m_button->snapshot().toImage(), atRest);
+    // The owner redraws what belongs beside a look the pointer set (the mode buttons' "Elimina").
+    QCOMPARE(moves.size(), 1);
+
+    // Enabled again, still at rest: the pointer has to move over it first.
+    m_button->setEnabled(true);
+    QVERIFY(!m_button->isHighlighted());
+    QCOMPARE(m_button->snapshot().toImage(), atRest);
 }
 
 void TestPulsanteTesto::tabReachesTheButton()

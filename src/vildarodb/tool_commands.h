@@ -9,8 +9,12 @@ namespace VildaroDb {
 
 // Makes a new database in `cartella` with a new random password, stores the
 // password setting and says where each went. Refuses when the folder already
-// holds a database, which it leaves untouched.
-int crea(const QString& cartella);
+// holds a database, which it leaves untouched, and, unless
+// `sostituisciPassword`, when a password setting for it exists already: a
+// database moved away or a backup would no longer open. What an interrupted
+// run left (its half-made files, and a setting that only its own leftover
+// database opens) is cleaned up first.
+int crea(const QString& cartella, bool sostituisciPassword = false);
 
 // Hands the existing database in `cartella` over to this installation: reads
 // its password from the first line of standard input, checks that it opens

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QLockFile;
+class frmMain;
 
 namespace Avvio {
 
@@ -26,5 +27,12 @@ int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool 
 
 // Qt's own Italian for the standard buttons ("Sì", "No", "OK").
 void caricaTraduzioni();
+
+// Hands module Generale the program's windows (frmMain, the message boxes). esegui does it;
+// a test that runs Main by itself calls it first.
+void collega();
+
+// The main window once a pass has created it.
+frmMain* finestraSeEsiste();
 
 } // namespace Avvio

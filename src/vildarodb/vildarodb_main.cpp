@@ -1,7 +1,7 @@
 // VildaroDb: the installation tool of the appointment store.
 
 #include "store/store_error.h"
-#include "store/tool/tool_commands.h"
+#include "vildarodb/tool_commands.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -11,6 +11,11 @@ namespace {
 const char* const uso = "Uso:\n"
                         "  VildaroDb create CARTELLA        crea CARTELLA/Vildaro.dat con una "
                         "nuova password\n"
+                        "  VildaroDb create --replace-password CARTELLA\n"
+                        "                                   lo stesso, anche se una password è "
+                        "già impostata:\n"
+                        "                                   i database creati con quella non "
+                        "si apriranno più\n"
                         "  VildaroDb set-password CARTELLA  imposta la password di "
                         "CARTELLA/Vildaro.dat,\n"
                         "                                   letta dalla prima riga dello standard "
@@ -32,16 +37,22 @@ int main(int argc, char** argv)
         VildaroDb::scrivi(false, QString::fromUtf8(uso));
         return 0;
     }
-    if (argomenti.size() != 2 || argomenti[1].isEmpty()) {
+    // create alone takes an option, between the command and the folder.
+    QStringList parole = argomenti;
+    const bool sostituisci = parole.size() == 3 && parole[0] == QLatin1String("create")
+        && parole[1] == QLatin1String("--replace-password");
+    if (sostituisci)
+        parole.removeAt(1);
+    if (parole.size() != 2 || parole[1].isEmpty()) {
         VildaroDb::scrivi(true, QString::fromUtf8(uso));
         return 2;
     }
 
-    const QString& comando = argomenti[0];
-    const QString& cartella = argomenti[1];
+    const QString& comando = parole[0];
+    const QString& cartella = parole[1];
     try {
         if (comando == QLatin1String("create"))
-            return VildaroDb::crea(cartella);
+            return VildaroDb::crea(cartella, sostituisci);
         if (comando == QLatin1String("set-password"))
             return VildaroDb::impostaPassword(cartella);
         if (comando == QLatin1String("check"))

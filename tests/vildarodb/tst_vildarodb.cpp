@@ -6,15 +6,18 @@
 // private unlocked gnome-keyring takes it.
 
 #include "../common/file_di_prova.h"
-#include "keyring_entry.h"
+#include "../common/keyring_entry.h"
+#include "../common/processo_ucciso.h"
 #include "store/database.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,6 +93,24 @@ QString passwordImpostata(const QString& db)
         return {};
     const VoceDiretta voce = leggiVoce(nomeVoce(db));
     return voce.errore == QKeychain::NoError ? voce.testo : QString();
+}
+
+// What the folder holds for the program once create is done: the database,
+// and its key file where no secret store took the password.
+QStringList installazioneCompleta()
+{
+    if (conPortachiavi)
+        return { QStringLiteral("Vildaro.dat") };
+    return { QStringLiteral("Vildaro.dat"), QStringLiteral("Vildaro.key") };
+}
+
+// The engine's own verdict on the file, opened with the stored setting.
+QString integrita(const QString& db)
+{
+    sqlite3* c = ProcessoUcciso::apri(db, passwordImpostata(db));
+    const QString esito = ProcessoUcciso::integrita(c);
+    sqlite3_close_v2(c);
+    return esito;
 }
 
 // A session bus on which nothing provides the Secret Service: a desktop
@@ -205,6 +226,177 @@ private slots:
         QCOMPARE(contenuto(m_db), prima);
         QCOMPARE(passwordImpostata(m_db), impostataPrima);
         QCOMPARE(elenco(m_cartella), presentiPrima);
+    }
+
+    // A setting without its database is the password of a database that was
+    // moved away, or of a backup not yet copied back: create must not
+    // replace it without being told to.
+    void creaRifiutaImpostazioneEsistente()
+    {
+        QCOMPARE(vildaroDb({ QStringLiteral("create"), m_cartella }).codice, 0);
+        const QString copia = m_radice.filePath(QStringLiteral("copia-Vildaro.dat"));
+        QFile::remove(copia);
+        QVERIFY(QFile::rename(m_db, copia));
+        const QString impostataPrima = passwordImpostata(m_db);
+        const QStringList presentiPrima = elenco(m_cartella);
+
+        const Esito e = vildaroDb({ QStringLiteral("create"), m_cartella });
+        QCOMPARE(e.codice, 1);
+        const QString dove = conPortachiavi ? nomeVoce(m_db) : m_fileChiave;
+        QVERIFY2(e.errori.contains(dove), qPrintable(e.errori));
+        QVERIFY2(e.errori.contains(QStringLiteral("--replace-password")), qPrintable(e.errori));
+        QVERIFY2(e.errori.contains(QStringLiteral("Nulla è stato cambiato")), qPrintable(e.errori));
+        QCOMPARE(passwordImpostata(m_db), impostataPrima);
+        QCOMPARE(elenco(m_cartella), presentiPrima);
+
+        // The copy put back opens with the setting that was kept.
+        QVERIFY(QFile::rename(copia, m_db));
+        const Esito controllo = vildaroDb({ QStringLiteral("check"), m_cartella });
+        QVERIFY2(controllo.codice == 0, qPrintable(controllo.errori));
+    }
+
+    void creaSostituisceSoloSeRichiesto()
+    {
+        QCOMPARE(vildaroDb({ QStringLiteral("create"), m_cartella }).codice, 0);
+        QVERIFY(QFile::remove(m_db));
+        const QString vecchia = passwordImpostata(m_db);
+
+        const Esito e = vildaroDb(
+            { QStringLiteral("create"), QStringLiteral("--replace-password"), m_cartella });
+        QVERIFY2(e.codice == 0, qPrintable(e.errori));
+        QVERIFY2(
+            e.errori.contains(QStringLiteral("non si potranno più aprire")), qPrintable(e.errori));
+        const QString nuova = passwordImpostata(m_db);
+        QVERIFY(!nuova.isEmpty() && nuova != vecchia);
+        QVERIFY(!e.uscita.contains(nuova) && !e.errori.contains(nuova));
+        QVERIFY(!e.errori.contains(vecchia));
+        QCOMPARE(elenco(m_cartella), installazioneCompleta());
+        QCOMPARE(vildaroDb({ QStringLiteral("check"), m_cartella }).codice, 0);
+
+        // The option never replaces a database.
+        const QByteArray prima = contenuto(m_db);
+        const Esito dopo = vildaroDb(
+            { QStringLiteral("create"), QStringLiteral("--replace-password"), m_cartella });
+        QCOMPARE(dopo.codice, 1);
+        QCOMPARE(contenuto(m_db), prima);
+        QCOMPARE(passwordImpostata(m_db), nuova);
+    }
+
+    // What a create killed at some moment leaves, made here on purpose: the
+    // next create cleans it and ends with a database and its setting only.
+    void creaDopoUnaCreazioneInterrotta_data()
+    {
+        QTest::addColumn<QString>("avanzo");
+        QTest::newRow("setting stored, database not yet in place") << "impostata";
+        QTest::newRow("database half built") << "costruzione";
+        QTest::newRow("key file not yet renamed") << "chiave";
+        QTest::newRow("lock of a killed run") << "blocco";
+        QTest::newRow("temporary file of an earlier version") << "versione";
+    }
+    void creaDopoUnaCreazioneInterrotta()
+    {
+        QFETCH(QString, avanzo);
+        const QString provvisorio = m_cartella + QStringLiteral("/.Vildaro-creazione.dat");
+        if (avanzo == u"impostata") {
+            const QString password = QStringLiteral("della creazione interrotta");
+            costruisciDatabase(provvisorio, password);
+            salvaPassword(m_db, password);
+        } else if (avanzo == u"costruzione") {
+            scriviFile(provvisorio, QByteArray(3000, 'x'));
+            scriviFile(provvisorio + QStringLiteral("-wal"), QByteArray(700, 'y'));
+        } else if (avanzo == u"chiave") {
+            scriviFile(m_cartella + QStringLiteral("/.Vildaro.key-Ab12Cd"), "mezza");
+        } else if (avanzo == u"blocco") {
+            // A pid that no process has: the holder is gone.
+            scriviFile(m_cartella + QStringLiteral("/.Vildaro-creazione.lock"),
+                QByteArray("4194303\nVildaroDb\n") + QSysInfo::machineHostName().toUtf8() + '\n');
+        } else {
+            scriviFile(m_cartella + QStringLiteral("/.Vildaro-Ab12Cd.tmp"), QByteArray(4096, 'z'));
+            scriviFile(
+                m_cartella + QStringLiteral("/.Vildaro-Ab12Cd.tmp-shm"), QByteArray(64, 'z'));
+        }
+
+        const Esito e = vildaroDb({ QStringLiteral("create"), m_cartella });
+        QVERIFY2(e.codice == 0, qPrintable(e.errori));
+        QCOMPARE(elenco(m_cartella), installazioneCompleta());
+        QCOMPARE(integrita(m_db), QStringLiteral("ok"));
+        const Esito controllo = vildaroDb({ QStringLiteral("check"), m_cartella });
+        QVERIFY2(controllo.codice == 0, qPrintable(controllo.errori));
+    }
+
+    // The real tool killed outright at moments spread over its whole run:
+    // afterwards there is either no database, and a later create works and
+    // leaves exactly a database and its setting, or a whole database that
+    // its setting opens, which a later create does not touch.
+    void creaUccisaInUnMomentoQualsiasi()
+    {
+        const QString programma = QStringLiteral(VILDARO_TEST_BINARY_DIR "/VildaroDb");
+        // The quickest of a few whole runs, so that the moments cover the
+        // run's end and not only a slow first start.
+        ProcessoUcciso::Prova misura;
+        misura.fase = ProcessoUcciso::Fase::Dopo;
+        misura.finito = true;
+        misura.msInizio = 0;
+        for (int i = 0; i < 3; ++i) {
+            const QString cartella = m_cartella + QStringLiteral("-intera-%1").arg(i);
+            QDir().mkpath(cartella);
+            QElapsedTimer orologio;
+            orologio.start();
+            const auto intera = ProcessoUcciso::esegui(
+                programma, { QStringLiteral("create"), cartella }, { 60000, {} });
+            const qint64 durata = orologio.elapsed();
+            QVERIFY(intera.finito);
+            QCOMPARE(elenco(cartella), installazioneCompleta());
+            misura.msFine = misura.msFine < 0 ? durata : qMin(misura.msFine, durata);
+        }
+        qInfo("an uninterrupted create takes %lld ms", misura.msFine);
+
+        int prova = 0, nulla = 0, complete = 0, avanziTolti = 0, orfane = 0;
+        const auto provaUna = [&](const ProcessoUcciso::Momento& momento) {
+            const QString cartella = m_cartella + QStringLiteral("-%1").arg(prova++);
+            QDir().mkpath(cartella);
+            const QString db = databasePath(cartella);
+            const auto e = ProcessoUcciso::esegui(
+                programma, { QStringLiteral("create"), cartella }, momento);
+            const bool completo = QFileInfo::exists(db);
+            const QStringList lasciati = elenco(cartella);
+            [&] {
+                if (completo) {
+                    ++complete;
+                    QCOMPARE(integrita(db), QStringLiteral("ok"));
+                    const Esito controllo = vildaroDb({ QStringLiteral("check"), cartella });
+                    QVERIFY2(controllo.codice == 0, qPrintable(controllo.errori));
+                    QCOMPARE(vildaroDb({ QStringLiteral("create"), cartella }).codice, 1);
+                } else {
+                    ++nulla;
+                    // A setting that the killed run stored before its database
+                    // took its place must not block the next create.
+                    if (!passwordImpostata(db).isEmpty())
+                        ++orfane;
+                    const Esito dopo = vildaroDb({ QStringLiteral("create"), cartella });
+                    QVERIFY2(dopo.codice == 0, qPrintable(dopo.errori));
+                    if (lasciati != QStringList())
+                        ++avanziTolti;
+                    QCOMPARE(elenco(cartella), installazioneCompleta());
+                    QCOMPARE(vildaroDb({ QStringLiteral("check"), cartella }).codice, 0);
+                }
+            }();
+            qInfo("trial %d: kill at %s%s: %s; left %s", prova - 1,
+                momento.descrizione().constData(), e.finito ? " (had already ended)" : "",
+                completo ? "a whole database" : "no database", qPrintable(lasciati.join(u' ')));
+            return e.finito ? ProcessoUcciso::Fase::Dopo : ProcessoUcciso::Fase::Durante;
+        };
+        ProcessoUcciso::provaOgniMomento(misura, {}, 30, provaUna);
+        // The password is stored and the database moved into place in the
+        // last milliseconds, after the key derivation: more kills go there.
+        for (int i = 0; i < 20 && !QTest::currentTestFailed(); ++i)
+            provaUna({ misura.msFine * (80 + 2 * i) / 100, {} });
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("create killed %d times: %d whole databases, %d without a database (%d of them "
+              "with leftovers that the next create cleaned, %d with the setting already stored), 0 "
+              "corrupt, 0 lost settings",
+            prova, complete, nulla, avanziTolti, orfane);
     }
 
     void creaRifiutaCartellaMancante()

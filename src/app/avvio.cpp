@@ -1,5 +1,6 @@
-#include "startup/avvio.h"
+#include "app/avvio.h"
 
+#include "app/interfaccia_qt.h"
 #include "mainwindow/frm_main.h"
 #include "platform/fonts.h"
 #include "startup/generale.h"
@@ -13,6 +14,26 @@
 #include <QTranslator>
 
 namespace Avvio {
+
+namespace {
+
+InterfacciaQt& interfacciaQt()
+{
+    static InterfacciaQt interfaccia;
+    return interfaccia;
+}
+
+} // namespace
+
+void collega()
+{
+    Generale::impostaInterfaccia(&interfacciaQt());
+}
+
+frmMain* finestraSeEsiste()
+{
+    return interfacciaQt().finestraPrincipale();
+}
 
 QString percorsoBlocco(const QString& cartellaProgramma)
 {
@@ -53,6 +74,7 @@ int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool 
     // running on its own; the program ends through Esci or when Main shows nothing.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    collega();
     Generale::impostaContesto({ cartellaProgramma, argomenti.join(u' '), istanzaPrecedente });
     try {
         Generale::Main();
@@ -63,7 +85,7 @@ int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool 
     if (Generale::terminato())
         return Generale::codiceUscita();
 
-    frmMain* f = Generale::finestraSeEsiste();
+    frmMain* f = finestraSeEsiste();
     if (!f || !f->isVisible())
         return 0; // nothing shown: the program ends when Main returns
     const int codice = QApplication::exec();

@@ -1,4 +1,4 @@
-#include "mainwindow/input_checks.h"
+#include "inputchecks/input_checks.h"
 
 #include <QTest>
 
@@ -16,8 +16,8 @@ private slots:
     void controllaOra();
     void filtriTasti_data();
     void filtriTasti();
-    void correggiAnticipo_data();
-    void correggiAnticipo();
+    void correggiCifre_data();
+    void correggiCifre();
     void digitazioneAnticipo_data();
     void digitazioneAnticipo();
 };
@@ -248,15 +248,20 @@ void TestInputChecks::filtriTasti()
     QFETCH(bool, perAnticipo);
 
     QCOMPARE(tastoAmmessoData(tasto), perData);
-    QCOMPARE(tastoAmmessoAnticipo(tasto), perAnticipo);
+    QCOMPARE(tastoAmmessoCifre(tasto), perAnticipo);
 }
 
-void TestInputChecks::correggiAnticipo_data()
+void TestInputChecks::correggiCifre_data()
 {
     QTest::addColumn<QString>("testo");
+    QTest::addColumn<int>("massimo");
     QTest::addColumn<QString>("corretto");
     const auto riga = [](const char* nome, const QString& testo, const QString& corretto) {
-        QTest::newRow(nome) << testo << corretto;
+        QTest::newRow(nome) << testo << anticipoMassimo << corretto;
+    };
+    // The purge delay's box: the same rule with its own maximum.
+    const auto rigaGiorni = [](const char* nome, const QString& testo, const QString& corretto) {
+        QTest::newRow(nome) << testo << giorniMassimi << corretto;
     };
 
     riga("vuoto resta vuoto", "", "");
@@ -282,17 +287,25 @@ void TestInputChecks::correggiAnticipo_data()
     riga("incollato senza cifre", "abc", "");
     riga("incollato solo zero e lettere", "x0y", "1");
     riga("cifre non latine tolte", QString(QChar(0x0661)) + u'2', "2");
+    rigaGiorni("giorni: 10 al limite", "10", "10");
+    rigaGiorni("giorni: 15 diventa 10", "15", "10");
+    rigaGiorni("giorni: 11 appena oltre", "11", "10");
+    rigaGiorni("giorni: 9 resta", "9", "9");
+    rigaGiorni("giorni: 0 diventa 1", "0", "1");
+    rigaGiorni("giorni: 010 vale 10", "010", "010");
+    rigaGiorni("giorni: oltre ogni intero", QString(40, u'9'), "10");
 }
 
-void TestInputChecks::correggiAnticipo()
+void TestInputChecks::correggiCifre()
 {
     QFETCH(QString, testo);
+    QFETCH(int, massimo);
     QFETCH(QString, corretto);
 
-    QCOMPARE(::correggiAnticipo(testo), corretto);
+    QCOMPARE(::correggiCifre(testo, massimo), corretto);
     // The box raises its change event again after the replacement; that second pass must
     // leave the text alone.
-    QCOMPARE(::correggiAnticipo(corretto), corretto);
+    QCOMPARE(::correggiCifre(corretto, massimo), corretto);
 }
 
 void TestInputChecks::digitazioneAnticipo_data()
@@ -320,8 +333,8 @@ void TestInputChecks::digitazioneAnticipo()
 
     QString box;
     for (const QChar tasto : tasti) {
-        if (tastoAmmessoAnticipo(tasto))
-            box = ::correggiAnticipo(box + tasto);
+        if (tastoAmmessoCifre(tasto))
+            box = ::correggiCifre(box + tasto, anticipoMassimo);
     }
     QCOMPARE(box, testo);
 }

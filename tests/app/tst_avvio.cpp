@@ -7,9 +7,9 @@
 
 #include "../common/cartella_programma.h"
 
+#include "app/avvio.h"
 #include "mainwindow/frm_main.h"
 #include "platform/message_box.h"
-#include "startup/avvio.h"
 #include "startup/generale.h"
 
 #include <QApplication>
@@ -79,9 +79,9 @@ public:
         const QByteArray k = password.toUtf8();
         sqlite3_key(m_db, k.constData(), k.size());
         m_preso = sqlite3_exec(m_db,
-                               "PRAGMA locking_mode = EXCLUSIVE; BEGIN IMMEDIATE; "
-                               "UPDATE Config SET Elimina = Elimina;",
-                               nullptr, nullptr, nullptr)
+                      "PRAGMA locking_mode = EXCLUSIVE; BEGIN IMMEDIATE; "
+                      "UPDATE Config SET Elimina = Elimina;",
+                      nullptr, nullptr, nullptr)
             == SQLITE_OK;
     }
     ~BloccoFile()
@@ -249,7 +249,7 @@ private slots:
         QCOMPARE(box[0].text, testoAltraIstanza);
         QCOMPARE(box[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(Generale::terminato());
-        QCOMPARE(Generale::finestraSeEsiste(), nullptr);
+        QCOMPARE(Avvio::finestraSeEsiste(), nullptr);
         QVERIFY(!Generale::dbImpegni.isOpen());
         // Refused before the database was opened: no count rewritten, nothing purged.
         QCOMPARE(m_cartella->contenuto(), prima);
@@ -259,10 +259,14 @@ private slots:
     {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("causa");
-        QTest::newRow("missing file") << "missing" << "il file non esiste";
-        QTest::newRow("wrong password") << "password" << "la password non è corretta";
-        QTest::newRow("not a database") << "garbage" << "non è un database di Vildaro";
-        QTest::newRow("locked by another program") << "locked" << "bloccato da un altro programma";
+        QTest::newRow("missing file") << "missing"
+                                      << "il file non esiste";
+        QTest::newRow("wrong password") << "password"
+                                        << "la password non è corretta";
+        QTest::newRow("not a database") << "garbage"
+                                        << "non è un database di Vildaro";
+        QTest::newRow("locked by another program") << "locked"
+                                                   << "bloccato da un altro programma";
     }
 
     void startFailure()
@@ -285,7 +289,8 @@ private slots:
             if (caso == u"password")
                 m_cartella->scriviChiave(QStringLiteral("un'altra"));
             if (caso == u"locked") {
-                blocco = std::make_unique<BloccoFile>(m_cartella->database(), CartellaProgramma::password());
+                blocco = std::make_unique<BloccoFile>(
+                    m_cartella->database(), CartellaProgramma::password());
                 QVERIFY(blocco->preso());
             }
         }
@@ -315,7 +320,7 @@ private slots:
         QVERIFY(stato != 0);
         QVERIFY(Generale::terminato());
         QCOMPARE(osserva.mostrate, 0);
-        QVERIFY(!Generale::finestraSeEsiste() || !Generale::finestraSeEsiste()->isVisible());
+        QVERIFY(!Avvio::finestraSeEsiste() || !Avvio::finestraSeEsiste()->isVisible());
         QCOMPARE(m_cartella->contenuto(), prima);
     }
 
@@ -326,7 +331,7 @@ private slots:
         bool visibile = false;
         OsservaMostra osserva;
         QTimer::singleShot(0, qApp, [&] {
-            frmMain* f = Generale::finestraSeEsiste();
+            frmMain* f = Avvio::finestraSeEsiste();
             visibile = f && f->isVisible();
             Generale::Esci();
         });
@@ -345,7 +350,7 @@ private slots:
         // Returns by itself: the hidden window does not keep the program running.
         QCOMPARE(Avvio::esegui(m_cartella->percorso(), {}, false), 0);
         QCOMPARE(m_cartella->righe(), 0);
-        frmMain* f = Generale::finestraSeEsiste();
+        frmMain* f = Avvio::finestraSeEsiste();
         QVERIFY2(f, "the pass read the check box, which creates the window");
         QVERIFY(!f->isVisible());
         QCOMPARE(osserva.mostrate, 0);
@@ -360,7 +365,7 @@ private slots:
         const QByteArray prima = m_cartella->contenuto();
         OsservaMostra osserva;
         QCOMPARE(Avvio::esegui(m_cartella->percorso(), {}, false), 0);
-        QCOMPARE(Generale::finestraSeEsiste(), nullptr);
+        QCOMPARE(Avvio::finestraSeEsiste(), nullptr);
         QCOMPARE(osserva.mostrate, 0);
         QVERIFY(MessageBox::shown().isEmpty());
         QCOMPARE(m_cartella->contenuto(), prima);
@@ -371,8 +376,8 @@ private slots:
     {
         QTest::addColumn<QList<Appuntamento>>("righe");
         QTest::newRow("empty database") << QList<Appuntamento>();
-        QTest::newRow("everything purged")
-            << QList<Appuntamento> { { QStringLiteral("ieri"), -1 }, { QStringLiteral("prima"), -9 } };
+        QTest::newRow("everything purged") << QList<Appuntamento> { { QStringLiteral("ieri"), -1 },
+            { QStringLiteral("prima"), -9 } };
     }
 
     void programEndsByItselfWhenItShowsNothing()
@@ -413,8 +418,8 @@ private slots:
         // The first line is the program's own; the platform may add its notes after.
         const QString prima = QString::fromUtf8(errore).section(u'\n', 0, 0);
         QCOMPARE(prima,
-                 QStringLiteral("Vildaro: Impossibile aprire il database «%1»: il file non esiste.")
-                     .arg(m_cartella->database()));
+            QStringLiteral("Vildaro: Impossibile aprire il database «%1»: il file non esiste.")
+                .arg(m_cartella->database()));
         QVERIFY2(attende, "ended without waiting on its box");
     }
 };

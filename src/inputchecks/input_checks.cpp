@@ -1,10 +1,9 @@
-#include "mainwindow/input_checks.h"
+#include "inputchecks/input_checks.h"
 
 namespace {
 
 constexpr char16_t separatoreData = u'/';
 constexpr char16_t separatoreOra = u':';
-constexpr int anticipoMassimo = 30;
 
 bool cifra(QChar c)
 {
@@ -140,13 +139,14 @@ bool tastoAmmessoData(QChar tasto)
     return tasto == separatoreData || cifra(tasto);
 }
 
-bool tastoAmmessoAnticipo(QChar tasto)
+bool tastoAmmessoCifre(QChar tasto)
 {
     return cifra(tasto);
 }
 
-QString correggiAnticipo(const QString& testo)
+QString correggiCifre(const QString& testo, int massimo)
 {
+    Q_ASSERT(massimo >= 1 && massimo <= 99);
     QString cifre;
     cifre.reserve(testo.size());
     for (const QChar c : testo) {
@@ -163,9 +163,9 @@ QString correggiAnticipo(const QString& testo)
         ++zeriIniziali;
     const QStringView significative = QStringView(cifre).mid(zeriIniziali);
     const bool oltreMassimo = significative.size() > 2
-        || (!significative.isEmpty() && *convertiIntero16(significative) > anticipoMassimo);
+        || (!significative.isEmpty() && *convertiIntero16(significative) > massimo);
     if (oltreMassimo)
-        return QString::number(anticipoMassimo);
+        return QString::number(massimo);
 
     // Only the exact text "0" is raised; "00" is left as typed.
     if (cifre == u"0")

@@ -1,15 +1,18 @@
-#include "store/tool/tool_commands.h"
+#include "vildarodb/tool_commands.h"
 
 #include "store/database.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -58,6 +61,113 @@ bool cartellaUsabile(const QString& cartella)
     else
         return true;
     return false;
+}
+
+// The lock of a creation in progress: a lock the kernel drops when its holder
+// ends, however it ends, so a killed run never blocks the next one. The file
+// goes once the creation is over.
+class BloccoCreazione {
+public:
+    explicit BloccoCreazione(const QString& cartella)
+        : m_percorso(
+            QFile::encodeName(QDir(cartella).filePath(QStringLiteral(".Vildaro-creazione.lock"))))
+    {
+        m_fd = ::open(m_percorso.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~BloccoCreazione()
+    {
+        if (m_fd >= 0) {
+            ::unlink(m_percorso.constData());
+            ::close(m_fd);
+        }
+    }
+    BloccoCreazione(const BloccoCreazione&) = delete;
+    BloccoCreazione& operator=(const BloccoCreazione&) = delete;
+    bool preso() const { return m_fd >= 0; }
+
+private:
+    QByteArray m_percorso;
+    int m_fd = -1;
+};
+
+// Where create builds the new database before it takes its place.
+QString percorsoProvvisorio(const QString& cartella)
+{
+    return QDir(cartella).filePath(QStringLiteral(".Vildaro-creazione.dat"));
+}
+
+// What a killed create leaves behind: its database under construction (also
+// under the random names of earlier versions) and a key file not yet renamed.
+QStringList avanzi(const QString& cartella)
+{
+    const QDir dir(cartella);
+    QStringList trovati;
+    const QStringList nomi = dir.entryList(
+        { QStringLiteral(".Vildaro-creazione.dat*"), QStringLiteral(".Vildaro-??????.tmp*"),
+            QStringLiteral(".Vildaro.key-??????") },
+        QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& nome : nomi)
+        trovati.append(dir.filePath(nome));
+    return trovati;
+}
+
+void togliAvanzi(const QString& cartella)
+{
+    for (const QString& avanzo : avanzi(cartella))
+        QFile::remove(avanzo);
+}
+
+// Whether the stored setting is the one a killed create wrote: it opens
+// that run's leftover database, which nothing else was ever keyed with.
+bool lasciataDaCreazioneInterrotta(const QString& cartella, const QString& dbPath)
+{
+    QString password;
+    if (!Store::saltaSeFallisce([&] { password = Store::leggiPassword(dbPath); }))
+        return false;
+    for (const QString& avanzo : avanzi(cartella)) {
+        const bool compagno = avanzo.endsWith(QStringLiteral("-wal"))
+            || avanzo.endsWith(QStringLiteral("-shm"))
+            || avanzo.endsWith(QStringLiteral("-journal"));
+        if (compagno || avanzo.contains(QStringLiteral(".Vildaro.key-")))
+            continue;
+        if (Store::saltaSeFallisce([&] {
+                Store::Database db
+                    = Store::OpenDatabase(avanzo, false, false, Store::connectString(password));
+                db.Close();
+            }))
+            return true;
+    }
+    return false;
+}
+
+QString descriviImpostazioni(const QString& dbPath, const Store::ImpostazioniEsistenti& e)
+{
+    QStringList dove;
+    if (e.fileChiave)
+        dove.append(
+            QStringLiteral("nel file %1").arg(virgolette(Store::percorsoFileChiave(dbPath))));
+    if (e.portachiavi)
+        dove.append(QStringLiteral("nel portachiavi del desktop (servizio %1, voce %2)")
+                        .arg(virgolette(QString::fromLatin1(Store::servizioPortachiavi)),
+                            virgolette(Store::vocePortachiavi(dbPath))));
+    return dove.join(QStringLiteral(" e "));
+}
+
+QString rifiutoImpostazioneEsistente(
+    const QString& cartella, const QString& dbPath, const Store::ImpostazioniEsistenti& e)
+{
+    return QStringLiteral(
+        "Il database %1 non c'è, ma una sua password è già impostata %2: forse il "
+        "database è stato spostato o non è ancora stato ricopiato. Nulla è stato "
+        "cambiato. Se il database c'è altrove, rimetterlo al suo posto. Per crearne "
+        "uno nuovo con una nuova password usare «VildaroDb create --replace-password "
+        "%3»: i database creati con la vecchia password, e ogni loro copia, non si "
+        "potranno più aprire.")
+        .arg(virgolette(dbPath), descriviImpostazioni(dbPath, e), cartella);
 }
 
 // Opens the file as the program does: both tables and the settings row.
@@ -162,11 +272,20 @@ void scrivi(bool errore, const QString& testo)
     std::fflush(flusso);
 }
 
-int crea(const QString& cartella)
+int crea(const QString& cartella, bool sostituisciPassword)
 {
     const QString dbPath = Store::databasePath(cartella);
     if (!cartellaUsabile(cartella))
         return 1;
+    // One creation at a time in a folder: a second one would clean up the
+    // first one's files as leftovers.
+    const BloccoCreazione blocco(cartella);
+    if (!blocco.preso()) {
+        scrivi(true,
+            QStringLiteral("Nella cartella %1 è già in corso un'altra creazione del database.")
+                .arg(virgolette(cartella)));
+        return 1;
+    }
     if (esisteVoce(dbPath)) {
         scrivi(true,
             QStringLiteral("Il database %1 esiste già e non viene toccato. Per "
@@ -176,22 +295,50 @@ int crea(const QString& cartella)
         return 1;
     }
 
+    const QString provvisorio = percorsoProvvisorio(cartella);
+    const Store::ImpostazioniEsistenti esistenti = Store::cercaImpostazioni(dbPath);
+    if (esistenti.almenoUna()) {
+        if (lasciataDaCreazioneInterrotta(cartella, dbPath)) {
+            // The setting of a run that died before its database was in
+            // place: nothing can open with it but that run's leftover.
+            Store::togliPassword(dbPath);
+        } else if (!sostituisciPassword) {
+            scrivi(true, rifiutoImpostazioneEsistente(cartella, dbPath, esistenti));
+            return 1;
+        } else {
+            scrivi(true,
+                QStringLiteral("Attenzione: la password impostata %1 viene sostituita. I "
+                               "database creati con la vecchia password, e ogni loro copia, "
+                               "non si potranno più aprire.")
+                    .arg(descriviImpostazioni(dbPath, esistenti)));
+        }
+    }
+    togliAvanzi(cartella);
+
+    // The database is whole and on disk before its setting is stored, and
+    // takes its place only after: a run killed at any moment leaves either
+    // no database or one that its setting opens.
+    const QString password = Store::generaPassword();
+    Store::costruisciDatabase(provvisorio, password);
     const QString fileChiave = Store::percorsoFileChiave(dbPath);
     const bool fileChiavePrima = esisteVoce(fileChiave);
-    const QString password = Store::generaPassword();
-    const Store::PasswordSalvata salvata = Store::salvaPassword(dbPath, password);
+    Store::PasswordSalvata salvata;
     try {
-        Store::creaDatabase(dbPath, password);
+        salvata = Store::salvaPassword(dbPath, password);
+    } catch (const Store::StoreError&) {
+        Store::togliFileDatabase(provvisorio);
+        throw;
+    }
+    try {
+        Store::mettiAlSuoPosto(provvisorio, dbPath);
     } catch (const Store::StoreError& e) {
+        Store::togliFileDatabase(provvisorio);
         QString resto;
-        if (salvata.dove == DovePassword::FileChiave && !fileChiavePrima
-            && QFile::remove(fileChiave))
-            resto = QStringLiteral(" Il file %1 appena scritto è stato tolto.")
-                        .arg(virgolette(fileChiave));
-        else if (salvata.dove == DovePassword::Portachiavi)
-            resto = QStringLiteral(" La voce %1 del portachiavi resta, senza uso: la prossima "
-                                   "creazione la sostituisce.")
-                        .arg(virgolette(Store::vocePortachiavi(dbPath)));
+        if (!esistenti.almenoUna()
+            || (salvata.dove == DovePassword::FileChiave && !fileChiavePrima)) {
+            if (Store::saltaSeFallisce([&] { Store::togliPassword(dbPath); }))
+                resto = QStringLiteral(" La password appena salvata è stata tolta.");
+        }
         scrivi(true, e.message() + resto);
         return 1;
     }

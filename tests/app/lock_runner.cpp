@@ -7,7 +7,7 @@
 // It says "preso" when it holds the lock and "occupato" when another instance
 // does, then waits.
 
-#include "startup/avvio.h"
+#include "app/avvio.h"
 
 #include <QCoreApplication>
 #include <QLockFile>

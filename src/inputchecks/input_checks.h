@@ -1,9 +1,9 @@
 #pragma once
 
-// The checks that the main window applies to what the user types: the key filters of the date
-// and advance-days boxes, the clamp of the advance-days box, and the date and time checks that
-// run before an appointment is saved. All of them are plain functions of text so that the
-// window, the tests and the fuzzer share one definition.
+// The checks that the windows apply to what the user types: the key filters of the date box and
+// of the digit boxes, the clamp of a digit box (the advance days, the purge delay), and the date
+// and time checks that run before an appointment is saved. All of them are plain functions of text
+// so that the window, the tests and the fuzzer share one definition.
 
 #include <QChar>
 #include <QString>
@@ -33,11 +33,16 @@ bool ControllaOra(const QString& testo);
 // backspace included, are dropped as well.
 bool tastoAmmessoData(QChar tasto);
 
-// Key filter of the advance-days box: the digits (codes 48 to 57) only.
-bool tastoAmmessoAnticipo(QChar tasto);
+// Key filter of a digit box (advance days, purge delay): the digits (codes 48 to 57) only.
+bool tastoAmmessoCifre(QChar tasto);
 
-// The text that the advance-days box must hold after a change to `testo`. Anything that is not a
-// digit is removed first (pasted text never went through the key filter); then a value above 30,
-// however many digits it has, becomes "30" and the exact text "0" becomes "1". Every other text,
-// the empty one and "00" included, is kept. Applying it to its own result changes nothing.
-QString correggiAnticipo(const QString& testo);
+// The largest advance notice in days, and the largest purge delay.
+inline constexpr int anticipoMassimo = 30;
+inline constexpr int giorniMassimi = 10;
+
+// The text that a digit box with this `massimo` (1 to 99) must hold after a change to `testo`.
+// Anything that is not a digit is removed first (pasted text never went through the key filter);
+// then a value above `massimo`, however many digits it has, becomes `massimo` and the exact text
+// "0" becomes "1". Every other text, the empty one and "00" included, is kept. Applying it to its
+// own result changes nothing.
+QString correggiCifre(const QString& testo, int massimo);

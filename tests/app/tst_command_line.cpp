@@ -4,7 +4,7 @@
 
 #include "../common/programma_di_prova.h"
 
-#include "startup/avvio.h"
+#include "app/avvio.h"
 
 #include <QPushButton>
 #include <QTest>

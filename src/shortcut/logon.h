@@ -1,0 +1,43 @@
+#pragma once
+
+// Vildaro's own shortcuts on top of the shortcut interface: the program's icon and the logon
+// shortcut "Vildaro" of the settings dialog. The dialog calls them like this:
+//
+//     std::filesystem::path percorso;
+//     const auto ultima = shortcut::DirStartup(percorso); // "autostart"; percorso: the full path
+//     PercorsoStartup = QString::fromStdU16String(percorso.u16string());
+//
+//     const std::filesystem::path
+//     eseguibile(QCoreApplication::applicationFilePath().toStdU16String());
+//     shortcut::creaCollegamentoAvvio(eseguibile); // "Esegui all'avvio" checked; may throw
+//     shortcut::rimuoviCollegamentoAvvio();        // box clear; never fails
+
+#include <filesystem>
+#include <string_view>
+
+namespace shortcut {
+
+// The name of the logon shortcut (Vildaro.desktop, Vildaro.lnk).
+inline constexpr std::string_view nomeCollegamentoAvvio = "Vildaro";
+
+// The file name of the program's icon, installed beside the executable.
+inline constexpr std::string_view nomeIcona = "Vildaro.svg";
+
+// The icon a shortcut to the program shows: the Vildaro.svg beside the executable on freedesktop
+// (empty when there is none, so that the desktop shows its default); the executable's own icon on
+// Windows.
+std::filesystem::path iconaProgramma(const std::filesystem::path& eseguibile);
+
+// Returns the last component of the Startup folder's path ("autostart" on freedesktop, "Startup"
+// on Windows) and stores the full path in PercorsoStartup. Both are empty when the system cannot
+// name the folder. The folder is created when missing.
+std::filesystem::path DirStartup(std::filesystem::path& PercorsoStartup);
+
+// Makes the shortcut "Vildaro" in the Startup folder, starting eseguibile with no arguments.
+// Throws as shortcut::create does, and std::system_error when there is no Startup folder.
+void creaCollegamentoAvvio(const std::filesystem::path& eseguibile);
+
+// Deletes the shortcut "Vildaro" of the Startup folder, ignoring every failure.
+void rimuoviCollegamentoAvvio() noexcept;
+
+} // namespace shortcut

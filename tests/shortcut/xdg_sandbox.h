@@ -1,0 +1,72 @@
+#pragma once
+
+// The user's XDG base folders pointed into a temporary folder for one test, and put back after.
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class XdgSandbox {
+public:
+    XdgSandbox()
+        : m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
+        , m_oldData(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome()));
+    }
+    ~XdgSandbox()
+    {
+        qputenv("XDG_CONFIG_HOME", m_oldConfig);
+        qputenv("XDG_DATA_HOME", m_oldData);
+    }
+    XdgSandbox(const XdgSandbox&) = delete;
+    XdgSandbox& operator=(const XdgSandbox&) = delete;
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString root() const { return m_dir.path(); }
+    QString configHome() const { return m_dir.filePath(QStringLiteral("config")); }
+    QString dataHome() const { return m_dir.filePath(QStringLiteral("data")); }
+    QString autostart() const { return configHome() + QStringLiteral("/autostart"); }
+    QString applications() const { return dataHome() + QStringLiteral("/applications"); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldConfig;
+    QByteArray m_oldData;
+};
+
+inline std::filesystem::path toPath(const QString& text)
+{
+    return std::filesystem::path(text.toStdU16String());
+}
+
+inline QString toQString(const std::filesystem::path& path)
+{
+    return QString::fromStdU16String(path.u16string());
+}
+
+inline std::vector<std::string> toStrings(const QStringList& list)
+{
+    std::vector<std::string> strings;
+    for (const QString& text : list) {
+        strings.push_back(text.toStdString());
+    }
+    return strings;
+}
+
+inline QStringList toList(const std::vector<std::string>& strings)
+{
+    QStringList list;
+    for (const std::string& text : strings) {
+        list << QString::fromStdString(text);
+    }
+    return list;
+}

@@ -1,0 +1,84 @@
+// The fixed window that every form of the program is: its size from twips, no close, minimize
+// or maximize button, a close request routed or ignored, centred once, and the modal run that
+// waits for the window to be closed by its own buttons.
+
+#include "widgets/finestra_fissa.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+class TestFinestraFissa : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sizeAndButtons()
+    {
+        FinestraFissa f(4680, 2505);
+        QCOMPARE(f.size(), QSize(312, 167));
+        QCOMPARE(f.minimumSize(), f.maximumSize());
+        const Qt::WindowFlags flags = f.windowFlags();
+        QVERIFY(flags.testFlag(Qt::Window));
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    }
+
+    void closeRequestIsIgnoredWithoutAnOwnerAction()
+    {
+        FinestraFissa f(1500, 1500);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(!f.close());
+        QVERIFY(f.isVisible());
+    }
+
+    void closeRequestGoesToTheOwner()
+    {
+        FinestraFissa f(1500, 1500);
+        int richieste = 0;
+        f.seRichiestaChiusura([&] { ++richieste; });
+        f.show();
+        QVERIFY(!f.close());
+        QCOMPARE(richieste, 1);
+        QVERIFY(f.isVisible());
+    }
+
+    // Centred the first time; a window the user moved stays where it was put when shown again.
+    void centredOnFirstShowOnly()
+    {
+        FinestraFissa f(3000, 1500);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const QPoint centro = f.screen()->availableGeometry().center();
+        QVERIFY2((f.frameGeometry().center() - centro).manhattanLength() <= 2,
+            qPrintable(QStringLiteral("centre at %1,%2")
+                           .arg(f.frameGeometry().center().x())
+                           .arg(f.frameGeometry().center().y())));
+        f.hide();
+        f.move(10, 20);
+        f.show();
+        QCOMPARE(f.pos(), QPoint(10, 20));
+    }
+
+    // The modal run returns once the window's own button closes it, and is modal meanwhile.
+    void modalRunEndsWhenClosed()
+    {
+        FinestraFissa f(1500, 1500);
+        bool modaleDurante = false;
+        QTimer::singleShot(0, &f, [&] {
+            modaleDurante = QApplication::activeModalWidget() == &f;
+            f.chiudiModale();
+        });
+        f.eseguiModale();
+        QVERIFY(modaleDurante);
+        QVERIFY(!f.isVisible());
+    }
+};
+
+QTEST_MAIN(TestFinestraFissa)
+#include "tst_finestra_fissa.moc"
