@@ -10,7 +10,8 @@ Generale::FinestraPrincipale& InterfacciaQt::finestra()
 {
     if (!m_finestra)
         m_finestra = new frmMain({ [] { Generale::Main(); }, [] { Generale::Esci(); },
-            [](const Store::StoreError& errore) { Generale::terminaPerErrore(errore); } });
+            [](const Store::StoreError& errore) { Generale::terminaPerErrore(errore); },
+            [] { return Generale::oggi(); } });
     return *m_finestra;
 }
 

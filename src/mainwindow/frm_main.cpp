@@ -2,12 +2,14 @@
 
 #include "about/frm_info.h"
 #include "inputchecks/input_checks.h"
+#include "inputchecks/salvataggio.h"
 #include "mainwindow/icona.h"
 #include "mainwindow/indicatore_priorita.h"
 #include "platform/message_box.h"
 #include "startup/refresh_pass.h"
 #include "store/date_text.h"
 #include "settings/frm_config.h"
+#include "store/schema.h"
 #include "widgets/casella_cifre.h"
 #include "widgets/controlli.h"
 #include "widgets/pulsante_menu.h"
@@ -25,22 +27,6 @@ using Controlli::pulsante;
 using Platform::MessageBox;
 using Store::saltaSeFallisce;
 using Twip::rettangolo;
-
-namespace {
-
-const QString campoIdentificativo = QStringLiteral("ID Impegni");
-
-const QString messaggioData = QStringLiteral(
-    "E' necessario immettere una data in uno dei seguenti formati:\r\ngg\r\ngg/mm\r\ngg/mm/aaaa");
-const QString messaggioAnticipo = QStringLiteral("E' necessario i giorni d'anticipo di notifica");
-const QString messaggioInizio
-    = QStringLiteral("E' necessario immettere un'ora di inizio in uno dei seguenti formati:\r\n"
-                     "[nessuna immissione]\r\nhh\r\nhh:mm");
-const QString messaggioFine
-    = QStringLiteral("E' necessario immettere un'ora di fine in uno dei seguenti formati:\r\n"
-                     "[nessuna immissione]\r\nhh\r\nhh:mm");
-
-} // namespace
 
 frmMain::frmMain(Collegamenti collegamenti, QWidget* parent)
     : FinestraFissa(4875, 2325, parent)
@@ -278,16 +264,15 @@ void frmMain::Aggiorna()
             return Store::testoVisibile(v.toDate());
         return v.isNull() ? QString() : v.toString();
     };
-    saltaSeFallisce([&] { txtData->setText(testo(QStringLiteral("Data"))); });
-    saltaSeFallisce([&] { txtInizio->setText(testo(QStringLiteral("OraInizio"))); });
-    saltaSeFallisce([&] { txtFine->setText(testo(QStringLiteral("OraFine"))); });
-    saltaSeFallisce([&] { txtDescrizione->setText(testo(QStringLiteral("Descrizione"))); });
-    saltaSeFallisce([&] { txtAnticipo->setText(testo(QStringLiteral("Anticipo"))); });
+    saltaSeFallisce([&] { txtData->setText(testo(Store::Campo::Data)); });
+    saltaSeFallisce([&] { txtInizio->setText(testo(Store::Campo::OraInizio)); });
+    saltaSeFallisce([&] { txtFine->setText(testo(Store::Campo::OraFine)); });
+    saltaSeFallisce([&] { txtDescrizione->setText(testo(Store::Campo::Descrizione)); });
+    saltaSeFallisce([&] { txtAnticipo->setText(testo(Store::Campo::Anticipo)); });
 
     // Nothing to show (an empty view) shows no urgency rather than "today".
-    if (!saltaSeFallisce([&] {
-            Priorità->mostraConteggio(rsVista.Fields(QStringLiteral("Differenza")).Value());
-        }))
+    if (!saltaSeFallisce(
+            [&] { Priorità->mostraConteggio(rsVista.Fields(Store::Campo::Differenza).Value()); }))
         Priorità->mostraNessuno();
 
     saltaSeFallisce(
@@ -373,8 +358,8 @@ void frmMain::localizza()
     try {
         rsImpegni.MoveFirst();
         while (!rsImpegni.Eof()) {
-            if (rsImpegni.Fields(campoIdentificativo).Value()
-                == rsVista.Fields(campoIdentificativo).Value())
+            if (rsImpegni.Fields(Store::Campo::IdImpegni).Value()
+                == rsVista.Fields(Store::Campo::IdImpegni).Value())
                 break;
             rsImpegni.MoveNext();
         }
@@ -434,39 +419,15 @@ void frmMain::entraInModifica(int indice)
 // The checks, then the write. False keeps edit mode and what was typed.
 bool frmMain::salva()
 {
-    if (!ControllaData() || !Store::dataDaTesto(txtData->text(), QDate::currentDate())) {
-        // A text in one of the forms that names no real day ("31/04") is
-        // refused here too, rather than stored as an appointment without a date.
-        MessageBox::exclamation(this, QStringLiteral("Errore"), messaggioData);
+    const Immissione immissione { txtData->text(), txtInizio->text(), txtFine->text(),
+        txtAnticipo->text(), txtDescrizione->text() };
+    const QDate oggi = m_collegamenti.oggi();
+    if (const auto errore = primoErrore(immissione, oggi)) {
+        MessageBox::exclamation(this, QStringLiteral("Errore"), messaggioDi(*errore));
         return false;
     }
-    if (txtAnticipo->text().isEmpty()) {
-        MessageBox::exclamation(this, QStringLiteral("Errore"), messaggioAnticipo);
-        return false;
-    }
-    if (!txtInizio->text().isEmpty() && !ControllaOra(txtInizio->text())) {
-        MessageBox::exclamation(this, QStringLiteral("Errore"), messaggioInizio);
-        return false;
-    }
-    if (!txtFine->text().isEmpty() && !ControllaOra(txtFine->text())) {
-        MessageBox::exclamation(this, QStringLiteral("Errore"), messaggioFine);
-        return false;
-    }
-
-    using Generale::rsImpegni;
     try {
-        if (InModifica)
-            rsImpegni.Edit();
-        else
-            rsImpegni.AddNew();
-        rsImpegni.Collect(QStringLiteral("Data"), txtData->text());
-        if (!txtInizio->text().isEmpty())
-            rsImpegni.Collect(QStringLiteral("OraInizio"), txtInizio->text());
-        if (!txtFine->text().isEmpty())
-            rsImpegni.Collect(QStringLiteral("OraFine"), txtFine->text());
-        rsImpegni.Collect(QStringLiteral("Anticipo"), txtAnticipo->text());
-        rsImpegni.Collect(QStringLiteral("Descrizione"), txtDescrizione->text());
-        rsImpegni.Update();
+        scriviAppuntamento(Generale::rsImpegni, immissione, InModifica, oggi);
     } catch (const Store::StoreError& e) {
         // A write that did not happen is no save: say so, and keep what the
         // user typed in edit mode.

@@ -4,6 +4,7 @@
 #include "store/store_error.h"
 #include "widgets/finestra_fissa.h"
 
+#include <QDate>
 #include <QList>
 
 #include <functional>
@@ -27,6 +28,8 @@ public:
         std::function<void()> Main;
         std::function<void()> Esci;
         std::function<void(const Store::StoreError&)> terminaPerErrore;
+        // The program's clock, read once per save.
+        std::function<QDate()> oggi;
     };
 
     explicit frmMain(Collegamenti collegamenti, QWidget* parent = nullptr);

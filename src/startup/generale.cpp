@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 
-#include <cassert>
 #include <cstdio>
 
 namespace Generale {
@@ -111,6 +110,16 @@ const Contesto& contesto()
     return g_contesto;
 }
 
+QDate dataDiSistema()
+{
+    return QDate::currentDate();
+}
+
+QDate oggi()
+{
+    return g_contesto.orologio ? g_contesto.orologio() : dataDiSistema();
+}
+
 void impostaInterfaccia(Interfaccia* interfaccia)
 {
     g_interfaccia = interfaccia;
@@ -118,8 +127,8 @@ void impostaInterfaccia(Interfaccia* interfaccia)
 
 Interfaccia& interfaccia()
 {
-    // Main with nothing to show its windows through is a wiring fault of the program.
-    assert(g_interfaccia && "Generale::impostaInterfaccia was not called");
+    if (!g_interfaccia)
+        throw Store::ErroreDiProgrammazione("Generale::impostaInterfaccia was not called");
     return *g_interfaccia;
 }
 
@@ -135,7 +144,7 @@ void Main()
     apriDatabase(path, password());
 
     if (rsImpegni.RecordCount() >= 1) {
-        aggiornaConteggi(QDate::currentDate());
+        aggiornaConteggi(oggi());
         // Reading the check box creates the window, still hidden.
         FinestraPrincipale& f = interfaccia().finestra();
         if (const auto abilita = scegliVista(f.mostraTuttiSpuntato()))

@@ -4,21 +4,32 @@
 #include "startup/refresh_pass.h"
 #include "store/store_error.h"
 
+#include <QDate>
 #include <QString>
+
+#include <functional>
 
 // Module Generale: the program's entry (Main, which is also the refresh pass
 // that every change calls) and the shared handles of refresh_pass.h.
 namespace Generale {
+
+// Today's date as the program sees it: the system's date, or a stated day in the tests.
+using Orologio = std::function<QDate()>;
+QDate dataDiSistema();
 
 // What the program learns when it starts.
 struct Contesto {
     QString cartella; // the program's folder, where Vildaro.dat lives
     QString comando; // the arguments, joined by single blanks
     bool istanzaPrecedente = false; // another instance held the lock at start
+    Orologio orologio = dataDiSistema; // the program's one clock
 };
 
 void impostaContesto(const Contesto& contesto);
 const Contesto& contesto();
+
+// Reads the clock. Each refresh pass reads it once and hands the day down; so does a save.
+QDate oggi();
 
 // The windows and message boxes that Main and Esci use; set once before the first Main.
 void impostaInterfaccia(Interfaccia* interfaccia);

@@ -12,22 +12,19 @@ bool ComandoLetto = false;
 
 namespace {
 
-const QString campoData = QStringLiteral("Data");
-const QString campoDifferenza = QStringLiteral("Differenza");
-
 // Policy 1 deletes as soon as the date has passed; policy 2 once the date
 // lies `giorni` or more days in the past. A setting without a value keeps
 // the row, as any other policy does.
 bool daEliminare(const Store::Recordset& config, qint64 conteggio)
 {
-    const QVariant elimina = config.Fields(QStringLiteral("Elimina")).Value();
+    const QVariant elimina = config.Fields(Store::Campo::Elimina).Value();
     if (elimina.isNull())
         return false;
     switch (elimina.toLongLong()) {
     case 1:
         return true;
     case 2: {
-        const QVariant giorni = config.Fields(QStringLiteral("giorni")).Value();
+        const QVariant giorni = config.Fields(Store::Campo::giorni).Value();
         return !giorni.isNull() && giorni.toLongLong() - 1 < std::abs(conteggio);
     }
     default:
@@ -48,8 +45,8 @@ void rilasciaManiglie()
 void apriDatabase(const QString& path, const QString& password)
 {
     dbImpegni = Store::OpenDatabase(path, false, false, Store::connectString(password));
-    rsImpegni = dbImpegni.OpenRecordset(QStringLiteral("Impegni"));
-    rsConfig = dbImpegni.OpenRecordset(QStringLiteral("Config"));
+    rsImpegni = dbImpegni.OpenRecordset(Store::Tabella::Impegni);
+    rsConfig = dbImpegni.OpenRecordset(Store::Tabella::Config);
     rsConfig.MoveFirst();
 }
 
@@ -64,8 +61,8 @@ void aggiornaConteggi(const QDate& oggi)
     // A pass on the day of the last one (after a save, "Mostra tutti") finds
     // nearly every count already right: those rows are not written again,
     // which leaves the file exactly as a rewrite of the same value would.
-    const Store::FieldRef dataRiga = rs.Fields(campoData);
-    const Store::FieldRef contoRiga = rs.Fields(campoDifferenza);
+    const Store::FieldRef dataRiga = rs.Fields(Store::Campo::Data);
+    const Store::FieldRef contoRiga = rs.Fields(Store::Campo::Differenza);
     Store::Transazione transazione(dbImpegni);
     do {
         const QDate data = dataRiga.Value().toDate();
@@ -78,13 +75,13 @@ void aggiornaConteggi(const QDate& oggi)
                 rs.Delete();
             } else if (attuale.isNull() || attuale.toLongLong() != conteggio) {
                 rs.Edit();
-                rs.Collect(campoDifferenza, conteggio);
+                rs.Collect(Store::Campo::Differenza, conteggio);
                 rs.Update();
             }
         } else if (!attuale.isNull()) {
             // No date to count from: the row keeps no count and is not due.
             rs.Edit();
-            rs.Collect(campoDifferenza, QVariant());
+            rs.Collect(Store::Campo::Differenza, QVariant());
             rs.Update();
         }
         rs.MoveNext();

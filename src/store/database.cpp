@@ -2,6 +2,7 @@
 
 #include "store/connection.h"
 #include "store/cursor_state.h"
+#include "store/schema.h"
 
 namespace Store {
 
@@ -25,7 +26,7 @@ bool eUnaQuery(const QString& sorgente)
 
 detail::Genere genereDi(const QString& nome, const char* tipoDichiarato)
 {
-    if (nome.compare(QStringLiteral("Data"), Qt::CaseInsensitive) == 0)
+    if (nome.compare(Campo::Data, Qt::CaseInsensitive) == 0)
         return detail::Genere::Data;
     if (tipoDichiarato && QByteArray(tipoDichiarato).toUpper().contains("INT"))
         return detail::Genere::Intero;
@@ -34,12 +35,12 @@ detail::Genere genereDi(const QString& nome, const char* tipoDichiarato)
 
 // The table's real name and the column that is the rowid alias, if any.
 // Names are matched without regard to case, as the engine does.
-struct Tabella {
+struct TabellaTrovata {
     QString nome;
     QString chiave;
 };
 
-Tabella cercaTabella(const detail::Connection& c, const QString& nome)
+TabellaTrovata cercaTabella(const detail::Connection& c, const QString& nome)
 {
     detail::Statement st(c,
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
@@ -51,7 +52,7 @@ Tabella cercaTabella(const detail::Connection& c, const QString& nome)
         detail::fallisci(c, QStringLiteral("manca la tabella «%1»").arg(nome));
     if (rc != SQLITE_ROW)
         detail::fallisci(c, rc);
-    Tabella t;
+    TabellaTrovata t;
     t.nome = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
 
     detail::Statement info(
@@ -128,7 +129,7 @@ Recordset Database::OpenRecordset(const QString& sorgente) const
         detail::Statement st(c, sorgente);
         leggiRighe(*s, st.get(), 0);
     } else {
-        const Tabella t = cercaTabella(c, sorgente);
+        const TabellaTrovata t = cercaTabella(c, sorgente);
         s->tabella = true;
         s->nomeTabella = t.nome;
         detail::Statement st(

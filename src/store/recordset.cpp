@@ -77,19 +77,13 @@ QVariant perIlFile(const CursorState& s, int i, const QVariant& valore)
     const QString& nome = s.colonne[i];
     switch (s.generi[i]) {
     case Genere::Data: {
-        if (valore.metaType().id() == QMetaType::QDate) {
-            if (!valore.toDate().isValid())
-                fallisci(s, QStringLiteral("data non valida per il campo «%1»").arg(nome));
-            return testoIso(valore.toDate());
-        }
-        const QString testo = valore.toString();
-        const auto data = dataDaTesto(testo, QDate::currentDate());
-        if (!data)
-            fallisci(s,
-                QStringLiteral("la data «%1» non esiste o non è nel formato gg, "
-                               "gg/mm o gg/mm/aaaa")
-                    .arg(testo));
-        return testoIso(*data);
+        // The text the user typed names a day only together with today (dataDaTesto): the
+        // caller, who reads the program's clock, makes the date.
+        if (valore.metaType().id() != QMetaType::QDate)
+            throw ErroreDiProgrammazione("the field Data takes a QDate");
+        if (!valore.toDate().isValid())
+            fallisci(s, QStringLiteral("data non valida per il campo «%1»").arg(nome));
+        return testoIso(valore.toDate());
     }
     case Genere::Intero: {
         bool ok = false;

@@ -66,10 +66,9 @@ public:
 
     // The edit buffer. Edit opens the current row, AddNew a new empty row;
     // Collect sets a field of the buffer; Update writes it to the file at once.
-    // `Data` takes a QDate or the text the user typed ("gg", "gg/mm",
-    // "gg/mm/aaaa"; a text naming no real day is refused); whole-number fields
-    // take numbers or their text; a null QVariant clears a field. The row key
-    // is assigned by the store and cannot be written.
+    // `Data` takes a QDate (dataDaTesto makes one of what the user typed);
+    // whole-number fields take numbers or their text; a null QVariant clears a
+    // field. The row key is assigned by the store and cannot be written.
     void Edit();
     void AddNew();
     void Collect(const QString& nome, const QVariant& valore);

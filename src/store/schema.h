@@ -7,6 +7,27 @@ namespace Store {
 // The file beside the program that holds every appointment and the settings row.
 inline constexpr char nomeFileDatabase[] = "Vildaro.dat";
 
+// The two tables and their fields, named as the file names them.
+namespace Tabella {
+inline const QString Impegni = QStringLiteral("Impegni");
+inline const QString Config = QStringLiteral("Config");
+} // namespace Tabella
+
+namespace Campo {
+// Impegni
+inline const QString IdImpegni = QStringLiteral("ID Impegni");
+inline const QString Data = QStringLiteral("Data");
+inline const QString OraInizio = QStringLiteral("OraInizio");
+inline const QString OraFine = QStringLiteral("OraFine");
+inline const QString Descrizione = QStringLiteral("Descrizione");
+inline const QString Anticipo = QStringLiteral("Anticipo");
+inline const QString Differenza = QStringLiteral("Differenza");
+// Config
+inline const QString Elimina = QStringLiteral("Elimina");
+inline const QString giorni = QStringLiteral("giorni");
+inline const QString Startup = QStringLiteral("Startup");
+} // namespace Campo
+
 // `cartella` + "/Vildaro.dat".
 QString databasePath(const QString& cartella);
 

@@ -22,6 +22,14 @@ private:
     QString m_message;
 };
 
+// A mistake of the program itself (an unknown field name, Collect without Edit, a nested
+// transaction): never an answer of the file or the user, so no "skip the failed step" rule
+// catches it, and it reaches the top as an uncaught exception that ends the program.
+class ErroreDiProgrammazione : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
 // Runs one step of a path whose failing steps are skipped: a StoreError ends
 // the step, not the path. True when the step ran to its end.
 template<typename Passo> bool saltaSeFallisce(Passo&& passo)

@@ -179,14 +179,14 @@ struct Contenuto {
 Contenuto apri(const QString& dbPath, const QString& password)
 {
     Store::Database db = Store::OpenDatabase(dbPath, false, false, Store::connectString(password));
-    const Store::Recordset impegni = db.OpenRecordset(QStringLiteral("Impegni"));
-    Store::Recordset config = db.OpenRecordset(QStringLiteral("Config"));
+    const Store::Recordset impegni = db.OpenRecordset(Store::Tabella::Impegni);
+    Store::Recordset config = db.OpenRecordset(Store::Tabella::Config);
     config.MoveFirst();
     Contenuto c;
     c.impegni = impegni.RecordCount();
-    c.elimina = config.Value(QStringLiteral("Elimina"));
-    c.giorni = config.Value(QStringLiteral("giorni"));
-    c.startup = config.Value(QStringLiteral("Startup"));
+    c.elimina = config.Value(Store::Campo::Elimina);
+    c.giorni = config.Value(Store::Campo::giorni);
+    c.startup = config.Value(Store::Campo::Startup);
     db.Close();
     return c;
 }

@@ -2,6 +2,7 @@
 // in edit mode, "/edit" with nothing to edit and any other argument are refused and end the
 // program, the refusal comes after the pass, and the command is acted on at the first run only.
 
+#include "../common/messaggi_avvio.h"
 #include "../common/programma_di_prova.h"
 
 #include "app/avvio.h"
@@ -11,28 +12,6 @@
 
 using Icon = Platform::MessageBox::Icon;
 using Platform::MessageBox;
-
-namespace {
-
-const QString nessunAppuntamento
-    = QStringLiteral("Non sono presenti appuntamenti: impossibile completare l'operazione");
-
-// Built from its parts so that the runs of blanks are counted here, not copied.
-QString parametroNonValido()
-{
-    const QString b = QStringLiteral(" ");
-    return QStringList { QStringLiteral("E' stato specificato un parametro non valido."),
-        QStringLiteral("I parametri validi sono:"), QString(),
-        QStringLiteral("[nessun parametro]") + b.repeated(5) + u'-' + b.repeated(5)
-            + QStringLiteral("esecuzione normale"),
-        QStringLiteral("/new") + b.repeated(34) + u'-' + b.repeated(5)
-            + QStringLiteral("modalità inserimento"),
-        QStringLiteral("/edit") + b.repeated(35) + u'-' + b.repeated(5)
-            + QStringLiteral("modalità modifica") }
-        .join(QStringLiteral("\r\n"));
-}
-
-} // namespace
 
 class TestCommandLine : public QObject {
     Q_OBJECT
@@ -171,17 +150,12 @@ private slots:
             m_p.casella(QStringLiteral("txtDescrizione"))->text(), QStringLiteral("due giorni fa"));
     }
 
+    // The box on screen and the end; every other wrong text is a row of tst_main's table.
     void wrongArgumentIsRefused_data()
     {
         QTest::addColumn<QString>("comando");
         QTest::addColumn<bool>("conAppuntamenti");
         QTest::newRow("/x") << QStringLiteral("/x") << true;
-        QTest::newRow("/NEW") << QStringLiteral("/NEW") << true;
-        QTest::newRow("/Edit") << QStringLiteral("/Edit") << true;
-        QTest::newRow("trailing blank") << QStringLiteral("/new ") << true;
-        QTest::newRow("leading blank") << QStringLiteral(" /edit") << true;
-        QTest::newRow("without the slash") << QStringLiteral("new") << true;
-        QTest::newRow("two arguments") << QStringLiteral("/new /edit") << true;
         QTest::newRow("/x, empty database") << QStringLiteral("/x") << false;
     }
 

@@ -4,7 +4,7 @@
 // with a real encrypted Vildaro.dat and its key file "Vildaro.key" (0600), so
 // the password is read the way an installation without a secret store reads
 // it. Appointments are written through the store; dates are given as days from
-// today.
+// the folder's today: the real one, or a day the test states.
 
 #include "file_di_prova.h"
 #include "store/database.h"
@@ -39,6 +39,10 @@ public:
     QString fileChiave() const { return Store::percorsoFileChiave(database()); }
     static QString password() { return QStringLiteral("pàss;word=di prova"); }
 
+    QDate oggi() const { return m_oggi; }
+    // Before the appointments are added; the program must then run with the same day.
+    void impostaOggi(const QDate& oggi) { m_oggi = oggi; }
+
     // The database with no appointments, and the key file.
     void crea()
     {
@@ -64,7 +68,7 @@ public:
         Store::Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
         for (const A& a : righe) {
             rs.AddNew();
-            rs.Collect(QStringLiteral("Data"), QDate::currentDate().addDays(a.giorni));
+            rs.Collect(QStringLiteral("Data"), m_oggi.addDays(a.giorni));
             if (!a.inizio.isEmpty())
                 rs.Collect(QStringLiteral("OraInizio"), a.inizio);
             if (!a.fine.isEmpty())
@@ -97,4 +101,5 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QDate m_oggi = QDate::currentDate();
 };

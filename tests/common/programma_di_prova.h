@@ -154,7 +154,9 @@ public:
 
     QString cartella() const { return m_cartella->percorso(); }
     QString path() const { return m_cartella->database(); }
-    QDate oggi() const { return QDate::currentDate(); }
+    // The program's today: the real one unless the test states a day before adding rows.
+    QDate oggi() const { return m_cartella->oggi(); }
+    void impostaOggi(const QDate& oggi) { m_cartella->impostaOggi(oggi); }
 
     void aggiungi(const QList<AppuntamentoDovuto>& appuntamenti)
     {
@@ -167,7 +169,8 @@ public:
     void avvia(const QString& comando = {})
     {
         Avvio::collega();
-        Generale::impostaContesto({ cartella(), comando, false });
+        const QDate giorno = oggi();
+        Generale::impostaContesto({ cartella(), comando, false, [giorno] { return giorno; } });
         Generale::Main();
     }
 

@@ -2,8 +2,8 @@
 // parse back the way GLib's launcher parses it to exactly the program and its arguments, and
 // start exactly that program through a real launcher.
 
-#include "glib_reading.h"
-#include "xdg_sandbox.h"
+#include "../common/glib_reading.h"
+#include "../common/xdg_sandbox.h"
 
 #include "shortcut/shortcut.h"
 

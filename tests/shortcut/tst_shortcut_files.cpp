@@ -1,8 +1,8 @@
 // The shortcut files themselves: the special folders and their defaults, making, replacing and
 // removing an entry, the logon entry of the settings dialog, and the group shown as a submenu.
 
-#include "glib_reading.h"
-#include "xdg_sandbox.h"
+#include "../common/glib_reading.h"
+#include "../common/xdg_sandbox.h"
 
 #include "shortcut/logon.h"
 #include "shortcut/shortcut.h"

@@ -30,7 +30,8 @@ class TestRefreshPass : public QObject {
 
     QTemporaryDir m_cartella;
     QString m_path;
-    QDate m_oggi = QDate::currentDate();
+    // The pass takes its day: a stated one, so that no row depends on when the suite runs.
+    QDate m_oggi = QDate(2027, 3, 1);
 
     void scrivi(const QList<Riga>& righe, QVariant elimina = 0, QVariant giorni = 1)
     {

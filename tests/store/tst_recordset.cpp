@@ -16,6 +16,11 @@
 using namespace Store;
 
 namespace {
+// The day the date texts are read on.
+const QDate oggiDelleDate(2027, 4, 15);
+} // namespace
+
+namespace {
 
 const QString password = QStringLiteral("prova;PWD=è x=1 ü");
 
@@ -316,8 +321,8 @@ private slots:
         QTest::addColumn<QDate>("atteso"); // invalid: refused
 
         // The short forms name the coming day: today's own numbers are today, yesterday's are a
-        // year away (four from a 29 February).
-        const QDate oggi = QDate::currentDate();
+        // year away (four from a 29 February). Today is stated (see dateText).
+        const QDate oggi = oggiDelleDate;
         const QDate ieri = oggi.addDays(-1);
         QDate traUnAnno = ieri.addYears(1);
         if (traUnAnno.day() != ieri.day())
@@ -347,23 +352,23 @@ private slots:
         Recordset rs = apri().OpenRecordset(QStringLiteral("Impegni"));
         rs.MoveFirst();
         rs.Edit();
+        const QDate oggi = oggiDelleDate;
+        const std::optional<QDate> giorno = dataDaTesto(testo, oggi);
+        // The text itself is no date for the store: that is a mistake of the caller.
+        QVERIFY_THROWS_EXCEPTION(ErroreDiProgrammazione, rs.Collect(QStringLiteral("Data"), testo));
         if (!atteso.isValid()) {
-            // Refused before anything is written: the row keeps no date.
-            QVERIFY_THROWS_EXCEPTION(StoreError, rs.Collect(QStringLiteral("Data"), testo));
-            rs.CancelUpdate();
-            Recordset riletto = apri().OpenRecordset(QStringLiteral("Impegni"));
-            riletto.MoveFirst();
-            QVERIFY(riletto.Fields(QStringLiteral("Data")).Value().isNull());
+            QVERIFY(!giorno);
             return;
         }
-        rs.Collect(QStringLiteral("Data"), testo);
+        QVERIFY(giorno);
+        rs.Collect(QStringLiteral("Data"), *giorno);
         rs.Update();
         Recordset riletto = apri().OpenRecordset(QStringLiteral("Impegni"));
         riletto.MoveFirst();
         const QVariant data = riletto.Fields(QStringLiteral("Data")).Value();
         QCOMPARE(data.toDate(), atteso);
         // What the window shows passes the date check when saved again.
-        QCOMPARE(dataDaTesto(testoVisibile(data.toDate()), QDate::currentDate()), atteso);
+        QCOMPARE(dataDaTesto(testoVisibile(data.toDate()), oggi), atteso);
     }
 
     void unreadableStoredDateReadsAsNoDate_data()

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# An installation as the README tells a user to make one: cmake --install into a fresh folder
+# whose name holds blanks and a quote, then that folder's Setup. The folder must hold the
+# program, Setup, VildaroDb and the icon; Setup must end with status 0 and point the menu
+# entries and the two mode launchers at the installed program, with the installed icon.
+#
+#   install_folder.sh <build dir>
+set -euo pipefail
+build=$1
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vildaro-install.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+folder="$scratch/l'opt di prova/Vildaro"
+
+cmake --install "$build" --prefix "$folder" >/dev/null
+for file in Vildaro Setup VildaroDb; do
+  [[ -x "$folder/$file" ]] || { echo "install: $file missing or not executable" >&2; exit 1; }
+done
+[[ -f "$folder/Vildaro.svg" ]] || { echo "install: the icon is missing" >&2; exit 1; }
+
+(cd / && "$folder/Setup")
+
+program_line="Exec=\"$folder/Vildaro\""
+check() { # file, expected Exec line
+  grep -qxF "$2" "$1" || { echo "install: $1 lacks $2:" >&2; cat "$1" >&2; exit 1; }
+  grep -qxF "Icon=$folder/Vildaro.svg" "$1" || { echo "install: $1 has no icon" >&2; exit 1; }
+  desktop-file-validate "$1"
+}
+group="$XDG_DATA_HOME/applications/Vildaro"
+check "$group/Vildaro.desktop" "$program_line"
+check "$group/Vildaro - Nuovo.desktop" "$program_line /new"
+check "$group/Vildaro - Modifica.desktop" "$program_line /edit"
+check "$folder/Vildaro - Nuovo.desktop" "$program_line /new"
+check "$folder/Vildaro - Modifica.desktop" "$program_line /edit"
+echo "install: $folder holds the program and its launchers"

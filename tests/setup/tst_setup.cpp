@@ -1,0 +1,330 @@
+// Setup run as a user runs it, from the folder the program was installed in, over temporary XDG
+// folders: the five entries with their names, places and command lines, a second run, hostile
+// installer folders, an applications folder that cannot be written, and what a menu and a
+// launcher make of the entries.
+
+#include "../common/glib_reading.h"
+#include "../common/xdg_sandbox.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+
+#include <unistd.h>
+
+class TestSetup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void makesTheFiveEntries_data();
+    void makesTheFiveEntries();
+    void secondRunRewritesTheEntries();
+    void unwritableApplicationsFolder_data();
+    void unwritableApplicationsFolder();
+    void iconBesideTheProgramIsNamed();
+    void menuShowsTheGroupWithItsThreeEntries();
+    void eachEntryStartsTheProgramInItsMode();
+};
+
+namespace {
+
+struct Entry {
+    QString file;
+    QString name;
+    QStringList arguments;
+};
+
+// The installer folder inside the sandbox, with Setup copied into it.
+QString install(const XdgSandbox& sandbox, const QString& folderName)
+{
+    const QString folder = sandbox.root() + "/" + folderName;
+    if (!QDir().mkpath(folder) || !QFile::copy(QStringLiteral(VILDARO_SETUP), folder + "/Setup")) {
+        return {};
+    }
+    QFile::setPermissions(
+        folder + "/Setup", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder;
+}
+
+// Runs the installer's Setup; its exit status, or -1 when it did not end by itself.
+int runSetup(const QString& folder, QByteArray* output)
+{
+    QProcess setup;
+    setup.setProcessChannelMode(QProcess::MergedChannels);
+    setup.setWorkingDirectory(QDir::rootPath()); // Setup must not depend on where it is started
+    setup.start(folder + "/Setup", {});
+    if (!setup.waitForFinished(30000) || setup.exitStatus() != QProcess::NormalExit) {
+        return -1;
+    }
+    *output = setup.readAll();
+    return setup.exitCode();
+}
+
+QList<Entry> groupEntries(const XdgSandbox& sandbox)
+{
+    const QString group = sandbox.applications() + "/Vildaro/";
+    return { { group + "Vildaro - Nuovo.desktop", "Vildaro - Nuovo", { "/new" } },
+        { group + "Vildaro - Modifica.desktop", "Vildaro - Modifica", { "/edit" } },
+        { group + "Vildaro.desktop", "Vildaro", {} } };
+}
+
+QList<Entry> modeEntries(const QString& installer)
+{
+    return { { installer + "/Vildaro - Nuovo.desktop", "Vildaro - Nuovo", { "/new" } },
+        { installer + "/Vildaro - Modifica.desktop", "Vildaro - Modifica", { "/edit" } } };
+}
+
+QString validatorReport(const QString& file, bool* valid)
+{
+    QProcess validator;
+    validator.setProcessChannelMode(QProcess::MergedChannels);
+    validator.start(QStringLiteral("desktop-file-validate"), { file });
+    *valid = validator.waitForFinished(30000) && validator.exitCode() == 0;
+    return QString::fromUtf8(validator.readAll());
+}
+
+// Every file below folder, as paths relative to it.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files << QDir(folder).relativeFilePath(it.next());
+    }
+    files.sort();
+    return files;
+}
+
+void checkEntries(const QList<Entry>& entries, const QString& program)
+{
+    for (const Entry& expected : entries) {
+        bool valid = false;
+        const QString report = validatorReport(expected.file, &valid);
+        QVERIFY2(valid, qPrintable(expected.file + ": " + report));
+        const EntryReadBack entry = readLikeGlib(QFile::encodeName(expected.file).toStdString());
+        QVERIFY2(entry.error.empty(), entry.error.c_str());
+        QCOMPARE(QString::fromStdString(entry.name), expected.name);
+        QCOMPARE(toList(entry.argv), QStringList { program } + expected.arguments);
+    }
+}
+
+} // namespace
+
+void TestSetup::makesTheFiveEntries_data()
+{
+    QTest::addColumn<QString>("folderName");
+    QTest::newRow("plain folder") << "opt/Vildaro";
+    QTest::newRow("blanks and quotes") << "Programmi \"di\" prova/l'agenda di Zoë";
+    QTest::newRow("shell characters") << "a $b `c` \\d ;&|*";
+}
+
+void TestSetup::makesTheFiveEntries()
+{
+    QFETCH(QString, folderName);
+    XdgSandbox sandbox;
+    QVERIFY(sandbox.isValid());
+    const QString installer = install(sandbox, folderName);
+    QVERIFY(!installer.isEmpty());
+
+    QByteArray output;
+    QCOMPARE(runSetup(installer, &output), 0);
+    QVERIFY2(output.isEmpty(), output.constData()); // Setup shows nothing
+
+    const QString program = installer + "/Vildaro";
+    checkEntries(groupEntries(sandbox), program);
+    checkEntries(modeEntries(installer), program);
+    for (const Entry& entry : modeEntries(installer)) {
+        QVERIFY2(QFileInfo(entry.file).isExecutable(), qPrintable(entry.file));
+    }
+    QCOMPARE(filesBelow(sandbox.dataHome()),
+        (QStringList { "applications/Vildaro/Vildaro - Modifica.desktop",
+            "applications/Vildaro/Vildaro - Nuovo.desktop", "applications/Vildaro/Vildaro.desktop",
+            "desktop-directories/vildaro-Vildaro.directory" }));
+    QCOMPARE(filesBelow(sandbox.configHome() + "/menus"),
+        QStringList { "applications-merged/vildaro-Vildaro.menu" });
+    QCOMPARE(filesBelow(installer),
+        (QStringList { "Setup", "Vildaro - Modifica.desktop", "Vildaro - Nuovo.desktop" }));
+}
+
+void TestSetup::secondRunRewritesTheEntries()
+{
+    XdgSandbox sandbox;
+    QVERIFY(sandbox.isValid());
+    const QString installer = install(sandbox, "Vildaro");
+    QVERIFY(!installer.isEmpty());
+    QByteArray output;
+    QCOMPARE(runSetup(installer, &output), 0);
+
+    // Spoil the entries: the second run finds the group folder made and writes them all again.
+    const QList<Entry> entries = groupEntries(sandbox) + modeEntries(installer);
+    for (const Entry& entry : entries) {
+        QFile file(entry.file);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[Desktop Entry]\nType=Application\nName=vecchio\nExec=/vecchio\n");
+    }
+    QFile::remove(installer + "/Vildaro - Nuovo.desktop");
+    QCOMPARE(runSetup(installer, &output), 0);
+    checkEntries(groupEntries(sandbox), installer + "/Vildaro");
+    checkEntries(modeEntries(installer), installer + "/Vildaro");
+    QCOMPARE(filesBelow(sandbox.applications()),
+        (QStringList { "Vildaro/Vildaro - Modifica.desktop", "Vildaro/Vildaro - Nuovo.desktop",
+            "Vildaro/Vildaro.desktop" }));
+}
+
+void TestSetup::unwritableApplicationsFolder_data()
+{
+    QTest::addColumn<bool>("asFile");
+    // Root writes into any folder, so the first form is one that stops root too.
+    QTest::newRow("a file where the folder should be") << true;
+    QTest::newRow("a folder without write permission") << false;
+}
+
+void TestSetup::unwritableApplicationsFolder()
+{
+    QFETCH(bool, asFile);
+    if (!asFile && ::geteuid() == 0) {
+        QSKIP("root writes into a folder without write permission");
+    }
+    XdgSandbox sandbox;
+    QVERIFY(sandbox.isValid());
+    const QString installer = install(sandbox, "Vildaro");
+    QVERIFY(!installer.isEmpty());
+    if (asFile) {
+        QVERIFY(QDir().mkpath(sandbox.dataHome()));
+        QFile file(sandbox.applications());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QDir().mkpath(sandbox.applications()));
+        QVERIFY(QFile::setPermissions(sandbox.applications(), QFile::ReadOwner | QFile::ExeOwner));
+    }
+
+    QByteArray output;
+    QCOMPARE(runSetup(installer, &output), 1);
+    QVERIFY(output.isEmpty());
+    QFile::setPermissions(
+        sandbox.applications(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // Every step after the failing ones still ran.
+    checkEntries(modeEntries(installer), installer + "/Vildaro");
+    QVERIFY(QFileInfo::exists(
+        sandbox.configHome() + "/menus/applications-merged/vildaro-Vildaro.menu"));
+    QVERIFY(!QFileInfo::exists(sandbox.applications() + "/Vildaro"));
+}
+
+void TestSetup::iconBesideTheProgramIsNamed()
+{
+    XdgSandbox sandbox;
+    QVERIFY(sandbox.isValid());
+    const QString installer = install(sandbox, "con icona");
+    QVERIFY(!installer.isEmpty());
+    QVERIFY(QFile::copy(QStringLiteral(VILDARO_TEST_SOURCE_DIR "/src/app/Vildaro.svg"),
+        installer + "/Vildaro.svg"));
+    QByteArray output;
+    QCOMPARE(runSetup(installer, &output), 0);
+    for (const Entry& entry : groupEntries(sandbox) + modeEntries(installer)) {
+        QCOMPARE(
+            QString::fromStdString(readLikeGlib(QFile::encodeName(entry.file).toStdString()).icon),
+            installer + "/Vildaro.svg");
+    }
+    QCOMPARE(
+        QString::fromStdString(readKeyLikeGlib(
+            QFile::encodeName(sandbox.dataHome() + "/desktop-directories/vildaro-Vildaro.directory")
+                .toStdString(),
+            "Icon")),
+        installer + "/Vildaro.svg");
+}
+
+// The menu as a menu implementation builds it (python3-xdg, after the Desktop Menu
+// Specification) from a root menu that merges the user's files as desktops' root menus do.
+void TestSetup::menuShowsTheGroupWithItsThreeEntries()
+{
+    XdgSandbox sandbox;
+    QVERIFY(sandbox.isValid());
+    const QString installer = install(sandbox, "Vildaro");
+    QVERIFY(!installer.isEmpty());
+    QByteArray output;
+    QCOMPARE(runSetup(installer, &output), 0);
+
+    const QString rootMenus = sandbox.root() + "/xdg-system/menus";
+    QVERIFY(QDir().mkpath(rootMenus));
+    QFile root(rootMenus + "/applications.menu");
+    QVERIFY(root.open(QIODevice::WriteOnly));
+    root.write("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
+               "<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/>"
+               "<DefaultMergeDirs/></Menu>\n");
+    root.close();
+
+    const char* script = R"(
+import sys, xdg.Menu
+menu = xdg.Menu.parse(sys.argv[1])
+for entry in menu.getEntries():
+    if isinstance(entry, xdg.Menu.Menu):
+        print("menu", entry.getName())
+        for item in entry.getEntries():
+            print("  entry", item.DesktopEntry.getName(), "|", item.DesktopEntry.getExec())
+)";
+    QProcess python;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_DIRS", sandbox.root() + "/xdg-system");
+    environment.insert("XDG_DATA_DIRS", sandbox.root() + "/xdg-system");
+    python.setProcessEnvironment(environment);
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    // Debian's own Python, which python3-xdg installs into.
+    python.start("/usr/bin/python3", { "-c", script, rootMenus + "/applications.menu" });
+    QVERIFY(python.waitForFinished(30000));
+    const QString menu = QString::fromUtf8(python.readAll());
+    QVERIFY2(python.exitCode() == 0, qPrintable(menu));
+    const QString program = installer + "/Vildaro";
+    QCOMPARE(menu.split('\n', Qt::SkipEmptyParts),
+        (QStringList { "menu Vildaro", "  entry Vildaro | \"" + program + "\"",
+            "  entry Vildaro - Modifica | \"" + program + "\" /edit",
+            "  entry Vildaro - Nuovo | \"" + program + "\" /new" }));
+}
+
+void TestSetup::eachEntryStartsTheProgramInItsMode()
+{
+    XdgSandbox sandbox;
+    QVERIFY(sandbox.isValid());
+    const QString installer = install(sandbox, "Programmi \"di\" prova/l'agenda di Zoë");
+    QVERIFY(!installer.isEmpty());
+    const QString program = installer + "/Vildaro";
+    QVERIFY(QFile::copy(QStringLiteral(VILDARO_LAUNCH_RECORDER), program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QByteArray output;
+    QCOMPARE(runSetup(installer, &output), 0);
+
+    int started = 0;
+    for (const Entry& entry : groupEntries(sandbox) + modeEntries(installer)) {
+        const QString record = sandbox.root() + "/avviato-" + QString::number(++started);
+        QProcess launcher;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VILDARO_LAUNCH_RECORD", record);
+        launcher.setProcessEnvironment(environment);
+        launcher.setProcessChannelMode(QProcess::MergedChannels);
+        launcher.start("gio", { "launch", entry.file });
+        QVERIFY(launcher.waitForFinished(30000));
+        QVERIFY2(launcher.exitCode() == 0, launcher.readAll().constData());
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(record) && waited.elapsed() < 20000) {
+            QThread::msleep(20);
+        }
+        QFile file(record);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(entry.file + " started nothing"));
+        QStringList seen;
+        for (const QByteArray& part : file.readAll().split('\0')) {
+            seen << QString::fromUtf8(part);
+        }
+        QCOMPARE(seen, QStringList { program } + entry.arguments + QStringList { QString() });
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSetup)
+#include "tst_setup.moc"
