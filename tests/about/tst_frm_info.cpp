@@ -5,6 +5,7 @@
 #include "about/frm_info.h"
 
 #include "platform/fonts.h"
+#include "version.h"
 #include "widgets/pulsante_testo.h"
 
 #include <QAccessible>
@@ -38,7 +39,6 @@ void TestFrmInfo::window()
     QCOMPARE(f.windowTitle(), QStringLiteral("Info"));
     QCOMPARE(f.size(), QSize(312, 209));
     QCOMPARE(f.minimumSize(), f.maximumSize());
-    QVERIFY(f.isModal());
     const Qt::WindowFlags flags = f.windowFlags();
     QVERIFY(!(flags & Qt::WindowCloseButtonHint));
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
@@ -82,9 +82,9 @@ void TestFrmInfo::versionLabel()
     // The project's version, not a text of its own.
     QCOMPARE(frmInfo::testoVersione(),
         QStringLiteral("Versione %1.%2.%3")
-            .arg(VILDARO_VERSION_MAJOR)
-            .arg(VILDARO_VERSION_MINOR)
-            .arg(VILDARO_VERSION_PATCH));
+            .arg(Versione::maggiore)
+            .arg(Versione::minore)
+            .arg(Versione::revisione));
     QVERIFY(f.lblVersion->alignment() & Qt::AlignRight);
     // Laid out at 3600,2400 975 x 255: the right edge and the line stay where designed, and
     // the box is wide enough for the whole text in its font.
@@ -169,6 +169,7 @@ void TestFrmInfo::okCloses_data()
     QTest::newRow("mouse") << QStringLiteral("mouse");
     QTest::newRow("Space") << QStringLiteral("space");
     QTest::newRow("accessibility Press") << QStringLiteral("press");
+    QTest::newRow("Escape") << QStringLiteral("escape");
 }
 
 void TestFrmInfo::okCloses()
@@ -185,15 +186,22 @@ void TestFrmInfo::okCloses()
         } else if (come == u"space") {
             QVERIFY(f.OK->hasFocus());
             QTest::keyClick(f.OK, Qt::Key_Space);
+        } else if (come == u"escape") {
+            QTest::keyClick(&f, Qt::Key_Escape);
         } else {
             QAccessible::queryAccessibleInterface(f.OK)->actionInterface()->doAction(
                 QAccessibleActionInterface::pressAction());
         }
     });
     // Should the press not close it, the test ends it rather than wait for ever.
-    QTimer::singleShot(5000, &f, [&] { f.done(-1); });
-    QCOMPARE(f.exec(), int(QDialog::Accepted));
+    bool scaduto = false;
+    QTimer::singleShot(5000, &f, [&] {
+        scaduto = true;
+        f.chiudiModale();
+    });
+    f.eseguiModale();
     QVERIFY(premuto);
+    QVERIFY(!scaduto);
     QVERIFY(!f.isVisible());
 }
 

@@ -119,7 +119,7 @@ private slots:
             aRiposo = b->aRiposo() && b->larghezzaTwip() == 255;
             modale = dialogo->isModal() && QApplication::activeModalWidget() == dialogo;
             sopraLaFinestra = dialogo->parentWidget() == finestra();
-            static_cast<QDialog*>(dialogo)->reject();
+            static_cast<FinestraFissa*>(dialogo)->chiudiModale();
         });
         muoviSu(b, QPoint(5, 5));
         muoviSu(b, QPoint(6, 6));
@@ -132,7 +132,7 @@ private slots:
         QVERIFY(modale);
         QVERIFY(sopraLaFinestra);
         // Unloaded when closed, and the program goes on.
-        QVERIFY(finestra()->findChildren<QDialog*>().isEmpty());
+        QCOMPARE(finestra()->findChild<QWidget*>(classe), nullptr);
         QVERIFY(!Generale::terminato());
         QVERIFY(finestra()->isVisible());
     }

@@ -3,17 +3,27 @@
 // by a connection of its own, as another program sees the file), a store failure, the layout
 // in twips and the accessibility of its controls.
 
-#include "../common/programma_di_prova.h"
+#include "../common/cartella_programma.h"
+#include "../common/connessione_esterna.h"
+#include "../common/modal_closer.h"
 
+#include "platform/fonts.h"
+#include "platform/message_box.h"
 #include "settings/frm_config.h"
+#include "widgets/casella_cifre.h"
+#include "widgets/pulsante_testo.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QTest>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <memory>
 #include <optional>
 
 using Platform::MessageBox;
@@ -41,13 +51,13 @@ Q_DECLARE_METATYPE(Impostazioni)
 class TestFrmConfig : public QObject {
     Q_OBJECT
 
-    ProgrammaDiProva m_p;
+    std::unique_ptr<CartellaProgramma> m_cartella;
     std::optional<Store::Database> m_db;
     QList<QString> m_fallimenti;
 
     void scrivi(const Impostazioni& i)
     {
-        ConnessioneEsterna c(m_p.path(), ProgrammaDiProva::password());
+        ConnessioneEsterna c(path(), CartellaProgramma::password());
         QVERIFY(c.esegui(QStringLiteral("UPDATE Config SET Elimina = %1, giorni = %2, Startup = %3;")
                              .arg(sql(i.elimina), sql(i.giorni), sql(i.startup))));
     }
@@ -56,7 +66,7 @@ class TestFrmConfig : public QObject {
     Impostazioni letto() const
     {
         Store::Database db = Store::OpenDatabase(
-            m_p.path(), false, false, Store::connectString(ProgrammaDiProva::password()));
+            path(), false, false, Store::connectString(CartellaProgramma::password()));
         Store::Recordset rs = db.OpenRecordset(QStringLiteral("Config"));
         rs.MoveFirst();
         return { rs.Value(QStringLiteral("Elimina")), rs.Value(QStringLiteral("giorni")),
@@ -67,10 +77,10 @@ class TestFrmConfig : public QObject {
     std::unique_ptr<frmConfig> apri()
     {
         m_db = Store::OpenDatabase(
-            m_p.path(), false, false, Store::connectString(ProgrammaDiProva::password()));
+            path(), false, false, Store::connectString(CartellaProgramma::password()));
         Store::Recordset config = m_db->OpenRecordset(QStringLiteral("Config"));
         auto f = std::make_unique<frmConfig>(
-            config, [this](const Store::StoreError& e) { m_fallimenti.append(e.message()); });
+            config, [this](const QString& messaggio) { m_fallimenti.append(messaggio); });
         if (f->caricato()) {
             f->show();
             if (!QTest::qWaitForWindowExposed(f.get()))
@@ -79,9 +89,16 @@ class TestFrmConfig : public QObject {
         return f;
     }
 
+    QString path() const { return m_cartella->database(); }
+    // The file and its write-ahead log: equal contents mean nothing was written.
+    QByteArray contenutoFile() const
+    {
+        return contenuto(path()) + '\n' + contenuto(path() + QStringLiteral("-wal"));
+    }
+
     static void clic(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 6)); }
     static void scegli(frmConfig& f, int i) { clic(f.chkElimina[i]); }
-    static void premi(frmConfig& f, int i) { ProgrammaDiProva::clic(f.Pulsante[i]); }
+    static void premi(frmConfig& f, int i) { clic(f.Pulsante[i]); }
     static int scelta(const frmConfig& f)
     {
         int trovata = -1;
@@ -95,18 +112,24 @@ class TestFrmConfig : public QObject {
     }
 
 private slots:
+    void initTestCase() { Platform::installFontSubstitutes(); }
     void init()
     {
-        m_p.prepara();
-        // The dialog itself is modal; every box it asks is answered from the queue.
-        m_p.lasciaAprireLeScatole();
+        m_cartella = std::make_unique<CartellaProgramma>();
+        QVERIFY(m_cartella->valida());
+        m_cartella->crea();
         m_fallimenti.clear();
     }
     void cleanup()
     {
         m_db.reset();
+        m_cartella.reset();
+        // Every box a test let the dialog ask was answered from the queue.
+        QCOMPARE(MessageBox::queuedAnswers(), 0);
+        MessageBox::clearAnswers();
+        MessageBox::clearShown();
         QCOMPARE(m_fallimenti, QList<QString>());
-        m_p.chiudi();
+        QCOMPARE(visibleTopLevels(), QStringList());
     }
 
     void load_data();
@@ -185,23 +208,25 @@ void TestFrmConfig::emptyDelayShowsTheMessageAndSavesNothing()
 {
     scrivi({ 1, 4, 0 });
     auto f = apri();
-    const QByteArray prima = m_p.contenuto();
+    const QByteArray prima = contenutoFile();
     scegli(*f, 2);
     f->chkStartUp->setChecked(true);
     MessageBox::setNextAnswer(QMessageBox::Ok);
     premi(*f, 0);
-    QCOMPARE(scatoleMostrate(),
-        QStringList { scatola(MessageBox::Icon::Exclamation, QStringLiteral("Errore"),
-            messaggioGiorni) });
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown()[0].icon, MessageBox::Icon::Exclamation);
+    QCOMPARE(MessageBox::shown()[0].title, QStringLiteral("Errore"));
+    QCOMPARE(MessageBox::shown()[0].text, messaggioGiorni);
+    QCOMPARE(MessageBox::shown()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(f->isVisible());
-    QCOMPARE(m_p.contenuto(), prima);
+    QCOMPARE(contenutoFile(), prima);
     // Applica is refused the same way.
     MessageBox::clearShown();
     MessageBox::setNextAnswer(QMessageBox::Ok);
     premi(*f, 2);
     QCOMPARE(MessageBox::shown().size(), 1);
     QVERIFY(f->isVisible());
-    QCOMPARE(m_p.contenuto(), prima);
+    QCOMPARE(contenutoFile(), prima);
     const Impostazioni r = letto();
     QCOMPARE(r.elimina.toInt(), 1);
     QCOMPARE(r.giorni.toInt(), 4);
@@ -269,7 +294,6 @@ void TestFrmConfig::okSavesAndCloses()
     QVERIFY(f->chkStartUp->isChecked());
     premi(*f, 0);
     QVERIFY(!f->isVisible());
-    QCOMPARE(f->result(), int(QDialog::Accepted));
     Impostazioni r = letto();
     QCOMPARE(r.elimina.toInt(), 1);
     QCOMPARE(r.startup.toInt(), 1);
@@ -296,7 +320,6 @@ void TestFrmConfig::applyThenCancelKeepsWhatWasApplied()
     scegli(*f, 0);
     premi(*f, 1);
     QVERIFY(!f->isVisible());
-    QCOMPARE(f->result(), int(QDialog::Rejected));
     r = letto();
     QCOMPARE(r.elimina.toInt(), 2);
     QCOMPARE(r.giorni.toInt(), 6);
@@ -306,13 +329,13 @@ void TestFrmConfig::cancelSavesNothing()
 {
     scrivi({ 0, 3, 0 });
     auto f = apri();
-    const QByteArray prima = m_p.contenuto();
+    const QByteArray prima = contenutoFile();
     scegli(*f, 2);
     f->txtGiorni->setText(QStringLiteral("9"));
     clic(f->chkStartUp);
     premi(*f, 1);
     QVERIFY(!f->isVisible());
-    QCOMPARE(m_p.contenuto(), prima);
+    QCOMPARE(contenutoFile(), prima);
 }
 
 void TestFrmConfig::storeFailureOnSaveIsReportedAndLeavesTheRow()
@@ -322,7 +345,7 @@ void TestFrmConfig::storeFailureOnSaveIsReportedAndLeavesTheRow()
     scegli(*f, 1);
     {
         // Another program holds the file for writing.
-        ConnessioneEsterna altro(m_p.path(), ProgrammaDiProva::password());
+        ConnessioneEsterna altro(path(), CartellaProgramma::password());
         QVERIFY(altro.esegui(QStringLiteral("BEGIN EXCLUSIVE;")));
         premi(*f, 0);
         QVERIFY(altro.esegui(QStringLiteral("ROLLBACK;")));
@@ -334,7 +357,7 @@ void TestFrmConfig::storeFailureOnSaveIsReportedAndLeavesTheRow()
 
 void TestFrmConfig::loadFailureIsReported()
 {
-    ConnessioneEsterna c(m_p.path(), ProgrammaDiProva::password());
+    ConnessioneEsterna c(path(), CartellaProgramma::password());
     QVERIFY(c.esegui(QStringLiteral("DELETE FROM Config;")));
     auto f = apri();
     QVERIFY(!f->caricato());
