@@ -1,5 +1,6 @@
 #include "settings/frm_config.h"
 
+#include "inputchecks/input_checks.h"
 #include "platform/message_box.h"
 #include "settings/icona_config.h"
 #include "shortcut/logon.h"
@@ -20,8 +21,6 @@ using Platform::MessageBox;
 using Twip::rettangolo;
 
 namespace {
-
-constexpr int giorniMassimi = 10;
 
 const QString campoElimina = QStringLiteral("Elimina");
 const QString campoGiorni = QStringLiteral("giorni");
@@ -192,7 +191,10 @@ bool frmConfig::seguiSceltaAvvio()
 {
     if (!chkStartUp->isChecked()) {
         // Every failure of the removal, a missing file first of all, is ignored.
-        DirStartup();
+        try {
+            DirStartup();
+        } catch (const std::exception&) {
+        }
         shortcut::rimuoviCollegamentoAvvio();
         return true;
     }
@@ -200,9 +202,9 @@ bool frmConfig::seguiSceltaAvvio()
     const std::filesystem::path eseguibile(
         QCoreApplication::applicationFilePath().toStdU16String());
     try {
+        DirStartup();
         shortcut::creaCollegamentoAvvio(eseguibile);
     } catch (const std::exception& e) {
-        DirStartup();
         m_seFallisce(QStringLiteral("Impossibile creare il collegamento «Vildaro» in «%1»: %2")
                          .arg(PercorsoStartup, QString::fromLocal8Bit(e.what())));
         return false;

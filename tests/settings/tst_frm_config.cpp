@@ -16,6 +16,8 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTest>
@@ -52,6 +54,7 @@ class TestFrmConfig : public QObject {
     Q_OBJECT
 
     std::unique_ptr<CartellaProgramma> m_cartella;
+    std::unique_ptr<QTemporaryDir> m_config; // $XDG_CONFIG_HOME
     std::optional<Store::Database> m_db;
     QList<QString> m_fallimenti;
 
@@ -90,6 +93,7 @@ class TestFrmConfig : public QObject {
     }
 
     QString path() const { return m_cartella->database(); }
+    QString autostart() const { return m_config->path() + QStringLiteral("/autostart"); }
     // The file and its write-ahead log: equal contents mean nothing was written.
     QByteArray contenutoFile() const
     {
@@ -115,6 +119,10 @@ private slots:
     void initTestCase() { Platform::installFontSubstitutes(); }
     void init()
     {
+        // A configuration folder of the test's own, without an autostart folder yet.
+        m_config = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_config->isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
         m_cartella = std::make_unique<CartellaProgramma>();
         QVERIFY(m_cartella->valida());
         m_cartella->crea();
@@ -124,6 +132,7 @@ private slots:
     {
         m_db.reset();
         m_cartella.reset();
+        m_config.reset();
         // Every box a test let the dialog ask was answered from the queue.
         QCOMPARE(MessageBox::queuedAnswers(), 0);
         MessageBox::clearAnswers();
@@ -143,6 +152,14 @@ private slots:
     void okSavesAndCloses();
     void applyThenCancelKeepsWhatWasApplied();
     void cancelSavesNothing();
+    void theDelayBoxTakesDigitsUpTo10_data();
+    void theDelayBoxTakesDigitsUpTo10();
+    void theDelayBoxKeepsDeleteAndTheMovingKeys();
+    void startupCheckedMakesTheLogonShortcut();
+    void startupClearRemovesTheLogonShortcut();
+    void removingWhenThereIsNoShortcutChangesNothing();
+    void dirStartupNamesTheAutostartFolder();
+    void shortcutFailureComesAfterTheRowIsStored();
     void storeFailureOnSaveIsReportedAndLeavesTheRow();
     void loadFailureIsReported();
     void layoutInTwips_data();
@@ -336,6 +353,141 @@ void TestFrmConfig::cancelSavesNothing()
     premi(*f, 1);
     QVERIFY(!f->isVisible());
     QCOMPARE(contenutoFile(), prima);
+}
+
+void TestFrmConfig::theDelayBoxTakesDigitsUpTo10_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("15 becomes 10") << QStringLiteral("15") << QStringLiteral("10");
+    QTest::newRow("0 becomes 1") << QStringLiteral("0") << QStringLiteral("1");
+    QTest::newRow("9 is kept") << QStringLiteral("9") << QStringLiteral("9");
+    QTest::newRow("letters, blanks and backspace dropped")
+        << QStringLiteral("a3 \b") << QStringLiteral("3");
+}
+
+void TestFrmConfig::theDelayBoxTakesDigitsUpTo10()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    auto f = apri();
+    // The same digit box as the advance days of the main window, with its own maximum.
+    QCOMPARE(f->txtGiorni->massimo(), 10);
+    scegli(*f, 2);
+    f->txtGiorni->setFocus();
+    QTest::keyClicks(f->txtGiorni, keys);
+    QCOMPARE(f->txtGiorni->text(), shown);
+    // Pasted text is cleaned to its digits and clamped the same way.
+    f->txtGiorni->clear();
+    f->txtGiorni->insert(QStringLiteral("x4 giorni"));
+    QCOMPARE(f->txtGiorni->text(), QStringLiteral("4"));
+    f->txtGiorni->clear();
+    f->txtGiorni->insert(QStringLiteral("99 giorni"));
+    QCOMPARE(f->txtGiorni->text(), QStringLiteral("10"));
+}
+
+void TestFrmConfig::theDelayBoxKeepsDeleteAndTheMovingKeys()
+{
+    scrivi({ 2, 7, 0 });
+    auto f = apri();
+    f->txtGiorni->setFocus();
+    QCOMPARE(f->txtGiorni->text(), QStringLiteral("7"));
+    QTest::keyClick(f->txtGiorni, Qt::Key_Home);
+    QTest::keyClick(f->txtGiorni, Qt::Key_Delete);
+    QCOMPARE(f->txtGiorni->text(), QString());
+    QTest::keyClicks(f->txtGiorni, QStringLiteral("12"));
+    QCOMPARE(f->txtGiorni->text(), QStringLiteral("10"));
+    QTest::keyClick(f->txtGiorni, Qt::Key_Left);
+    QTest::keyClick(f->txtGiorni, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClicks(f->txtGiorni, QStringLiteral("5"));
+    QCOMPARE(f->txtGiorni->text(), QStringLiteral("10"));
+    QTest::keyClick(f->txtGiorni, Qt::Key_Home);
+    QTest::keyClick(f->txtGiorni, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClicks(f->txtGiorni, QStringLiteral("3"));
+    QCOMPARE(f->txtGiorni->text(), QStringLiteral("3"));
+}
+
+void TestFrmConfig::startupCheckedMakesTheLogonShortcut()
+{
+    auto f = apri();
+    clic(f->chkStartUp);
+    premi(*f, 2);
+    QCOMPARE(letto().startup.toInt(), 1);
+    const QString voce = autostart() + QStringLiteral("/Vildaro.desktop");
+    QVERIFY2(QFileInfo::exists(voce), qPrintable(voce));
+    const QStringList righe = QString::fromUtf8(contenuto(voce)).split(QLatin1Char('\n'));
+    QVERIFY(righe.contains(QStringLiteral("Type=Application")));
+    QVERIFY(righe.contains(QStringLiteral("Name=Vildaro")));
+    // The running program itself, with no arguments; its path holds nothing to quote.
+    const QString programma = QCoreApplication::applicationFilePath();
+    QVERIFY(righe.contains(QStringLiteral("Exec=\"%1\"").arg(programma))
+        || righe.contains(QStringLiteral("Exec=%1").arg(programma)));
+    QCOMPARE(f->PercorsoStartup, autostart());
+
+    // Saving again with the box checked leaves one entry, the same.
+    const QByteArray prima = contenuto(voce);
+    premi(*f, 0);
+    QCOMPARE(contenuto(voce), prima);
+    QCOMPARE(elenco(autostart()), QStringList { QStringLiteral("Vildaro.desktop") });
+}
+
+void TestFrmConfig::startupClearRemovesTheLogonShortcut()
+{
+    auto f = apri();
+    clic(f->chkStartUp);
+    premi(*f, 2);
+    QVERIFY(QFileInfo::exists(autostart() + QStringLiteral("/Vildaro.desktop")));
+    // Another program's entry stays.
+    QFile altro(autostart() + QStringLiteral("/altro.desktop"));
+    QVERIFY(altro.open(QIODevice::WriteOnly));
+    altro.close();
+    clic(f->chkStartUp);
+    premi(*f, 0);
+    QCOMPARE(letto().startup.toInt(), 0);
+    QCOMPARE(elenco(autostart()), QStringList { QStringLiteral("altro.desktop") });
+    QCOMPARE(f->PercorsoStartup, autostart());
+}
+
+void TestFrmConfig::removingWhenThereIsNoShortcutChangesNothing()
+{
+    scrivi({ 0, 1, 1 });
+    auto f = apri();
+    QVERIFY(f->chkStartUp->isChecked());
+    clic(f->chkStartUp);
+    premi(*f, 0);
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(letto().startup.toInt(), 0);
+    QCOMPARE(elenco(autostart()), QStringList());
+}
+
+void TestFrmConfig::dirStartupNamesTheAutostartFolder()
+{
+    auto f = apri();
+    QVERIFY(!QFileInfo::exists(autostart()));
+    QCOMPARE(f->DirStartup(), QStringLiteral("autostart"));
+    QCOMPARE(f->PercorsoStartup, autostart());
+    // Made when missing.
+    QVERIFY(QFileInfo(autostart()).isDir());
+}
+
+void TestFrmConfig::shortcutFailureComesAfterTheRowIsStored()
+{
+    // Where the folder should be stands a file: no entry can be made there.
+    QFile ostacolo(autostart());
+    QVERIFY(ostacolo.open(QIODevice::WriteOnly));
+    ostacolo.close();
+    auto f = apri();
+    scegli(*f, 1);
+    clic(f->chkStartUp);
+    premi(*f, 0);
+    QCOMPARE(m_fallimenti.size(), 1);
+    QVERIFY2(m_fallimenti[0].contains(QStringLiteral("Vildaro")), qPrintable(m_fallimenti[0]));
+    m_fallimenti.clear();
+    // The settings were stored first, and stay.
+    const Impostazioni r = letto();
+    QCOMPARE(r.elimina.toInt(), 1);
+    QCOMPARE(r.startup.toInt(), 1);
+    QVERIFY(QFileInfo(autostart()).isFile());
 }
 
 void TestFrmConfig::storeFailureOnSaveIsReportedAndLeavesTheRow()
