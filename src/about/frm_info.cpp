@@ -83,10 +83,9 @@ void frmInfo::creaControlli()
     Label1->setPalette(bianco);
 
     Label2 = etichetta(this, "Label2", QStringLiteral("Sviluppato dal"),
-        rettangolo(720, 840, 1935, 255), arial(9, false, false),
-        Qt::AlignRight | Qt::AlignTop);
-    Label3 = etichetta(this, "Label3", QStringLiteral("team Vildaro"),
-        rettangolo(2760, 840, 1335, 255), [] {
+        rettangolo(720, 840, 1935, 255), arial(9, false, false), Qt::AlignRight | Qt::AlignTop);
+    Label3 = etichetta(
+        this, "Label3", QStringLiteral("team Vildaro"), rettangolo(2760, 840, 1335, 255), [] {
             QFont f = arial(9.75, true, true);
             f.setUnderline(true);
             return f;
@@ -111,7 +110,8 @@ void frmInfo::creaControlli()
     // line is free, so that the version is read whole and its right edge stays.
     const int serve = lblVersion->sizeHint().width();
     if (serve > lblVersion->width())
-        lblVersion->setGeometry(lblVersion->geometry().adjusted(lblVersion->width() - serve, 0, 0, 0));
+        lblVersion->setGeometry(
+            lblVersion->geometry().adjusted(lblVersion->width() - serve, 0, 0, 0));
 
     OK = new PulsanteTesto(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));

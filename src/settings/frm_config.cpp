@@ -11,8 +11,8 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -26,8 +26,8 @@ const QString campoElimina = QStringLiteral("Elimina");
 const QString campoGiorni = QStringLiteral("giorni");
 const QString campoStartup = QStringLiteral("Startup");
 
-const QString messaggioGiorniMancanti = QStringLiteral(
-    "E' necessario specificare il numero di giorni per l'eliminazione automatica");
+const QString messaggioGiorniMancanti
+    = QStringLiteral("E' necessario specificare il numero di giorni per l'eliminazione automatica");
 
 // A stored whole number, or `altrimenti` when the field holds none.
 qint64 intero(const QVariant& valore, qint64 altrimenti)

@@ -56,7 +56,8 @@ void PulsanteMenu::applicaGeometria()
     // The right edge is one fixed pixel column, whatever the rounding of the left one.
     const int destra = pixel(m_riposoTwip.left() + m_riposoTwip.width());
     const int sinistra = pixel(m_sinistraTwip);
-    setGeometry(sinistra, pixel(m_riposoTwip.top()), destra - sinistra, pixel(m_riposoTwip.height()));
+    setGeometry(
+        sinistra, pixel(m_riposoTwip.top()), destra - sinistra, pixel(m_riposoTwip.height()));
 }
 
 void PulsanteMenu::mostra(const QString& testo)

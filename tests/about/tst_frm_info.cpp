@@ -71,8 +71,8 @@ void TestFrmInfo::layoutInTwips()
     frmInfo f;
     auto* w = f.findChild<QWidget*>(nome);
     QVERIFY(w);
-    QCOMPARE(w->geometry(),
-        QRect(twip.x() / 15, twip.y() / 15, twip.width() / 15, twip.height() / 15));
+    QCOMPARE(
+        w->geometry(), QRect(twip.x() / 15, twip.y() / 15, twip.width() / 15, twip.height() / 15));
 }
 
 void TestFrmInfo::versionLabel()
@@ -93,7 +93,8 @@ void TestFrmInfo::versionLabel()
     QCOMPARE(g.y(), 2400 / 15);
     QCOMPARE(g.height(), 255 / 15);
     QVERIFY(g.width() >= 975 / 15);
-    QVERIFY(QFontMetrics(f.lblVersion->font()).horizontalAdvance(f.lblVersion->text()) <= g.width());
+    QVERIFY(
+        QFontMetrics(f.lblVersion->font()).horizontalAdvance(f.lblVersion->text()) <= g.width());
     // It does not run into the year line.
     QVERIFY(g.x() >= f.Label8->geometry().right());
 }
@@ -113,8 +114,8 @@ void TestFrmInfo::everyTextIsWhole()
                            .arg(l->width())
                            .arg(l->height())));
     }
-    QVERIFY(QFontMetrics(f.OK->currentFont()).horizontalAdvance(QStringLiteral("OK"))
-        <= f.OK->width());
+    QVERIFY(
+        QFontMetrics(f.OK->currentFont()).horizontalAdvance(QStringLiteral("OK")) <= f.OK->width());
 }
 
 void TestFrmInfo::looks()

@@ -166,7 +166,6 @@ private slots:
         QVERIFY(salva.done());
         QCOMPARE(m_p.righeNelFile().size(), 3);
 
-
         QTest::mouseClick(m_p.spunta(QStringLiteral("chkTutti")), Qt::LeftButton, {}, QPoint(6, 6));
         const auto righe = m_p.righeNelFile();
         QCOMPARE(righe.size(), 2);

@@ -20,10 +20,10 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QTest>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTest>
 
 #include <memory>
 #include <optional>
@@ -43,8 +43,8 @@ QString sql(const QVariant& v)
     return v.isNull() ? QStringLiteral("NULL") : v.toString();
 }
 
-const QString messaggioGiorni = QStringLiteral(
-    "E' necessario specificare il numero di giorni per l'eliminazione automatica");
+const QString messaggioGiorni
+    = QStringLiteral("E' necessario specificare il numero di giorni per l'eliminazione automatica");
 
 } // namespace
 
@@ -61,8 +61,9 @@ class TestFrmConfig : public QObject {
     void scrivi(const Impostazioni& i)
     {
         ConnessioneEsterna c(path(), CartellaProgramma::password());
-        QVERIFY(c.esegui(QStringLiteral("UPDATE Config SET Elimina = %1, giorni = %2, Startup = %3;")
-                             .arg(sql(i.elimina), sql(i.giorni), sql(i.startup))));
+        QVERIFY(
+            c.esegui(QStringLiteral("UPDATE Config SET Elimina = %1, giorni = %2, Startup = %3;")
+                         .arg(sql(i.elimina), sql(i.giorni), sql(i.startup))));
     }
 
     // The settings row as a fresh connection reads it.
@@ -178,10 +179,10 @@ void TestFrmConfig::load_data()
     // The delay of an older choice is not shown under another policy.
     QTest::newRow("at once, a delay stored") << Impostazioni { 1, 7, 0 } << 1 << QString() << false;
     QTest::newRow("after a delay") << Impostazioni { 2, 7, 1 } << 2 << QStringLiteral("7") << true;
-    QTest::newRow("after a delay of 10") << Impostazioni { 2, 10, 0 } << 2 << QStringLiteral("10")
-                                         << false;
-    QTest::newRow("after a delay without one") << Impostazioni { 2, QVariant(), 0 } << 2 << QString()
-                                               << false;
+    QTest::newRow("after a delay of 10")
+        << Impostazioni { 2, 10, 0 } << 2 << QStringLiteral("10") << false;
+    QTest::newRow("after a delay without one")
+        << Impostazioni { 2, QVariant(), 0 } << 2 << QString() << false;
     // Values the dialog never writes: a policy the pass does not know keeps every row, as the
     // first option says; any value but 0 means the program starts at logon.
     QTest::newRow("unknown policy") << Impostazioni { 5, 3, 0 } << 0 << QString() << false;
@@ -524,8 +525,8 @@ void TestFrmConfig::layoutInTwips_data()
     QTest::newRow("Frame1") << QStringLiteral("Frame1") << QRect(120, 120, 4455, 1575);
     QTest::newRow("chkElimina(0)") << QStringLiteral("chkElimina(0)") << QRect(120, 360, 3255, 255);
     QTest::newRow("chkElimina(1)") << QStringLiteral("chkElimina(1)") << QRect(120, 720, 3255, 255);
-    QTest::newRow("chkElimina(2)") << QStringLiteral("chkElimina(2)")
-                                   << QRect(120, 1080, 2655, 255);
+    QTest::newRow("chkElimina(2)")
+        << QStringLiteral("chkElimina(2)") << QRect(120, 1080, 2655, 255);
     QTest::newRow("txtGiorni") << QStringLiteral("txtGiorni") << QRect(2760, 1080, 495, 285);
     QTest::newRow("Label1") << QStringLiteral("Label1") << QRect(3360, 1100, 615, 255);
     QTest::newRow("chkStartUp") << QStringLiteral("chkStartUp") << QRect(120, 1800, 1575, 255);
@@ -545,8 +546,8 @@ void TestFrmConfig::layoutInTwips()
     QVERIFY(!(f->windowFlags() & Qt::WindowCloseButtonHint));
     auto* w = f->findChild<QWidget*>(nome);
     QVERIFY(w);
-    QCOMPARE(w->geometry(),
-        QRect(twip.x() / 15, twip.y() / 15, twip.width() / 15, twip.height() / 15));
+    QCOMPARE(
+        w->geometry(), QRect(twip.x() / 15, twip.y() / 15, twip.width() / 15, twip.height() / 15));
 }
 
 void TestFrmConfig::everyCaptionIsWhole()
@@ -561,7 +562,8 @@ void TestFrmConfig::everyCaptionIsWhole()
             radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opzione, b);
         const int serve = QFontMetrics(b->font()).horizontalAdvance(b->text());
         QVERIFY2(serve <= spazio.width(),
-            qPrintable(QStringLiteral("%1 needs %2 of %3").arg(b->text()).arg(serve).arg(spazio.width())));
+            qPrintable(
+                QStringLiteral("%1 needs %2 of %3").arg(b->text()).arg(serve).arg(spazio.width())));
     }
     QVERIFY(f->Label1->sizeHint().width() <= f->Label1->width());
     for (PulsanteTesto* p : f->Pulsante)
@@ -592,8 +594,9 @@ void TestFrmConfig::accessibility()
 
     // "Applica" pressed by an assistive tool saves as a click does.
     scegli(*f, 1);
-    QAccessible::queryAccessibleInterface(f->Pulsante[2])->actionInterface()->doAction(
-        QAccessibleActionInterface::pressAction());
+    QAccessible::queryAccessibleInterface(f->Pulsante[2])
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(letto().elimina.toInt(), 1);
     QVERIFY(f->isVisible());
 }

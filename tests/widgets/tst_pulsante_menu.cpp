@@ -171,8 +171,8 @@ void TestPulsanteMenu::restsAsDesigned()
     verifyAtRest(b, disegni[indice]);
     QCOMPARE(b->larghezzaApertaTwip(), disegni[indice].aperta);
     // Filled with the button face, as the main window's other boxes are not.
-    QCOMPARE(b->palette().color(b->backgroundRole()),
-        QApplication::palette().color(QPalette::Button));
+    QCOMPARE(
+        b->palette().color(b->backgroundRole()), QApplication::palette().color(QPalette::Button));
 }
 
 void TestPulsanteMenu::firstMoveOnlyTakesTheCapture_data()
@@ -350,7 +350,8 @@ void TestPulsanteMenu::accessiblePressClicksIt()
 {
     PulsanteMenu* b = m_menu[0];
     QSignalSpy clicks(b, &PulsanteTesto::clicked);
-    QAccessibleActionInterface* azioni = QAccessible::queryAccessibleInterface(b)->actionInterface();
+    QAccessibleActionInterface* azioni
+        = QAccessible::queryAccessibleInterface(b)->actionInterface();
     QVERIFY(azioni);
     QVERIFY(azioni->actionNames().contains(QAccessibleActionInterface::pressAction()));
     open(b);
