@@ -11,6 +11,7 @@
 #include "store/date_text.h"
 #include "store/schema.h"
 #include "widgets/casella_cifre.h"
+#include "widgets/casella_filtrata.h"
 #include "widgets/controlli.h"
 #include "widgets/pulsante_menu.h"
 #include "widgets/pulsante_testo.h"
@@ -18,7 +19,6 @@
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -51,7 +51,8 @@ void frmMain::creaControlli()
     Frame1->setFrameShadow(QFrame::Sunken);
     Frame1->setEnabled(false);
 
-    txtData = casella(Frame1, QStringLiteral("txtData"), rettangolo(240, 240, 1215, 285),
+    txtData = Controlli::disponi(new CasellaFiltrata(tastoAmmessoData, Frame1),
+        QStringLiteral("txtData"), rettangolo(240, 240, 1215, 285),
         QStringLiteral("Immettere una data valida"));
     txtInizio = casella(Frame1, QStringLiteral("txtInizio"), rettangolo(1680, 240, 735, 285),
         QStringLiteral("Immettere un'ora valida"));
@@ -67,11 +68,9 @@ void frmMain::creaControlli()
     Priorità->setObjectName(QStringLiteral("Priorità"));
     Priorità->setGeometry(rettangolo(3720, 240, 285, 285));
 
-    txtAnticipo = new CasellaCifre(anticipoMassimo, Frame1);
-    txtAnticipo->setObjectName(QStringLiteral("txtAnticipo"));
-    txtAnticipo->setGeometry(rettangolo(3720, 240, 375, 285));
-    txtAnticipo->setToolTip(QStringLiteral("Immettere un valore compreso tra 1 e 30"));
-    txtAnticipo->setAccessibleName(txtAnticipo->toolTip());
+    txtAnticipo = Controlli::disponi(new CasellaCifre(anticipoMassimo, Frame1),
+        QStringLiteral("txtAnticipo"), rettangolo(3720, 240, 375, 285),
+        QStringLiteral("Immettere un valore compreso tra 1 e 30"));
     txtAnticipo->hide();
 
     txtDescrizione = casella(Frame1, QStringLiteral("txtDescrizione"),
@@ -127,7 +126,6 @@ void frmMain::creaControlli()
         Menù.append(p);
     }
 
-    txtData->installEventFilter(this);
     connect(chkTutti, &QCheckBox::clicked, this, [this] { chkTutti_Click(); });
 }
 
@@ -258,6 +256,18 @@ void frmMain::Aggiorna()
     using Generale::rsImpegni;
     using Generale::rsVista;
 
+    // Nothing to show (nothing due, the last due one deleted or purged, an empty table) looks
+    // the same whatever was shown before: the five fields and the label empty, no urgency.
+    bool nienteDaMostrare = true;
+    saltaSeFallisce([&] { nienteDaMostrare = vistaVuota() || rsImpegni.RecordCount() == 0; });
+    if (nienteDaMostrare) {
+        for (QLineEdit* c : { txtData, txtInizio, txtFine, txtDescrizione, txtAnticipo })
+            c->clear();
+        lblPos->clear();
+        Priorità->mostraNessuno();
+        return;
+    }
+
     const auto testo = [](const QString& campo) {
         const QVariant v = rsVista.Fields(campo).Value();
         if (v.metaType().id() == QMetaType::QDate)
@@ -270,21 +280,13 @@ void frmMain::Aggiorna()
     saltaSeFallisce([&] { txtDescrizione->setText(testo(Store::Campo::Descrizione)); });
     saltaSeFallisce([&] { txtAnticipo->setText(testo(Store::Campo::Anticipo)); });
 
-    // Nothing to show (an empty view) shows no urgency rather than "today".
+    // A count that cannot be read shows no urgency rather than "today".
     if (!saltaSeFallisce(
             [&] { Priorità->mostraConteggio(rsVista.Fields(Store::Campo::Differenza).Value()); }))
         Priorità->mostraNessuno();
 
     saltaSeFallisce(
         [&] { lblPos->setText(QStringLiteral("%1/%2").arg(Corrente).arg(rsVista.RecordCount())); });
-
-    saltaSeFallisce([&] {
-        if (rsImpegni.RecordCount() == 0) {
-            for (QLineEdit* c : { txtData, txtInizio, txtFine, txtDescrizione, txtAnticipo })
-                c->clear();
-            lblPos->clear();
-        }
-    });
 }
 
 bool frmMain::vistaVuota() const
@@ -461,18 +463,4 @@ void frmMain::chkTutti_Click()
         return;
     }
     Aggiorna();
-}
-
-bool frmMain::eventFilter(QObject* oggetto, QEvent* evento)
-{
-    if (evento->type() == QEvent::KeyPress && oggetto == txtData) {
-        auto* tasto = static_cast<QKeyEvent*>(evento);
-        if (tasto->key() == Qt::Key_Tab || tasto->key() == Qt::Key_Backtab)
-            return false;
-        for (QChar c : tasto->text()) {
-            if (!tastoAmmessoData(c))
-                return true; // dropped before it reaches the box
-        }
-    }
-    return QWidget::eventFilter(oggetto, evento);
 }

@@ -78,9 +78,6 @@ public:
     QList<PulsanteTesto*> Record;
     QList<PulsanteMenu*> Menù;
 
-protected:
-    bool eventFilter(QObject* oggetto, QEvent* evento) override;
-
 private:
     void creaControlli();
     void collegaPulsanti();
