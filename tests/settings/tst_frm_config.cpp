@@ -6,6 +6,7 @@
 #include "../common/cartella_programma.h"
 #include "../common/connessione_esterna.h"
 #include "../common/modal_closer.h"
+#include "../common/tasti_x.h"
 
 #include "platform/fonts.h"
 #include "platform/message_box.h"
@@ -389,23 +390,27 @@ void TestFrmConfig::theDelayBoxTakesDigitsUpTo10()
 
 void TestFrmConfig::theDelayBoxKeepsDeleteAndTheMovingKeys()
 {
+    using namespace TastiX;
     scrivi({ 2, 7, 0 });
     auto f = apri();
     f->txtGiorni->setFocus();
     QCOMPARE(f->txtGiorni->text(), QStringLiteral("7"));
-    QTest::keyClick(f->txtGiorni, Qt::Key_Home);
-    QTest::keyClick(f->txtGiorni, Qt::Key_Delete);
+    // Keys as the X server sends them: Delete with the DEL character as its text.
+    TastiX::premi(f->txtGiorni, { sposta(Qt::Key_Home), canc() });
     QCOMPARE(f->txtGiorni->text(), QString());
-    QTest::keyClicks(f->txtGiorni, QStringLiteral("12"));
+    TastiX::premi(f->txtGiorni, { carattere('1'), carattere('2') });
     QCOMPARE(f->txtGiorni->text(), QStringLiteral("10"));
-    QTest::keyClick(f->txtGiorni, Qt::Key_Left);
-    QTest::keyClick(f->txtGiorni, Qt::Key_Right, Qt::ShiftModifier);
-    QTest::keyClicks(f->txtGiorni, QStringLiteral("5"));
+    TastiX::premi(f->txtGiorni, { indietro() });
     QCOMPARE(f->txtGiorni->text(), QStringLiteral("10"));
-    QTest::keyClick(f->txtGiorni, Qt::Key_Home);
-    QTest::keyClick(f->txtGiorni, Qt::Key_End, Qt::ShiftModifier);
-    QTest::keyClicks(f->txtGiorni, QStringLiteral("3"));
+    TastiX::premi(f->txtGiorni, { sposta(Qt::Key_Left), canc() });
+    QCOMPARE(f->txtGiorni->text(), QStringLiteral("1"));
+    TastiX::premi(f->txtGiorni, { sposta(Qt::Key_End), carattere('0') });
+    QCOMPARE(f->txtGiorni->text(), QStringLiteral("10"));
+    TastiX::premi(f->txtGiorni,
+        { sposta(Qt::Key_Home), sposta(Qt::Key_End, Qt::ShiftModifier), carattere('3') });
     QCOMPARE(f->txtGiorni->text(), QStringLiteral("3"));
+    TastiX::premi(f->txtGiorni, { selezionaTutto(), cancTastierino() });
+    QCOMPARE(f->txtGiorni->text(), QString());
 }
 
 void TestFrmConfig::startupCheckedMakesTheLogonShortcut()
