@@ -212,6 +212,7 @@ void ricomincia()
     ComandoLetto = false;
     g_terminato = false;
     g_codice = 0;
+    g_password.fill(QChar(0));
     g_password.clear();
 }
 

@@ -197,6 +197,9 @@ private slots:
         QCOMPARE(f.chkTutti->text(), QStringLiteral("Mostra tutti"));
         QVERIFY(!f.chkTutti->isChecked());
         QCOMPARE(f.Label5->text(), QStringLiteral("-"));
+        // 9.75 pt, not the 9 that a whole-number size would give.
+        QCOMPARE(f.Label5->font().pointSizeF(), 9.75);
+        QCOMPARE(f.Label5->font().family(), QStringLiteral("MS Sans Serif"));
         QCOMPARE(f.txtData->toolTip(), QStringLiteral("Immettere una data valida"));
         QCOMPARE(f.txtInizio->toolTip(), QStringLiteral("Immettere un'ora valida"));
         QCOMPARE(f.txtFine->toolTip(), QStringLiteral("Immettere un'ora valida"));
