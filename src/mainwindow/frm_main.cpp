@@ -1,16 +1,19 @@
 #include "mainwindow/frm_main.h"
 
+#include "about/frm_info.h"
 #include "inputchecks/input_checks.h"
 #include "inputchecks/salvataggio.h"
 #include "mainwindow/icona.h"
 #include "mainwindow/indicatore_priorita.h"
 #include "platform/message_box.h"
+#include "settings/frm_config.h"
 #include "startup/refresh_pass.h"
 #include "store/date_text.h"
 #include "store/schema.h"
 #include "widgets/casella_cifre.h"
 #include "widgets/casella_filtrata.h"
 #include "widgets/controlli.h"
+#include "widgets/pulsante_menu.h"
 #include "widgets/pulsante_testo.h"
 #include "widgets/twip.h"
 
@@ -32,8 +35,9 @@ frmMain::frmMain(Collegamenti collegamenti, QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vildaro"));
     setWindowIcon(Icona::vildaro());
-    // Whatever asks the window to close (the session ending, say), the way out is Esci.
-    seRichiestaChiusura([this] { m_collegamenti.Esci(); });
+    // No close request is honoured (the title bar's button, the window menu, a window manager
+    // that ignores the hints): the side menu's "E" is the way out. The end of the session does
+    // not come as a close request (see Platform::FineSessione).
     creaControlli();
     collegaPulsanti();
     impostaOrdineTab();
@@ -57,7 +61,10 @@ void frmMain::creaControlli()
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setGeometry(rettangolo(2520, 240, 135, 255));
     Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label5->setFont(QFont(QStringLiteral("MS Sans Serif"), 9.75));
+    // 9.75 pt: QFont's size argument is a whole number, so the size is set apart.
+    QFont trattino(QStringLiteral("MS Sans Serif"));
+    trattino.setPointSizeF(9.75);
+    Label5->setFont(trattino);
     txtFine = casella(Frame1, QStringLiteral("txtFine"), rettangolo(2760, 240, 735, 285),
         QStringLiteral("Immettere un'ora valida"));
 
@@ -115,14 +122,11 @@ void frmMain::creaControlli()
     const QStringList nomiMenu
         = { QStringLiteral("Configura"), QStringLiteral("Info"), QStringLiteral("Esci") };
     const int cimaMenu[] = { 240, 600, 960 };
+    const int larghezzaAperta[] = { 900, 500, 500 };
     for (int i = 0; i < 3; ++i) {
-        auto* p = pulsante(this, QStringLiteral("Menù(%1)").arg(i), lettere[i],
-            rettangolo(4560, cimaMenu[i], 255, 255));
-        p->setAccessibleName(nomiMenu[i]);
-        p->setAutoFillBackground(true);
-        QPalette faccia = p->palette();
-        faccia.setColor(QPalette::Window, palette().color(QPalette::Button));
-        p->setPalette(faccia);
+        auto* p = new PulsanteMenu(
+            lettere[i], nomiMenu[i], QRect(4560, cimaMenu[i], 255, 255), larghezzaAperta[i], this);
+        p->setObjectName(QStringLiteral("Menù(%1)").arg(i));
         Menù.append(p);
     }
 
@@ -151,8 +155,36 @@ void frmMain::collegaPulsanti()
         connect(p, &PulsanteTesto::clicked, this, [this, i] { Record_Click(i); });
         connect(p, &PulsanteTesto::repaintRequested, p, [p] { p->resetStyle(); });
     }
-    // Only the way out is wired here; the other two open the dialogs.
-    connect(Menù[2], &PulsanteTesto::clicked, this, [this] { m_collegamenti.Esci(); });
+    for (int i = 0; i < Menù.size(); ++i)
+        connect(Menù[i], &PulsanteTesto::clicked, this, [this, i] { Menù_Click(i); });
+}
+
+void frmMain::Menù_Click(int indice)
+{
+    // The button has already gone back to rest, before anything opens.
+    switch (indice) {
+    case 0: {
+        frmConfig dialogo(
+            Generale::rsConfig,
+            [this](const QString& messaggio) {
+                m_collegamenti.terminaPerErrore(Store::StoreError(messaggio));
+            },
+            this);
+        if (dialogo.caricato())
+            dialogo.eseguiModale();
+        break;
+    }
+    case 1: {
+        frmInfo dialogo(this);
+        dialogo.eseguiModale();
+        break;
+    }
+    case 2:
+        m_collegamenti.Esci();
+        break;
+    default:
+        break;
+    }
 }
 
 void frmMain::impostaOrdineTab()
