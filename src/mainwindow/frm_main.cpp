@@ -35,8 +35,9 @@ frmMain::frmMain(Collegamenti collegamenti, QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vildaro"));
     setWindowIcon(Icona::vildaro());
-    // Whatever asks the window to close (the session ending, say), the way out is Esci.
-    seRichiestaChiusura([this] { m_collegamenti.Esci(); });
+    // No close request is honoured (the title bar's button, the window menu, a window manager
+    // that ignores the hints): the side menu's "E" is the way out. The end of the session does
+    // not come as a close request (see Platform::FineSessione).
     creaControlli();
     collegaPulsanti();
     impostaOrdineTab();
@@ -60,7 +61,10 @@ void frmMain::creaControlli()
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setGeometry(rettangolo(2520, 240, 135, 255));
     Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label5->setFont(QFont(QStringLiteral("MS Sans Serif"), 9.75));
+    // 9.75 pt: QFont's size argument is a whole number, so the size is set apart.
+    QFont trattino(QStringLiteral("MS Sans Serif"));
+    trattino.setPointSizeF(9.75);
+    Label5->setFont(trattino);
     txtFine = casella(Frame1, QStringLiteral("txtFine"), rettangolo(2760, 240, 735, 285),
         QStringLiteral("Immettere un'ora valida"));
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,6 +186,8 @@ ConnectionPtr nuovaConnessione(
         rifiuta(path, causa(rc));
 
     const ByteRiservati chiave(password.toUtf8());
+    if (chiave.dati().size() > std::numeric_limits<int>::max())
+        rifiuta(path, QStringLiteral("la password è troppo lunga"));
     rc = sqlite3_key(c->db, chiave.constData(), chiave.size());
     if (rc != SQLITE_OK)
         rifiuta(path, causa(rc));
@@ -309,7 +312,8 @@ void esegui(const Connection& c, const char* sql)
 Statement::Statement(const Connection& c, const QString& sql)
 {
     const QByteArray testo = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(c.db, testo.constData(), testo.size(), &m_stmt, nullptr);
+    // The text ends with its NUL, as a QByteArray's always does.
+    const int rc = sqlite3_prepare_v2(c.db, testo.constData(), -1, &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
