@@ -66,9 +66,11 @@ bool apertoDaQualcuno(const QString& path)
 bool copia(const QString& da, const QString& a, QString& motivo)
 {
     Descrittore sorgente, destinazione;
+    struct stat st { };
     sorgente.fd = ::open(QFile::encodeName(da).constData(), O_RDONLY | O_CLOEXEC);
-    destinazione.fd = ::open(QFile::encodeName(a).constData(),
-        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (sorgente.fd >= 0 && ::fstat(sorgente.fd, &st) == 0)
+        destinazione.fd = ::open(QFile::encodeName(a).constData(),
+            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 0600);
     if (sorgente.fd < 0 || destinazione.fd < 0) {
         motivo = QString::fromLocal8Bit(std::strerror(errno));
         return false;
@@ -103,17 +105,25 @@ bool copia(const QString& da, const QString& a, QString& motivo)
 }
 
 // The bytes of `da` written over `a` in place: `a` may be a link into a
-// synced folder, which must stay a link.
+// synced folder, which must stay a link. Made again with `da`'s mode when the
+// engine removed it.
 void sovrascrivi(const QString& da, const QString& a)
 {
-    QFile sorgente(da);
-    QFile destinazione(a);
-    if (!sorgente.open(QIODevice::ReadOnly)
-        || !destinazione.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    Descrittore sorgente, destinazione;
+    struct stat st { };
+    sorgente.fd = ::open(QFile::encodeName(da).constData(), O_RDONLY | O_CLOEXEC);
+    if (sorgente.fd < 0 || ::fstat(sorgente.fd, &st) != 0)
         return;
-    destinazione.write(sorgente.readAll());
-    destinazione.flush();
-    ::fsync(destinazione.handle());
+    destinazione.fd = ::open(QFile::encodeName(a).constData(),
+        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
+    if (destinazione.fd < 0)
+        return;
+    char blocco[65536];
+    ssize_t letti;
+    while ((letti = ::read(sorgente.fd, blocco, sizeof blocco)) > 0)
+        if (::write(destinazione.fd, blocco, size_t(letti)) != letti)
+            return;
+    ::fsync(destinazione.fd);
 }
 
 } // namespace
