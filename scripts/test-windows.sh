@@ -9,7 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-windows}
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S "$root" -B "$build" --toolchain "$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
+cmake -S "$root" -B "$build" --toolchain "$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DVILDARO_WERROR=ON
 cmake --build "$build" -j"$jobs"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vildaro-wine.XXXXXX")

@@ -1,9 +1,13 @@
 #!/bin/sh
-# Installs what is missing, builds everything in Release and runs every test
-# (CTest), then the Windows side (Setup.exe and the shortcut tests, cross-built with mingw-w64
-# and run under Wine), then each fuzz target for a short while under ASan and UBSan, then
-# the benchmarks, which print their figures (they measure; they do not fail).
-#   BUILD_DIR     build dir (build-test)
+# Installs what is missing, checks the formatting, builds everything in Release with the
+# compiler's warnings as errors and runs every test (CTest), then builds and runs the whole
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer in a build dir of its own,
+# then the Windows side (Setup.exe and the shortcut tests, cross-built with mingw-w64 and run
+# under Wine), then each fuzz target for a short while, then the benchmarks, which print their
+# figures (they measure; they do not fail). Any failure, finding or unformatted file fails the
+# command.
+#   BUILD_DIR     build dir (build-test); the sanitizer build goes to BUILD_DIR-asan, the
+#                 Windows build to BUILD_DIR-windows
 #   FUZZ_SECONDS  run time of each fuzz target (20)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,10 +15,23 @@ build=${BUILD_DIR:-$root/build-test}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 sh "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
+sh "$root/scripts/check-format.sh"
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVILDARO_WERROR=ON
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
+
+# Debug keeps the assertions on; VILDARO_SANITIZE compiles at -O1. A report stops the program
+# that met it, so its test fails; leaks are reported too.
+cmake -S "$root" -B "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DVILDARO_SANITIZE=ON \
+    -DVILDARO_BUILD_BENCHMARKS=OFF
+cmake --build "$build-asan" -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$build-asan" --output-on-failure -j"$jobs"
+
 BUILD_DIR="$build-windows" sh "$root/scripts/test-windows.sh"
+
 FUZZ_SECONDS=${FUZZ_SECONDS:-20} FUZZ_BUILD_DIR="$build-fuzz" FUZZ_JOBS="$jobs" \
     bash "$root/scripts/run-fuzzers.sh"
 echo "test: every test passed; the benchmarks' figures follow"

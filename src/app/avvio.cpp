@@ -8,10 +8,15 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <QTranslator>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Avvio {
 
@@ -21,6 +26,35 @@ InterfacciaQt& interfacciaQt()
 {
     static InterfacciaQt interfaccia;
     return interfaccia;
+}
+
+// $XDG_RUNTIME_DIR when it is a folder of this user that nobody else may
+// write; empty otherwise.
+QString cartellaRuntimePrivata()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat st { };
+    if (runtime.isEmpty() || !runtime.startsWith('/') || ::lstat(runtime.constData(), &st) != 0
+        || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
+        return {};
+    return QFile::decodeName(runtime);
+}
+
+// A process killed between creating its lock file and writing its id in it
+// leaves an empty file that no check can call stale. The holder of a lock
+// keeps a kernel lock on the file: when nobody holds one, the empty file is
+// nobody's.
+bool bloccoVuotoAbbandonato(const QString& percorso)
+{
+    const int fd = ::open(
+        QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st { };
+    const bool abbandonato = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return abbandonato;
 }
 
 } // namespace
@@ -37,14 +71,16 @@ frmMain* finestraSeEsiste()
 
 QString percorsoBlocco(const QString& cartellaProgramma)
 {
-    QString cartella = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (cartella.isEmpty())
-        cartella = QDir::tempPath();
+    // Only a folder that no other user can write: anyone who can create the
+    // lock first makes every start say that another instance is running.
+    const QString runtime = cartellaRuntimePrivata();
+    if (runtime.isEmpty())
+        return QDir(cartellaProgramma).filePath(QStringLiteral(".Vildaro.lock"));
     const QByteArray impronta = QCryptographicHash::hash(
         QDir(cartellaProgramma).canonicalPath().toUtf8(), QCryptographicHash::Sha256)
                                     .toHex()
                                     .left(16);
-    return QDir(cartella).filePath(
+    return QDir(runtime).filePath(
         QStringLiteral("vildaro-%1.lock").arg(QString::fromLatin1(impronta)));
 }
 
@@ -53,7 +89,20 @@ bool prendiBlocco(QLockFile& blocco)
     // A running instance never refreshes its lock, so age must not make it
     // stale; a lock whose process is gone is taken over all the same.
     blocco.setStaleLockTime(0);
+    if (blocco.tryLock(0))
+        return true;
+    if (!bloccoVuotoAbbandonato(blocco.fileName()))
+        return false;
+    QFile::remove(blocco.fileName());
     return blocco.tryLock(0);
+}
+
+QStringList argomentiDelProgramma(int argc, const char* const* argv)
+{
+    QStringList argomenti;
+    for (int i = 1; i < argc; ++i)
+        argomenti.append(QString::fromLocal8Bit(argv[i]));
+    return argomenti;
 }
 
 void caricaTraduzioni()

@@ -9,7 +9,8 @@ class frmMain;
 namespace Avvio {
 
 // The lock that marks a running instance: one per program folder, in the
-// user's runtime folder. A lock left by a crashed instance is taken over.
+// user's runtime folder when it is private, otherwise ".Vildaro.lock" in the
+// program's folder. A lock left by a crashed instance is taken over.
 QString percorsoBlocco(const QString& cartellaProgramma);
 
 // Takes the lock if it is free (or stale); the flag "another instance was
@@ -24,6 +25,9 @@ bool prendiBlocco(QLockFile& blocco);
 // critical box titled "Vildaro") and ends with a non-zero status before any
 // window is shown.
 int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool istanzaPrecedente);
+
+// The program's arguments after its name, as the system passed them.
+QStringList argomentiDelProgramma(int argc, const char* const* argv);
 
 // Qt's own Italian for the standard buttons ("Sì", "No", "OK").
 void caricaTraduzioni();

@@ -1,4 +1,5 @@
 #include "app/avvio.h"
+#include "store/memoria_riservata.h"
 #include "version.h"
 
 #include <QApplication>
@@ -6,7 +7,16 @@
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    // The password will be in this process's memory.
+    Store::proteggiMemoria();
+
+    // The whole argument text is the program's, compared as it is: Qt is
+    // given none of it, so that "-platform x", "-reverse" or "-style=y" are
+    // wrong arguments like any other. The platform comes from the environment.
+    const QStringList argomenti = Avvio::argomentiDelProgramma(argc, argv);
+    int argcQt = 1;
+    char* argvQt[] = { argv[0], nullptr };
+    QApplication app(argcQt, argvQt);
     QApplication::setApplicationName(QStringLiteral("Vildaro"));
     QApplication::setApplicationVersion(QString::fromLatin1(Versione::testo));
 
@@ -15,5 +25,5 @@ int main(int argc, char* argv[])
     QLockFile blocco(Avvio::percorsoBlocco(cartella));
     const bool istanzaPrecedente = !Avvio::prendiBlocco(blocco);
 
-    return Avvio::esegui(cartella, QCoreApplication::arguments().mid(1), istanzaPrecedente);
+    return Avvio::esegui(cartella, argomenti, istanzaPrecedente);
 }

@@ -1,21 +1,24 @@
 #include "mainwindow/frm_main.h"
 
+#include "about/frm_info.h"
 #include "inputchecks/input_checks.h"
 #include "inputchecks/salvataggio.h"
 #include "mainwindow/icona.h"
 #include "mainwindow/indicatore_priorita.h"
 #include "platform/message_box.h"
+#include "settings/frm_config.h"
 #include "startup/refresh_pass.h"
 #include "store/date_text.h"
 #include "store/schema.h"
 #include "widgets/casella_cifre.h"
+#include "widgets/casella_filtrata.h"
 #include "widgets/controlli.h"
+#include "widgets/pulsante_menu.h"
 #include "widgets/pulsante_testo.h"
 #include "widgets/twip.h"
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -48,7 +51,8 @@ void frmMain::creaControlli()
     Frame1->setFrameShadow(QFrame::Sunken);
     Frame1->setEnabled(false);
 
-    txtData = casella(Frame1, QStringLiteral("txtData"), rettangolo(240, 240, 1215, 285),
+    txtData = Controlli::disponi(new CasellaFiltrata(tastoAmmessoData, Frame1),
+        QStringLiteral("txtData"), rettangolo(240, 240, 1215, 285),
         QStringLiteral("Immettere una data valida"));
     txtInizio = casella(Frame1, QStringLiteral("txtInizio"), rettangolo(1680, 240, 735, 285),
         QStringLiteral("Immettere un'ora valida"));
@@ -56,7 +60,10 @@ void frmMain::creaControlli()
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setGeometry(rettangolo(2520, 240, 135, 255));
     Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label5->setFont(QFont(QStringLiteral("MS Sans Serif"), 9.75));
+    // 9.75 pt: QFont's size argument is a whole number, so the size is set apart.
+    QFont trattino(QStringLiteral("MS Sans Serif"));
+    trattino.setPointSizeF(9.75);
+    Label5->setFont(trattino);
     txtFine = casella(Frame1, QStringLiteral("txtFine"), rettangolo(2760, 240, 735, 285),
         QStringLiteral("Immettere un'ora valida"));
 
@@ -64,11 +71,9 @@ void frmMain::creaControlli()
     Priorità->setObjectName(QStringLiteral("Priorità"));
     Priorità->setGeometry(rettangolo(3720, 240, 285, 285));
 
-    txtAnticipo = new CasellaCifre(anticipoMassimo, Frame1);
-    txtAnticipo->setObjectName(QStringLiteral("txtAnticipo"));
-    txtAnticipo->setGeometry(rettangolo(3720, 240, 375, 285));
-    txtAnticipo->setToolTip(QStringLiteral("Immettere un valore compreso tra 1 e 30"));
-    txtAnticipo->setAccessibleName(txtAnticipo->toolTip());
+    txtAnticipo = Controlli::disponi(new CasellaCifre(anticipoMassimo, Frame1),
+        QStringLiteral("txtAnticipo"), rettangolo(3720, 240, 375, 285),
+        QStringLiteral("Immettere un valore compreso tra 1 e 30"));
     txtAnticipo->hide();
 
     txtDescrizione = casella(Frame1, QStringLiteral("txtDescrizione"),
@@ -116,18 +121,14 @@ void frmMain::creaControlli()
     const QStringList nomiMenu
         = { QStringLiteral("Configura"), QStringLiteral("Info"), QStringLiteral("Esci") };
     const int cimaMenu[] = { 240, 600, 960 };
+    const int larghezzaAperta[] = { 900, 500, 500 };
     for (int i = 0; i < 3; ++i) {
-        auto* p = pulsante(this, QStringLiteral("Menù(%1)").arg(i), lettere[i],
-            rettangolo(4560, cimaMenu[i], 255, 255));
-        p->setAccessibleName(nomiMenu[i]);
-        p->setAutoFillBackground(true);
-        QPalette faccia = p->palette();
-        faccia.setColor(QPalette::Window, palette().color(QPalette::Button));
-        p->setPalette(faccia);
+        auto* p = new PulsanteMenu(
+            lettere[i], nomiMenu[i], QRect(4560, cimaMenu[i], 255, 255), larghezzaAperta[i], this);
+        p->setObjectName(QStringLiteral("Menù(%1)").arg(i));
         Menù.append(p);
     }
 
-    txtData->installEventFilter(this);
     connect(chkTutti, &QCheckBox::clicked, this, [this] { chkTutti_Click(); });
 }
 
@@ -153,8 +154,36 @@ void frmMain::collegaPulsanti()
         connect(p, &PulsanteTesto::clicked, this, [this, i] { Record_Click(i); });
         connect(p, &PulsanteTesto::repaintRequested, p, [p] { p->resetStyle(); });
     }
-    // Only the way out is wired here; the other two open the dialogs.
-    connect(Menù[2], &PulsanteTesto::clicked, this, [this] { m_collegamenti.Esci(); });
+    for (int i = 0; i < Menù.size(); ++i)
+        connect(Menù[i], &PulsanteTesto::clicked, this, [this, i] { Menù_Click(i); });
+}
+
+void frmMain::Menù_Click(int indice)
+{
+    // The button has already gone back to rest, before anything opens.
+    switch (indice) {
+    case 0: {
+        frmConfig dialogo(
+            Generale::rsConfig,
+            [this](const QString& messaggio) {
+                m_collegamenti.terminaPerErrore(Store::StoreError(messaggio));
+            },
+            this);
+        if (dialogo.caricato())
+            dialogo.eseguiModale();
+        break;
+    }
+    case 1: {
+        frmInfo dialogo(this);
+        dialogo.eseguiModale();
+        break;
+    }
+    case 2:
+        m_collegamenti.Esci();
+        break;
+    default:
+        break;
+    }
 }
 
 void frmMain::impostaOrdineTab()
@@ -230,6 +259,18 @@ void frmMain::Aggiorna()
     using Generale::rsImpegni;
     using Generale::rsVista;
 
+    // Nothing to show (nothing due, the last due one deleted or purged, an empty table) looks
+    // the same whatever was shown before: the five fields and the label empty, no urgency.
+    bool nienteDaMostrare = true;
+    saltaSeFallisce([&] { nienteDaMostrare = vistaVuota() || rsImpegni.RecordCount() == 0; });
+    if (nienteDaMostrare) {
+        for (QLineEdit* c : { txtData, txtInizio, txtFine, txtDescrizione, txtAnticipo })
+            c->clear();
+        lblPos->clear();
+        Priorità->mostraNessuno();
+        return;
+    }
+
     const auto testo = [](const QString& campo) {
         const QVariant v = rsVista.Fields(campo).Value();
         if (v.metaType().id() == QMetaType::QDate)
@@ -242,21 +283,13 @@ void frmMain::Aggiorna()
     saltaSeFallisce([&] { txtDescrizione->setText(testo(Store::Campo::Descrizione)); });
     saltaSeFallisce([&] { txtAnticipo->setText(testo(Store::Campo::Anticipo)); });
 
-    // Nothing to show (an empty view) shows no urgency rather than "today".
+    // A count that cannot be read shows no urgency rather than "today".
     if (!saltaSeFallisce(
             [&] { Priorità->mostraConteggio(rsVista.Fields(Store::Campo::Differenza).Value()); }))
         Priorità->mostraNessuno();
 
     saltaSeFallisce(
         [&] { lblPos->setText(QStringLiteral("%1/%2").arg(Corrente).arg(rsVista.RecordCount())); });
-
-    saltaSeFallisce([&] {
-        if (rsImpegni.RecordCount() == 0) {
-            for (QLineEdit* c : { txtData, txtInizio, txtFine, txtDescrizione, txtAnticipo })
-                c->clear();
-            lblPos->clear();
-        }
-    });
 }
 
 bool frmMain::vistaVuota() const
@@ -433,18 +466,4 @@ void frmMain::chkTutti_Click()
         return;
     }
     Aggiorna();
-}
-
-bool frmMain::eventFilter(QObject* oggetto, QEvent* evento)
-{
-    if (evento->type() == QEvent::KeyPress && oggetto == txtData) {
-        auto* tasto = static_cast<QKeyEvent*>(evento);
-        if (tasto->key() == Qt::Key_Tab || tasto->key() == Qt::Key_Backtab)
-            return false;
-        for (QChar c : tasto->text()) {
-            if (!tastoAmmessoData(c))
-                return true; // dropped before it reaches the box
-        }
-    }
-    return QWidget::eventFilter(oggetto, evento);
 }

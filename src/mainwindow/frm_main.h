@@ -10,6 +10,7 @@
 #include <functional>
 
 class IndicatorePriorita;
+class PulsanteMenu;
 class PulsanteTesto;
 class QCheckBox;
 class QFrame;
@@ -45,6 +46,8 @@ public:
     void Modalità_Click(int indice) override;
     // The navigation buttons: 0 "|<", 1 "<", 2 ">", 3 ">|".
     void Record_Click(int indice);
+    // The side menu: 0 settings, 1 About box, 2 the way out.
+    void Menù_Click(int indice);
     // The two buttons towards the first row ("|<", "<") or towards the last.
     void abilitaIndietro(bool abilita) override;
     void abilitaAvanti(bool abilita) override;
@@ -73,10 +76,7 @@ public:
     QList<PulsanteTesto*> Modalità;
     QLabel* lblPos = nullptr;
     QList<PulsanteTesto*> Record;
-    QList<PulsanteTesto*> Menù;
-
-protected:
-    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+    QList<PulsanteMenu*> Menù;
 
 private:
     void creaControlli();

@@ -43,11 +43,18 @@ const QString& password()
     return g_password;
 }
 
+// The navigation buttons for the view at its first row: nothing before it, something after it
+// when it has more than one row. An empty view leaves all four disabled: they lead nowhere.
+void navigazioneAllaPrimaRiga(FinestraPrincipale& f)
+{
+    f.abilitaIndietro(false);
+    f.abilitaAvanti(Generale::rsVista.RecordCount() > 1);
+}
+
 void primaVisualizzazione(FinestraPrincipale& f)
 {
     Generale::rsVista.MoveFirst();
-    f.abilitaIndietro(false);
-    f.abilitaAvanti(Generale::rsVista.RecordCount() > 1);
+    navigazioneAllaPrimaRiga(f);
     f.impostaCorrente(1);
     f.Aggiorna();
 }
@@ -74,10 +81,10 @@ void leggiComando()
             Esci();
             return;
         }
+        // The full list replaces the view the pass chose: the buttons follow it, so that the
+        // label names the row on display after every move.
         FinestraPrincipale& f = interfaccia().finestra();
-        rsVista.MoveFirst();
-        f.impostaCorrente(1);
-        f.Aggiorna();
+        primaVisualizzazione(f);
         f.abilitaMostraTutti(false);
         f.mostra();
         f.Modalità_Click(IndiceModalità::modifica);
@@ -89,6 +96,12 @@ void leggiComando()
         Store::saltaSeFallisce(
             [] { rsVista = dbImpegni.OpenRecordset(QString::fromLatin1(Store::queryTutti)); });
         FinestraPrincipale& f = interfaccia().finestra();
+        Store::saltaSeFallisce([&f] {
+            navigazioneAllaPrimaRiga(f);
+            f.impostaCorrente(1);
+            if (rsVista.RecordCount() >= 1)
+                rsVista.MoveFirst();
+        });
         f.abilitaMostraTutti(false);
         f.mostra();
         f.Modalità_Click(IndiceModalità::nuovo);
@@ -151,6 +164,8 @@ void Main()
             f.abilitaMostraTutti(*abilita);
         if (rsVista.RecordCount() >= 1)
             primaVisualizzazione(f);
+        else
+            navigazioneAllaPrimaRiga(f);
     }
 
     leggiComando();
@@ -197,6 +212,7 @@ void ricomincia()
     ComandoLetto = false;
     g_terminato = false;
     g_codice = 0;
+    g_password.fill(QChar(0));
     g_password.clear();
 }
 

@@ -10,11 +10,11 @@
 namespace Generale {
 
 // The indices of the mode buttons `Modalità`.
-namespace IndiceModalità {
-inline constexpr int nuovo = 0; // Nuovo / Salva
-inline constexpr int modifica = 1; // Modifica / Annulla
-inline constexpr int elimina = 2;
-} // namespace IndiceModalità
+struct IndiceModalità {
+    static constexpr int nuovo = 0; // Nuovo / Salva
+    static constexpr int modifica = 1; // Modifica / Annulla
+    static constexpr int elimina = 2;
+};
 
 // The part of the main window that Main reads and sets.
 class FinestraPrincipale {

@@ -1,10 +1,16 @@
 #include "store/connection.h"
 
+#include "store/memoria_riservata.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QHash>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,8 +66,81 @@ QByteArray chiaveCache(
     h.addData(QByteArray(1, '\0'));
     h.addData(QByteArray(1, exclusive ? 'x' : 's'));
     h.addData(QByteArray(1, readOnly ? 'r' : 'w'));
-    h.addData(password.toUtf8());
+    const ByteRiservati chiave(password.toUtf8());
+    h.addData(chiave.dati());
     return h.result();
+}
+
+// The names the engine gives the files it keeps beside the database.
+constexpr const char* suffissiCompagni[] = { "-wal", "-shm", "-journal" };
+
+bool eUnCompagno(const char* percorso)
+{
+    const std::string_view nome(percorso);
+    for (const char* suffisso : suffissiCompagni)
+        if (nome.ends_with(suffisso))
+            return true;
+    return false;
+}
+
+// The engine writes into its companion files as whoever runs the program: a
+// companion planted as a link would have it write through the link into any
+// file, and one of another user's holds what that user put there. The main
+// file may be a link (a synced folder); its companions never.
+void verificaCompagni(const QString& path)
+{
+    for (const char* suffisso : suffissiCompagni) {
+        const QString compagno = path + QLatin1String(suffisso);
+        struct stat st { };
+        if (::lstat(QFile::encodeName(compagno).constData(), &st) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode))
+            rifiuta(path,
+                QStringLiteral("accanto al database il file %1 è un collegamento simbolico: "
+                               "toglierlo")
+                    .arg(nomeFile(compagno)));
+        if (!S_ISREG(st.st_mode))
+            rifiuta(path,
+                QStringLiteral("accanto al database %1 non è un file: toglierlo")
+                    .arg(nomeFile(compagno)));
+        if (st.st_uid != ::geteuid())
+            rifiuta(path,
+                QStringLiteral("accanto al database il file %1 appartiene a un altro utente: "
+                               "toglierlo")
+                    .arg(nomeFile(compagno)));
+    }
+}
+
+// The same rule where the engine itself opens the companions, so that one
+// planted between the check above and the engine's open is refused too.
+sqlite3_syscall_ptr g_openDelMotore = nullptr;
+
+int apriCompagnoSicuro(const char* percorso, int flags, int modo)
+{
+    const auto apri = reinterpret_cast<int (*)(const char*, int, int)>(g_openDelMotore);
+    if (!eUnCompagno(percorso))
+        return apri(percorso, flags, modo);
+    const int fd = apri(percorso, flags | O_NOFOLLOW, modo);
+    struct stat st { };
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
+void proteggiCompagni()
+{
+    if (g_openDelMotore)
+        return;
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
+        return;
+    g_openDelMotore = vfs->xGetSystemCall(vfs, "open");
+    if (g_openDelMotore)
+        vfs->xSetSystemCall(
+            vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&apriCompagnoSicuro));
 }
 
 void verificaFile(const QString& path, Identita& identita)
@@ -88,6 +167,7 @@ void verificaFile(const QString& path, Identita& identita)
         rifiuta(path, QStringLiteral("il file è di sola lettura"));
     identita.dev = st.st_dev;
     identita.ino = st.st_ino;
+    verificaCompagni(path);
 }
 
 ConnectionPtr nuovaConnessione(
@@ -99,12 +179,15 @@ ConnectionPtr nuovaConnessione(
     // installation made. NOMUTEX: a connection is only ever used by the
     // thread that opened it, so the engine's own per-call locking buys nothing.
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    proteggiCompagni();
     int rc = sqlite3_open_v2(
         QFile::encodeName(path).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         rifiuta(path, causa(rc));
 
-    const QByteArray chiave = password.toUtf8();
+    const ByteRiservati chiave(password.toUtf8());
+    if (chiave.dati().size() > std::numeric_limits<int>::max())
+        rifiuta(path, QStringLiteral("la password è troppo lunga"));
     rc = sqlite3_key(c->db, chiave.constData(), chiave.size());
     if (rc != SQLITE_OK)
         rifiuta(path, causa(rc));
@@ -229,7 +312,8 @@ void esegui(const Connection& c, const char* sql)
 Statement::Statement(const Connection& c, const QString& sql)
 {
     const QByteArray testo = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(c.db, testo.constData(), testo.size(), &m_stmt, nullptr);
+    // The text ends with its NUL, as a QByteArray's always does.
+    const int rc = sqlite3_prepare_v2(c.db, testo.constData(), -1, &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;

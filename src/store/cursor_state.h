@@ -49,6 +49,7 @@ struct CursorState {
     QList<Riga> righe;
     std::vector<Cella> celle; // the rows' cells, one row after the other
     QByteArray byte; // the text and bytes the cells point into
+    // Row numbers are ints, as RecordCount is: a cursor's rows live in memory, far below 2^31.
     int posizione = -1; // -1 = begin marker, righe.size() = end marker
     int vive = 0; // rows not deleted through this cursor
 

@@ -46,7 +46,8 @@ TabellaTrovata cercaTabella(const detail::Connection& c, const QString& nome)
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
                        "AND name = ?1 COLLATE NOCASE"));
     const QByteArray testo = nome.toUtf8();
-    sqlite3_bind_text(st.get(), 1, testo.constData(), testo.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text64(st.get(), 1, testo.constData(), sqlite3_uint64(testo.size()),
+        SQLITE_TRANSIENT, SQLITE_UTF8);
     const int rc = sqlite3_step(st.get());
     if (rc == SQLITE_DONE)
         detail::fallisci(c, QStringLiteral("manca la tabella «%1»").arg(nome));
@@ -97,7 +98,7 @@ void leggiRighe(detail::CursorState& s, sqlite3_stmt* st, int prima)
     }
     if (rc != SQLITE_DONE)
         detail::fallisci(*s.connessione, rc);
-    s.vive = s.righe.size();
+    s.vive = static_cast<int>(s.righe.size());
 }
 
 } // namespace
@@ -149,8 +150,9 @@ void Database::Close()
 void Database::BeginTrans() const
 {
     auto& c = connessione();
+    // The engine has no nested transactions: a second BeginTrans is a mistake of the caller.
     if (c.transazioniAperte > 0)
-        detail::fallisci(c, QStringLiteral("una transazione è già aperta"));
+        throw ErroreDiProgrammazione("BeginTrans inside an open transaction");
     // IMMEDIATE takes the write lock now, so a locked file shows here and not
     // half-way through the writes.
     detail::esegui(c, "BEGIN IMMEDIATE;");
@@ -161,7 +163,7 @@ void Database::CommitTrans() const
 {
     auto& c = connessione();
     if (c.transazioniAperte == 0)
-        detail::fallisci(c, QStringLiteral("nessuna transazione aperta"));
+        throw ErroreDiProgrammazione("CommitTrans without a transaction");
     detail::esegui(c, "COMMIT;");
     --c.transazioniAperte;
 }
@@ -170,7 +172,7 @@ void Database::Rollback() const
 {
     auto& c = connessione();
     if (c.transazioniAperte == 0)
-        detail::fallisci(c, QStringLiteral("nessuna transazione aperta"));
+        throw ErroreDiProgrammazione("Rollback without a transaction");
     --c.transazioniAperte;
     detail::esegui(c, "ROLLBACK;");
 }

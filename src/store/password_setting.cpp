@@ -1,5 +1,6 @@
 #include "store/password_setting.h"
 
+#include "store/memoria_riservata.h"
 #include "store/store_error.h"
 
 #include <QCoreApplication>
@@ -148,6 +149,11 @@ QString leggiFileChiave(const QString& dbPath, const QString& percorso)
         rifiuta(QStringLiteral("non si può leggere (%1)").arg(erroreDiSistema(errno)));
     if (!S_ISREG(st.st_mode))
         rifiuta(QStringLiteral("non è un file normale"));
+    // Whoever owns the file chose the password in it.
+    if (st.st_uid != ::geteuid())
+        rifiuta(QStringLiteral("appartiene a un altro utente (uid %1): deve appartenere a chi "
+                               "usa il programma")
+                    .arg(st.st_uid));
     if ((st.st_mode & 077) != 0)
         rifiuta(QStringLiteral("è accessibile anche ad altri utenti (permessi %1): deve "
                                "poterlo leggere solo il proprietario, «chmod 600 %2»")
@@ -155,17 +161,19 @@ QString leggiFileChiave(const QString& dbPath, const QString& percorso)
     if (st.st_size > dimensioneMassimaFileChiave)
         rifiuta(QStringLiteral("è troppo grande per contenere una password"));
 
-    QByteArray contenuto;
-    char blocco[512];
+    ByteRiservati letto;
+    QByteArray& contenuto = letto.dati();
+    contenuto.reserve(dimensioneMassimaFileChiave + 512);
+    ByteRiservati blocco(QByteArray(512, '\0'));
     for (;;) {
-        const ssize_t letti = ::read(f.fd, blocco, sizeof blocco);
+        const ssize_t letti = ::read(f.fd, blocco.dati().data(), 512);
         if (letti < 0 && errno == EINTR)
             continue;
         if (letti < 0)
             rifiuta(QStringLiteral("non si può leggere (%1)").arg(erroreDiSistema(errno)));
         if (letti == 0)
             break;
-        contenuto.append(blocco, letti);
+        contenuto.append(blocco.constData(), letti);
         if (contenuto.size() > dimensioneMassimaFileChiave)
             rifiuta(QStringLiteral("è troppo grande per contenere una password"));
     }
@@ -201,8 +209,8 @@ void scriviFileChiave(const QString& dbPath, const QString& percorso, const QStr
         rifiuta(QStringLiteral("non si può scrivere (%1)").arg(provvisorio.errorString()));
     if (::fchmod(provvisorio.handle(), 0600) != 0)
         rifiuta(QStringLiteral("non si può rendere privato (%1)").arg(erroreDiSistema(errno)));
-    const QByteArray contenuto = password.toUtf8();
-    if (provvisorio.write(contenuto) != contenuto.size() || !provvisorio.flush()
+    const ByteRiservati contenuto(password.toUtf8());
+    if (provvisorio.write(contenuto.dati()) != contenuto.size() || !provvisorio.flush()
         || ::fsync(provvisorio.handle()) != 0)
         rifiuta(QStringLiteral("non si può scrivere (%1)").arg(provvisorio.errorString()));
 

@@ -39,12 +39,18 @@ const detail::Riga& rigaCorrente(const CursorState& s)
     return riga;
 }
 
+// A mistake of the caller, not of the file: no skip rule may take it for a failed step.
+[[noreturn]] void sbaglioDelProgramma(const QString& cosa)
+{
+    throw ErroreDiProgrammazione(cosa.toStdString());
+}
+
 int colonna(const CursorState& s, const QString& nome)
 {
     const int i = s.indiceColonna(nome);
     if (i < 0)
-        fallisci(
-            s, QStringLiteral("il campo «%1» non esiste nel cursore %2").arg(nome, sorgente(s)));
+        sbaglioDelProgramma(
+            QStringLiteral("the cursor %1 has no field \"%2\"").arg(sorgente(s), nome));
     return i;
 }
 
@@ -80,7 +86,7 @@ QVariant perIlFile(const CursorState& s, int i, const QVariant& valore)
         // The text the user typed names a day only together with today (dataDaTesto): the
         // caller, who reads the program's clock, makes the date.
         if (valore.metaType().id() != QMetaType::QDate)
-            throw ErroreDiProgrammazione("the field Data takes a QDate");
+            sbaglioDelProgramma(QStringLiteral("the field Data takes a QDate"));
         if (!valore.toDate().isValid())
             fallisci(s, QStringLiteral("data non valida per il campo «%1»").arg(nome));
         return testoIso(valore.toDate());
@@ -111,7 +117,9 @@ void lega(const detail::Connection& c, sqlite3_stmt* st, int indice, const QVari
         rc = sqlite3_bind_int64(st, indice, v.toLongLong());
     } else {
         const QByteArray testo = v.toString().toUtf8();
-        rc = sqlite3_bind_text(st, indice, testo.constData(), testo.size(), SQLITE_TRANSIENT);
+        // A text too long for the engine comes back as SQLITE_TOOBIG, not cut.
+        rc = sqlite3_bind_text64(st, indice, testo.constData(), sqlite3_uint64(testo.size()),
+            SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     if (rc != SQLITE_OK)
         detail::fallisci(c, rc);
@@ -220,7 +228,7 @@ void scriviNuovo(CursorState& s)
     const bool allaFine = s.posizione == s.righe.size();
     s.aggiungiRiga(rowid, valori);
     if (allaFine)
-        s.posizione = s.righe.size();
+        s.posizione = static_cast<int>(s.righe.size());
     ++s.vive;
 }
 
@@ -269,7 +277,7 @@ void Recordset::MoveLast()
 {
     auto& s = stato();
     richiediRighe(s);
-    s.posizione = passo(s, s.righe.size(), -1);
+    s.posizione = passo(s, static_cast<int>(s.righe.size()), -1);
 }
 
 void Recordset::MoveNext()
@@ -351,12 +359,11 @@ void Recordset::Collect(const QString& nome, const QVariant& valore)
 {
     auto& s = stato();
     if (s.buffer == Buffer::Nessuno)
-        fallisci(s, QStringLiteral("nessun record aperto per la modifica (manca Edit o AddNew)"));
+        sbaglioDelProgramma(QStringLiteral("Collect without Edit or AddNew"));
     const int i = colonna(s, nome);
     if (i == s.colonnaChiave)
-        fallisci(s,
-            QStringLiteral("il campo «%1» è assegnato dal database e non si può scrivere")
-                .arg(s.colonne[i]));
+        sbaglioDelProgramma(
+            QStringLiteral("the key field \"%1\" is assigned by the store").arg(s.colonne[i]));
     s.valoriBuffer[i] = perIlFile(s, i, valore);
     s.toccati[i] = true;
 }
@@ -367,7 +374,7 @@ void Recordset::Update()
     const Buffer buffer = std::exchange(s.buffer, Buffer::Nessuno);
     switch (buffer) {
     case Buffer::Nessuno:
-        fallisci(s, QStringLiteral("nessun record aperto per la modifica (manca Edit o AddNew)"));
+        sbaglioDelProgramma(QStringLiteral("Update without Edit or AddNew"));
     case Buffer::Modifica:
         rigaCorrente(s);
         scriviModifica(s);

@@ -1,5 +1,6 @@
 #include "store/schema.h"
 
+#include "store/memoria_riservata.h"
 #include "store/store_error.h"
 
 #include <QDir>
@@ -132,8 +133,8 @@ void costruisciDatabase(const QString& provvisorio, const QString& password)
                 rifiuta(provvisorio, QString::fromUtf8(sqlite3_errmsg(c.db)));
         };
         motore(sqlite3_open_v2(nativo.constData(), &c.db, SQLITE_OPEN_READWRITE, nullptr));
-        const QByteArray chiave = password.toUtf8();
-        motore(sqlite3_key(c.db, chiave.constData(), static_cast<int>(chiave.size())));
+        const ByteRiservati chiave(password.toUtf8());
+        motore(sqlite3_key(c.db, chiave.constData(), chiave.size()));
         motore(sqlite3_exec(c.db, schema, nullptr, nullptr, nullptr));
         // Closing the only connection checkpoints the WAL into the file and
         // removes the -wal file.

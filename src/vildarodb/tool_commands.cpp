@@ -1,6 +1,7 @@
 #include "vildarodb/tool_commands.h"
 
 #include "store/database.h"
+#include "store/memoria_riservata.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
 
@@ -237,7 +238,9 @@ QString leggiPrimaRiga(QString& motivo)
 {
     if (::isatty(STDIN_FILENO))
         std::fputs("Password del database (non viene mostrata): ", stderr);
-    QByteArray riga;
+    Store::ByteRiservati letta;
+    QByteArray& riga = letta.dati();
+    riga.reserve(rigaMassima + 1);
     {
         SenzaEco eco;
         for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {

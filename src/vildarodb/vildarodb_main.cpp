@@ -1,5 +1,6 @@
 // VildaroDb: the installation tool of the appointment store.
 
+#include "store/memoria_riservata.h"
 #include "store/store_error.h"
 #include "vildarodb/tool_commands.h"
 
@@ -29,6 +30,8 @@ const char* const uso = "Uso:\n"
 
 int main(int argc, char** argv)
 {
+    // The tool makes and reads passwords.
+    Store::proteggiMemoria();
     QCoreApplication applicazione(argc, argv);
     const QStringList argomenti = QCoreApplication::arguments().mid(1);
 

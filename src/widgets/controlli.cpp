@@ -13,16 +13,21 @@ void senzaLimiteDiLunghezza(QLineEdit* casella)
     casella->setMaxLength(std::numeric_limits<int>::max());
 }
 
+QLineEdit* disponi(
+    QLineEdit* casella, const QString& nome, const QRect& dove, const QString& suggerimento)
+{
+    casella->setObjectName(nome);
+    senzaLimiteDiLunghezza(casella);
+    casella->setGeometry(dove);
+    casella->setToolTip(suggerimento);
+    casella->setAccessibleName(suggerimento);
+    return casella;
+}
+
 QLineEdit* casella(
     QWidget* genitore, const QString& nome, const QRect& dove, const QString& suggerimento)
 {
-    auto* c = new QLineEdit(genitore);
-    c->setObjectName(nome);
-    senzaLimiteDiLunghezza(c);
-    c->setGeometry(dove);
-    c->setToolTip(suggerimento);
-    c->setAccessibleName(suggerimento);
-    return c;
+    return disponi(new QLineEdit(genitore), nome, dove, suggerimento);
 }
 
 PulsanteTesto* pulsante(

@@ -17,6 +17,11 @@ namespace Controlli {
 // whatever the file or the clipboard gives it, so that an unchanged save writes back what was read.
 void senzaLimiteDiLunghezza(QLineEdit* casella);
 
+// Names, places and describes a box made elsewhere (a filtered one, say), without a length limit.
+QLineEdit* disponi(
+    QLineEdit* casella, const QString& nome, const QRect& dove, const QString& suggerimento);
+
+// A plain box, set up as disponi does.
 QLineEdit* casella(
     QWidget* genitore, const QString& nome, const QRect& dove, const QString& suggerimento);
 

@@ -1,6 +1,7 @@
 #include "widgets/pulsante_testo.h"
 
 #include "platform/mouse_capture.h"
+#include "widgets/pulsante_accessibile.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -31,6 +32,7 @@ PulsanteTesto::PulsanteTesto(const QString& caption, QWidget* parent)
     // Moves without a mouse button held are the whole point of the button.
     setMouseTracking(true);
     setAccessibleName(caption);
+    Widgets::installaAccessibilitaPulsanti();
 }
 
 QFont PulsanteTesto::restFont()
@@ -201,6 +203,11 @@ void PulsanteTesto::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     if (click)
         emitClicked();
+}
+
+void PulsanteTesto::click()
+{
+    emitClicked();
 }
 
 void PulsanteTesto::emitClicked()

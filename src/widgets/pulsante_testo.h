@@ -41,6 +41,9 @@ public:
     void resetStyle();
     // Clears the box and draws the caption in the current look.
     void redraw();
+    // What a click does: the pointer is let go and clicked() emitted. The accessibility Press
+    // action comes here.
+    void click();
 
     // The box as it is drawn now, without counting as a repaint.
     QPixmap snapshot();

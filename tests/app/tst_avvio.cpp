@@ -6,6 +6,7 @@
 // takes its database from.
 
 #include "../common/cartella_programma.h"
+#include "../common/utente_comune.h"
 
 #include "app/avvio.h"
 #include "mainwindow/frm_main.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QLockFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -180,6 +182,59 @@ private slots:
         QVERIFY(Avvio::percorsoBlocco(altra.percorso()) != blocco);
         // The same folder named another way is the same program.
         QCOMPARE(Avvio::percorsoBlocco(m_cartella->percorso() + QStringLiteral("/./")), blocco);
+    }
+
+    // Without a private runtime folder the lock goes into the program's
+    // folder, never into one where another user could make it first.
+    void lockNeverWhereOthersCanWrite_data()
+    {
+        QTest::addColumn<QString>("runtime");
+        QTest::newRow("XDG_RUNTIME_DIR not set") << "nessuna";
+        QTest::newRow("XDG_RUNTIME_DIR empty") << "vuota";
+        QTest::newRow("XDG_RUNTIME_DIR writable by all") << "aperta";
+        QTest::newRow("XDG_RUNTIME_DIR of another user") << "altrui";
+        QTest::newRow("XDG_RUNTIME_DIR missing") << "mancante";
+    }
+    void lockNeverWhereOthersCanWrite()
+    {
+        QFETCH(QString, runtime);
+        const QByteArray prima = qgetenv("XDG_RUNTIME_DIR");
+        QTemporaryDir cartella;
+        QVERIFY(cartella.isValid());
+        if (runtime == u"nessuna") {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else if (runtime == u"vuota") {
+            qputenv("XDG_RUNTIME_DIR", QByteArray());
+        } else if (runtime == u"aperta") {
+            QVERIFY(QFile::setPermissions(cartella.path(), QFileDevice::Permissions(0x7777)));
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(cartella.path()));
+        } else if (runtime == u"altrui") {
+            const passwd* altro = UtenteComune::altro();
+            if (!altro)
+                QSKIP("only root can make a folder of another user");
+            QCOMPARE(::chown(QFile::encodeName(cartella.path()).constData(), altro->pw_uid,
+                         altro->pw_gid),
+                0);
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(cartella.path()));
+        } else {
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(cartella.filePath(QStringLiteral("no"))));
+        }
+        const QString blocco = bloccoPath();
+        qputenv("XDG_RUNTIME_DIR", prima);
+        QCOMPARE(blocco, m_cartella->percorso() + QStringLiteral("/.Vildaro.lock"));
+    }
+
+    // Killed between making its lock file and writing its id into it, an
+    // instance leaves an empty file: the next start takes it over.
+    void emptyLockOfAKilledStartIsTakenOver()
+    {
+        QFile vuoto(bloccoPath());
+        QVERIFY(vuoto.open(QIODevice::WriteOnly));
+        vuoto.close();
+        QLockFile blocco(bloccoPath());
+        QVERIFY(Avvio::prendiBlocco(blocco));
+        AltraIstanza dopo(m_cartella->percorso());
+        QCOMPARE(dopo.risposta(), QByteArray("occupato"));
     }
 
     void secondInstanceInThisProcess()

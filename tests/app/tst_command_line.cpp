@@ -138,6 +138,73 @@ private slots:
         QVERIFY(m_p.spunta(QStringLiteral("chkTutti"))->isEnabled());
     }
 
+    // The two starts show the full list: the navigation buttons are set for it, at its first
+    // row, whatever the pass set for the due view; walking to the end and back, the label
+    // always names the row on display.
+    void navigationAfterTheStart_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<int>("dovuti");
+        QTest::addColumn<int>("lontani");
+        QTest::newRow("/edit, none due") << QStringLiteral("/edit") << 0 << 2;
+        QTest::newRow("/edit, one due of three") << QStringLiteral("/edit") << 1 << 2;
+        QTest::newRow("/edit, all due") << QStringLiteral("/edit") << 3 << 0;
+        QTest::newRow("/edit, a single one") << QStringLiteral("/edit") << 0 << 1;
+        QTest::newRow("/new, none due") << QStringLiteral("/new") << 0 << 2;
+        QTest::newRow("/new, one due of three") << QStringLiteral("/new") << 1 << 2;
+        QTest::newRow("/new, empty database") << QStringLiteral("/new") << 0 << 0;
+    }
+
+    void navigationAfterTheStart()
+    {
+        QFETCH(QString, comando);
+        QFETCH(int, dovuti);
+        QFETCH(int, lontani);
+        QList<AppuntamentoDovuto> righe;
+        QStringList ordine; // the full list, nearest first
+        for (int i = 1; i <= dovuti; ++i) {
+            righe.append({ QStringLiteral("d%1").arg(i), i, 30 });
+            ordine.append(QStringLiteral("d%1").arg(i));
+        }
+        for (int i = 1; i <= lontani; ++i) {
+            righe.append({ QStringLiteral("l%1").arg(i), 40 + i, 5 });
+            ordine.append(QStringLiteral("l%1").arg(i));
+        }
+        m_p.aggiungi(righe);
+        m_p.avvia(comando);
+        QCOMPARE(scatoleMostrate(), QStringList());
+        const int n = int(ordine.size());
+        const auto stati = [this] {
+            QString s;
+            for (int i = 0; i < 4; ++i)
+                s += m_p.record(i)->isEnabled() ? u'E' : u'd';
+            return s;
+        };
+        const auto descrizione
+            = [this] { return m_p.casella(QStringLiteral("txtDescrizione"))->text(); };
+        QCOMPARE(stati(), n > 1 ? QStringLiteral("ddEE") : QStringLiteral("dddd"));
+        if (comando == u"/edit") {
+            QCOMPARE(m_p.posizione(), QStringLiteral("1/%1").arg(n));
+            QCOMPARE(descrizione(), ordine.first());
+        }
+        for (int riga = 2; riga <= n; ++riga) {
+            ProgrammaDiProva::clic(m_p.record(2));
+            QCOMPARE(m_p.posizione(), QStringLiteral("%1/%2").arg(riga).arg(n));
+            QCOMPARE(descrizione(), ordine[riga - 1]);
+        }
+        if (n > 1)
+            QCOMPARE(stati(), QStringLiteral("EEdd"));
+        for (int riga = n - 1; riga >= 1; --riga) {
+            ProgrammaDiProva::clic(m_p.record(1));
+            QCOMPARE(m_p.posizione(), QStringLiteral("%1/%2").arg(riga).arg(n));
+            QCOMPARE(descrizione(), ordine[riga - 1]);
+        }
+        if (n > 1)
+            QCOMPARE(stati(), QStringLiteral("ddEE"));
+        QVERIFY(m_p.inModifica());
+        QVERIFY(!Generale::terminato());
+    }
+
     // The first of the full list is the smallest day count, a past one included, not the first
     // due one.
     void editOpensTheSmallestDayCount()

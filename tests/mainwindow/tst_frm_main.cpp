@@ -197,6 +197,9 @@ private slots:
         QCOMPARE(f.chkTutti->text(), QStringLiteral("Mostra tutti"));
         QVERIFY(!f.chkTutti->isChecked());
         QCOMPARE(f.Label5->text(), QStringLiteral("-"));
+        // 9.75 pt, not the 9 that a whole-number size would give.
+        QCOMPARE(f.Label5->font().pointSizeF(), 9.75);
+        QCOMPARE(f.Label5->font().family(), QStringLiteral("MS Sans Serif"));
         QCOMPARE(f.txtData->toolTip(), QStringLiteral("Immettere una data valida"));
         QCOMPARE(f.txtInizio->toolTip(), QStringLiteral("Immettere un'ora valida"));
         QCOMPARE(f.txtFine->toolTip(), QStringLiteral("Immettere un'ora valida"));
@@ -306,34 +309,56 @@ private slots:
         QVERIFY(!Generale::terminato());
     }
 
-    void emptyViewWhileTheTableHasRows()
+    // Whenever the view has no rows, whatever was shown before: the five fields and the label
+    // empty, the dot white (kept and painted), and no navigation button leading anywhere.
+    void nothingToShowLooksTheSame_data()
     {
-        // The due one goes; the other is not due: nothing to show, the fields
-        // keep what they showed.
-        frmMain& f = avvia({ { QStringLiteral("dovuto"), 0, 5, QStringLiteral("09:00") },
-            { QStringLiteral("lontano"), 20, 5 } });
-        const QStringList prima = testiCampi(f);
-        QCOMPARE(prima.at(3), QStringLiteral("dovuto"));
-        elimina(f);
-        QCOMPARE(m_cartella->righe(), 1);
-        QCOMPARE(Generale::rsVista.RecordCount(), 0);
-        QCOMPARE(testiCampi(f), prima);
-        QCOMPARE(f.lblPos->text(), QStringLiteral("%1/0").arg(f.Corrente));
-        QCOMPARE(f.lblPos->text(), QStringLiteral("1/0"));
-        QCOMPARE(f.Priorità->colore(), QColor(Qt::white));
-        QVERIFY(f.chkTutti->isEnabled());
+        QTest::addColumn<QList<Appuntamento>>("righe");
+        QTest::addColumn<QString>("azione");
+        const QList<Appuntamento> nessunoDovuto { { QStringLiteral("lontano"), 20, 5,
+                                                      QStringLiteral("09:00") },
+            { QStringLiteral("dopo"), 9, 3 } };
+        QTest::newRow("nothing due at start") << nessunoDovuto << QString();
+        QTest::newRow("Mostra tutti cleared, nothing due")
+            << nessunoDovuto << QStringLiteral("mostra tutti, poi no");
+        QTest::newRow("the last due one deleted")
+            << QList<Appuntamento> { { QStringLiteral("dovuto"), 0, 5, QStringLiteral("09:00") },
+                   { QStringLiteral("lontano"), 20, 5 } }
+            << QStringLiteral("elimina");
+        QTest::newRow("the last appointment deleted, due today") << QList<Appuntamento> {
+            { QStringLiteral("unico"), 0, 5, QStringLiteral("09:00"), QStringLiteral("10:00") }
+        } << QStringLiteral("elimina");
+        QTest::newRow("the last appointment deleted from the full view")
+            << QList<Appuntamento> { { QStringLiteral("unico"), 20, 5 } }
+            << QStringLiteral("mostra tutti, elimina");
     }
 
-    void noneDueAtStart()
+    void nothingToShowLooksTheSame()
     {
-        frmMain& f
-            = avvia({ { QStringLiteral("lontano"), 20, 5 }, { QStringLiteral("dopo"), 9, 3 } });
-        QVERIFY(f.isVisible());
-        QCOMPARE(Generale::rsVista.RecordCount(), 0);
-        QVERIFY(f.chkTutti->isEnabled());
-        QVERIFY(!f.chkTutti->isChecked());
+        QFETCH(QList<Appuntamento>, righe);
+        QFETCH(QString, azione);
+        frmMain& f = avvia(righe);
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        if (azione.startsWith(u"mostra tutti")) {
+            cliccaCasella(f.chkTutti);
+            QVERIFY(f.chkTutti->isChecked());
+            QCOMPARE(f.lblPos->text(), QStringLiteral("1/%1").arg(righe.size()));
+            QVERIFY(!f.txtDescrizione->text().isEmpty());
+        }
+        if (azione.endsWith(u"poi no"))
+            cliccaCasella(f.chkTutti);
+        if (azione.endsWith(u"elimina"))
+            elimina(f);
+        QCOMPARE(Generale::rsVista.RecordCount() == 0 || m_cartella->righe() == 0, true);
+
         QCOMPARE(testiCampi(f), QStringList(5, QString()));
+        QCOMPARE(f.lblPos->text(), QString());
         QCOMPARE(f.Priorità->colore(), QColor(Qt::white));
+        const QImage disegno = f.Priorità->grab().toImage();
+        QCOMPARE(QColor(disegno.pixel(disegno.rect().center())), QColor(Qt::white));
+        QCOMPARE(abilitati(f.Record), QList<bool>({ false, false, false, false }));
+        QVERIFY(f.isVisible());
+        QVERIFY(!Generale::terminato());
     }
 
     void mostraTutti()

@@ -3,6 +3,7 @@
 // without the key filter (set or pasted), and the clamp acting on a stored value.
 
 #include "../common/programma_di_prova.h"
+#include "../common/tasti_x.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -83,35 +84,59 @@ private slots:
         QCOMPARE(box(casella)->text(), atteso);
     }
 
-    // Backspace is a character like any other for the filter and goes; Delete is no character
-    // and still removes text, as does typing over a selection.
-    void removingText_data()
+    // Keys as the X server sends them, in the two filtered boxes: Backspace is a character like
+    // any other for the filter and goes; Delete (whose text is DEL) and the keys that move the
+    // caret or select still edit, so the user can empty either box.
+    void editingKeys_data()
     {
+        using namespace TastiX;
         QTest::addColumn<QString>("casella");
         QTest::addColumn<QString>("iniziale");
-        QTest::newRow("date") << QStringLiteral("txtData") << QStringLiteral("12/05");
-        QTest::newRow("days") << QStringLiteral("txtAnticipo") << QStringLiteral("12");
+        QTest::addColumn<QList<Tasto>>("tasti");
+        QTest::addColumn<QString>("atteso");
+        const Tasto home = sposta(Qt::Key_Home);
+        const Tasto end = sposta(Qt::Key_End);
+        const Tasto sinistra = sposta(Qt::Key_Left);
+        for (const auto& [casella, iniziale] :
+            { std::pair { QStringLiteral("txtData"), QStringLiteral("12/05") },
+                std::pair { QStringLiteral("txtAnticipo"), QStringLiteral("12") } }) {
+            const QByteArray n = casella.toLatin1();
+            QTest::addRow("%s: Delete before the first", n.constData())
+                << casella << iniziale << QList<Tasto> { home, canc() } << iniziale.mid(1);
+            QTest::addRow("%s: keypad Delete", n.constData())
+                << casella << iniziale << QList<Tasto> { home, cancTastierino() }
+                << iniziale.mid(1);
+            QTest::addRow("%s: Backspace dropped", n.constData())
+                << casella << iniziale << QList<Tasto> { end, indietro() } << iniziale;
+            QTest::addRow("%s: Shift+Home and Delete", n.constData())
+                << casella << iniziale
+                << QList<Tasto> { end, sinistra, sposta(Qt::Key_Home, Qt::ShiftModifier), canc() }
+                << iniziale.right(1);
+            QTest::addRow("%s: Select All and Delete empty it", n.constData())
+                << casella << iniziale << QList<Tasto> { selezionaTutto(), canc() } << QString();
+            QTest::addRow("%s: Shift+End and typing over", n.constData())
+                << casella << iniziale
+                << QList<Tasto> { home, sposta(Qt::Key_End, Qt::ShiftModifier), carattere('7') }
+                << QStringLiteral("7");
+        }
+        QTest::newRow("txtData: arrows place the caret")
+            << QStringLiteral("txtData") << QStringLiteral("1205")
+            << QList<Tasto> { home, sposta(Qt::Key_Right), sposta(Qt::Key_Right), carattere('/') }
+            << QStringLiteral("12/05");
     }
 
-    void removingText()
+    void editingKeys()
     {
         QFETCH(QString, casella);
         QFETCH(QString, iniziale);
+        QFETCH(QList<Tasto>, tasti);
+        QFETCH(QString, atteso);
         nuovo();
         QLineEdit* c = box(casella);
         QTest::keyClicks(c, iniziale);
         QCOMPARE(c->text(), iniziale);
-
-        QTest::keyClick(c, Qt::Key_Backspace);
-        QCOMPARE(c->text(), iniziale);
-
-        c->setCursorPosition(0);
-        QTest::keyClick(c, Qt::Key_Delete);
-        QCOMPARE(c->text(), iniziale.mid(1));
-
-        c->selectAll();
-        QTest::keyClicks(c, QStringLiteral("7"));
-        QCOMPARE(c->text(), QStringLiteral("7"));
+        TastiX::premi(c, tasti);
+        QCOMPARE(c->text(), atteso);
     }
 
     // The other boxes keep backspace.

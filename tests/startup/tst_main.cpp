@@ -143,20 +143,24 @@ private slots:
             << QString() << unoDovuto
             << QStringList { "crea", "mostraTutti off", "indietro off", "avanti off", "Corrente 1",
                    "Aggiorna domani", "mostra" } << false;
-        QTest::newRow("no argument, none due: shown on an empty view")
+        QTest::newRow("no argument, none due: shown on an empty view, every move button off")
             << QString() << nessunoDovuto
-            << QStringList { "crea", "mostraTutti on", "mostra" } << false;
+            << QStringList { "crea", "mostraTutti on", "indietro off", "avanti off", "mostra" } << false;
         QTest::newRow("no argument, empty table: nothing shown, nothing made")
             << QString() << nessuno << QStringList() << false;
+        // The two starts set the move buttons for the full list they show, at its first row.
         QTest::newRow("/new")
             << "/new" << dovuti
-            << pass + QStringList { "mostraTutti off", "mostra", "Modalità_Click 0" } << false;
+            << pass + QStringList { "indietro off", "avanti on", "Corrente 1", "mostraTutti off",
+                   "mostra", "Modalità_Click 0" } << false;
         QTest::newRow("/new, empty table")
             << "/new" << nessuno
-            << QStringList { "crea", "mostraTutti off", "mostra", "Modalità_Click 0" } << false;
+            << QStringList { "crea", "indietro off", "avanti off", "Corrente 1", "mostraTutti off",
+                   "mostra", "Modalità_Click 0" } << false;
         QTest::newRow("/edit: the smallest count of the full list")
             << "/edit" << nessunoDovuto
-            << QStringList { "crea", "mostraTutti on", "Corrente 1", "Aggiorna lontano",
+            << QStringList { "crea", "mostraTutti on", "indietro off", "avanti off",
+                   "indietro off", "avanti on", "Corrente 1", "Aggiorna lontano",
                    "mostraTutti off", "mostra", "Modalità_Click 1" } << false;
         QTest::newRow("/edit, empty table")
             << "/edit" << nessuno << QStringList { vuoto, "nascondi" } << true;

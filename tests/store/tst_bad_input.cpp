@@ -2,12 +2,14 @@
 // and says what is wrong with it, and each one is left exactly as it was, byte
 // for byte, whatever step of the open, read or write the refusal came at.
 
+#include "../common/utente_comune.h"
 #include "store/database.h"
 #include "store/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -37,7 +39,17 @@ enum class Fixture {
 
 enum class Chiave { Giusta, Sbagliata, Vuota, SenzaMarcatore };
 
-enum class Condizione { Nessuna, AperturaSolaLettura, PermessiSolaLettura, Esclusivo, InScrittura };
+enum class Condizione {
+    Nessuna,
+    AperturaSolaLettura,
+    PermessiSolaLettura,
+    Esclusivo,
+    InScrittura,
+    WalCollegato, // Vildaro.dat-wal is a link to a file elsewhere
+    ShmCollegato,
+    WalDiAltri, // Vildaro.dat-wal belongs to another user
+    ShmDiAltri,
+};
 
 // The step at which the refusal is expected; every step before it must work.
 enum class Passo {
@@ -297,6 +309,40 @@ void eseguiFinoA(Passo ultimo, const QString& path, Chiave chiave, bool soloLett
     }
 }
 
+// Plants the companion file of a row about the companions. False when the row
+// cannot run here (the test has then been skipped).
+bool preparaCompagno(
+    Condizione condizione, const QString& path, const QString& vittima, const QByteArray& dati)
+{
+    const bool wal = condizione == Condizione::WalCollegato || condizione == Condizione::WalDiAltri;
+    const QString compagno = path + (wal ? QStringLiteral("-wal") : QStringLiteral("-shm"));
+    switch (condizione) {
+    case Condizione::WalCollegato:
+    case Condizione::ShmCollegato: {
+        QFile f(vittima);
+        if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size())
+            return false;
+        f.close();
+        return QFile::link(vittima, compagno);
+    }
+    case Condizione::WalDiAltri:
+    case Condizione::ShmDiAltri: {
+        const passwd* altro = UtenteComune::altro();
+        if (!altro) {
+            QTest::qSkip("only root can make a file of another user", __FILE__, __LINE__);
+            return false;
+        }
+        QFile f(compagno);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.close();
+        return ::chown(QFile::encodeName(compagno).constData(), altro->pw_uid, altro->pw_gid) == 0;
+    }
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 class TestBadInput : public QObject {
@@ -306,34 +352,28 @@ class TestBadInput : public QObject {
     // a child of this program that has become an ordinary user.
     static void ripetiDaUtenteComune()
     {
-        const passwd* utente = ::getpwnam("nobody");
+        const passwd* utente = UtenteComune::altro();
         if (!utente)
             QSKIP("no unprivileged user to run this row as");
-        const uid_t uid = utente->pw_uid;
-        const gid_t gid = utente->pw_gid;
         QProcess figlio;
         figlio.setProgram(QCoreApplication::applicationFilePath());
         figlio.setArguments({ QStringLiteral("refusedAndUntouched:")
             + QString::fromUtf8(QTest::currentDataTag()) });
         figlio.setWorkingDirectory(QDir::rootPath());
         figlio.setProcessChannelMode(QProcess::ForwardedChannels);
-        figlio.setChildProcessModifier([uid, gid] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-                ::_exit(senzaPrivilegi);
-        });
+        UtenteComune::avviaComeAltro(figlio, *utente);
         figlio.start();
         QVERIFY(figlio.waitForFinished(60000));
         QCOMPARE(figlio.exitStatus(), QProcess::NormalExit);
-        if (figlio.exitCode() == senzaPrivilegi)
+        if (figlio.exitCode() == UtenteComune::senzaPrivilegi)
             QSKIP("cannot become an unprivileged user here");
         QCOMPARE(figlio.exitCode(), 0);
     }
 
-    static constexpr int senzaPrivilegi = 77;
-
 private slots:
     void refusedAndUntouched_data();
     void refusedAndUntouched();
+    void databaseThroughALink();
 };
 
 void TestBadInput::refusedAndUntouched_data()
@@ -383,6 +423,14 @@ void TestBadInput::refusedAndUntouched_data()
         << F::Buono << K::Giusta << C::InScrittura << P::ModificaImpegni << "bloccato";
     QTest::newRow("bloccato in scrittura: BeginTrans")
         << F::Buono << K::Giusta << C::InScrittura << P::Transazione << "bloccato";
+    QTest::newRow("-wal collegamento simbolico")
+        << F::Buono << K::Giusta << C::WalCollegato << P::Apertura << "collegamento simbolico";
+    QTest::newRow("-shm collegamento simbolico")
+        << F::Buono << K::Giusta << C::ShmCollegato << P::Apertura << "collegamento simbolico";
+    QTest::newRow("-wal di un altro utente")
+        << F::Buono << K::Giusta << C::WalDiAltri << P::Apertura << "appartiene a un altro utente";
+    QTest::newRow("-shm di un altro utente")
+        << F::Buono << K::Giusta << C::ShmDiAltri << P::Apertura << "appartiene a un altro utente";
 }
 
 void TestBadInput::refusedAndUntouched()
@@ -410,6 +458,11 @@ void TestBadInput::refusedAndUntouched()
     if (condizione == Condizione::PermessiSolaLettura)
         QVERIFY(
             QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QTemporaryDir altrove;
+    const QString vittima = altrove.filePath(QStringLiteral("di qualcun altro"));
+    const QByteArray datiVittima("a file the link points at, which nothing may write\n");
+    if (!preparaCompagno(condizione, path, vittima, datiVittima))
+        return;
     const Istantanea prima = istantanea(path);
     const QStringList filePrima = fileIn(cartella.path());
 
@@ -449,6 +502,15 @@ void TestBadInput::refusedAndUntouched()
         QVERIFY(QFile::setPermissions(
             path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     }
+    if (QFileInfo::exists(vittima)) {
+        QCOMPARE(istantanea(vittima).byte, datiVittima);
+        QVERIFY(QFile::remove(vittima));
+    }
+    if (condizione >= Condizione::WalCollegato) {
+        // The planted companion goes, as the user told by the message removes it.
+        for (const char* suffisso : { "-wal", "-shm" })
+            QFile::remove(path + QLatin1String(suffisso));
+    }
     if (cifrato)
         QCOMPARE(contenuto(path), righePrima);
 
@@ -472,6 +534,33 @@ void TestBadInput::refusedAndUntouched()
             QFAIL(qPrintable(QStringLiteral("unusable afterwards: ") + e.message()));
         }
     }
+}
+
+// A database reached through a link (a synced folder) opens and takes changes.
+void TestBadInput::databaseThroughALink()
+{
+    QTemporaryDir cartella, sincronizzata;
+    QVERIFY(cartella.isValid() && sincronizzata.isValid());
+    const QString vero = databasePath(sincronizzata.path());
+    const QString path = databasePath(cartella.path());
+    preparaFixture(Fixture::Buono, vero);
+    QVERIFY(QFile::link(vero, path));
+    try {
+        {
+            const Database db = OpenDatabase(path, false, false, connectString(password));
+            Recordset impegni = db.OpenRecordset(QStringLiteral("Impegni"));
+            impegni.MoveFirst();
+            impegni.Edit();
+            impegni.Collect(
+                QStringLiteral("Descrizione"), QStringLiteral("tramite il collegamento"));
+            impegni.Update();
+        }
+    } catch (const StoreError& e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QVERIFY(QFileInfo(path).isSymLink());
+    QVERIFY(contenuto(vero).contains(
+        QStringLiteral("Impegni|1|2030-01-02|09:00|10|tramite il collegamento|3|7")));
 }
 
 QTEST_GUILESS_MAIN(TestBadInput)

@@ -7,6 +7,7 @@
 
 #include "../common/file_di_prova.h"
 #include "../common/keyring_entry.h"
+#include "../common/utente_comune.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
 #include "store/store_error.h"
@@ -238,19 +239,40 @@ private slots:
         QCOMPARE(modo(m_fileChiave), mode_t(permessi));
     }
 
+    // A key file of someone else holds the password that someone chose.
+    void fileChiaveDiUnAltroUtente()
+    {
+        const passwd* altro = UtenteComune::altro();
+        if (!altro)
+            QSKIP("only root can make a file of another user");
+        scriviFile(m_fileChiave, passwordDiProva.toUtf8());
+        QCOMPARE(
+            ::chown(QFile::encodeName(m_fileChiave).constData(), altro->pw_uid, altro->pw_gid), 0);
+        const QString messaggio = errore([&] { leggiPassword(m_db); });
+        QVERIFY2(messaggio.contains(m_fileChiave), qPrintable(messaggio));
+        QVERIFY2(messaggio.contains(QStringLiteral("appartiene a un altro utente")),
+            qPrintable(messaggio));
+        QVERIFY2(!messaggio.contains(passwordDiProva), "the message shows the password");
+        QCOMPARE(contenuto(m_fileChiave), passwordDiProva.toUtf8());
+    }
+
     void fileChiaveNonFile_data()
     {
-        QTest::addColumn<bool>("cartella");
-        QTest::newRow("a folder") << true;
-        QTest::newRow("a dangling link") << false;
+        QTest::addColumn<QString>("genere");
+        QTest::newRow("a folder") << "cartella";
+        QTest::newRow("a dangling link") << "collegamento";
+        QTest::newRow("a FIFO") << "fifo";
     }
     void fileChiaveNonFile()
     {
-        QFETCH(bool, cartella);
-        if (cartella)
+        QFETCH(QString, genere);
+        if (genere == u"cartella")
             QVERIFY(QDir().mkdir(m_fileChiave));
-        else
+        else if (genere == u"collegamento")
             QVERIFY(QFile::link(m_fileChiave + QStringLiteral(".manca"), m_fileChiave));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(m_fileChiave).constData(), 0600), 0);
+        // A FIFO nobody writes to must not hang the read.
         const QString messaggio = errore([&] { leggiPassword(m_db); });
         QVERIFY2(messaggio.contains(m_fileChiave), qPrintable(messaggio));
     }

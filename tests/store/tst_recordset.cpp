@@ -2,6 +2,8 @@
 // edit buffer, deletes inside a walk, values without a value, the date field,
 // and handles that outlive the database handle they came from.
 
+#include "../common/file_di_prova.h"
+
 #include "store/database.h"
 #include "store/date_text.h"
 #include "store/schema.h"
@@ -13,7 +15,13 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <functional>
+
 using namespace Store;
+
+// One misuse of the store, done on a database and a cursor on its only row.
+using Sbaglio = std::function<void(Store::Database&, Store::Recordset&)>;
+Q_DECLARE_METATYPE(Sbaglio)
 
 namespace {
 // The day the date texts are read on.
@@ -256,7 +264,8 @@ private slots:
         rs.MoveFirst();
         const qint64 primo = rs.Fields(QStringLiteral("ID Impegni")).Value().toLongLong();
         rs.AddNew();
-        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Collect(QStringLiteral("ID Impegni"), 99));
+        QVERIFY_THROWS_EXCEPTION(
+            ErroreDiProgrammazione, rs.Collect(QStringLiteral("ID Impegni"), 99));
         rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("nuovo"));
         rs.Update();
         QCOMPARE(rs.RecordCount(), 3);
@@ -397,7 +406,58 @@ private slots:
         rs.MoveFirst();
         rs.Edit();
         QVERIFY_THROWS_EXCEPTION(StoreError, rs.Collect(QStringLiteral("Anticipo"), "dieci"));
-        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Collect(QStringLiteral("Nessuno"), 1));
+    }
+
+    // A mistake of the program is no failed step: it is not a StoreError, so the skip rule lets
+    // it through, and nothing reaches the file.
+    void programmingMistakesAreNotStoreErrors_data()
+    {
+        QTest::addColumn<Sbaglio>("sbaglio");
+        using Passo = Sbaglio;
+        QTest::newRow("reading an unknown field") << Passo(
+            [](Database&, Recordset& rs) { rs.Fields(QStringLiteral("Nessuno")).Value(); });
+        QTest::newRow("writing an unknown field") << Passo([](Database&, Recordset& rs) {
+            rs.Edit();
+            rs.Collect(QStringLiteral("Nessuno"), 1);
+        });
+        QTest::newRow("Collect without Edit") << Passo([](Database&, Recordset& rs) {
+            rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("x"));
+        });
+        QTest::newRow("Update without Edit")
+            << Passo([](Database&, Recordset& rs) { rs.Update(); });
+        QTest::newRow("the key written") << Passo([](Database&, Recordset& rs) {
+            rs.Edit();
+            rs.Collect(QStringLiteral("ID Impegni"), 99);
+        });
+        QTest::newRow("a text for Data") << Passo([](Database&, Recordset& rs) {
+            rs.Edit();
+            rs.Collect(QStringLiteral("Data"), QStringLiteral("01/01/2030"));
+        });
+        QTest::newRow("nested transaction") << Passo([](Database& db, Recordset&) {
+            Transazione esterna(db);
+            db.BeginTrans();
+        });
+        QTest::newRow("CommitTrans without BeginTrans")
+            << Passo([](Database& db, Recordset&) { db.CommitTrans(); });
+        QTest::newRow("Rollback without BeginTrans")
+            << Passo([](Database& db, Recordset&) { db.Rollback(); });
+    }
+
+    void programmingMistakesAreNotStoreErrors()
+    {
+        QFETCH(Sbaglio, sbaglio);
+        riempi(1);
+        const QByteArray prima = ::contenuto(m_path);
+        Database db = apri();
+        Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
+        rs.MoveFirst();
+        bool saltato = false;
+        QVERIFY_THROWS_EXCEPTION(
+            ErroreDiProgrammazione, saltato = !saltaSeFallisce([&] { sbaglio(db, rs); }));
+        QVERIFY(!saltato);
+        rs = {};
+        db.Close();
+        QCOMPARE(::contenuto(m_path), prima);
     }
 
     void cursorOutlivesItsDatabaseHandle()

@@ -7,7 +7,9 @@
 
 #include "../common/file_di_prova.h"
 #include "../common/keyring_entry.h"
+#include "../common/memoria_del_processo.h"
 #include "../common/processo_ucciso.h"
+#include "../common/utente_comune.h"
 #include "store/database.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <grp.h>
 #include <sys/stat.h>
 
 using namespace Store;
@@ -397,6 +400,37 @@ private slots:
               "with leftovers that the next create cleaned, %d with the setting already stored), 0 "
               "corrupt, 0 lost settings",
             prova, complete, nulla, avanziTolti, orfane);
+    }
+
+    // While it waits for a password on its standard input, the tool can be
+    // neither dumped nor attached to, even by its own user.
+    void memoriaProtetta()
+    {
+        const passwd* altro = UtenteComune::altro();
+        if (!altro)
+            QSKIP("tells a dumpable process apart only when run as root for another user");
+        QTemporaryDir aperta(UtenteComune::modelloCartella());
+        QVERIFY(aperta.isValid());
+        QVERIFY(QFile::setPermissions(aperta.path(), QFileDevice::Permissions(0x7755)));
+        QFile finto(databasePath(aperta.path()));
+        QVERIFY(finto.open(QIODevice::WriteOnly));
+        finto.close();
+        MemoriaDelProcesso::permettiCore();
+
+        QProcess p;
+        UtenteComune::avviaComeAltro(p, *altro);
+        p.start(QStringLiteral(VILDARO_TEST_BINARY_DIR "/VildaroDb"),
+            { QStringLiteral("set-password"), aperta.path() });
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(300); // at the read of its standard input by now
+        QCOMPARE(p.state(), QProcess::Running);
+        const qint64 pid = p.processId();
+        const QByteArray limite = MemoriaDelProcesso::limiteCore(pid);
+        const qint64 proprietario = MemoriaDelProcesso::proprietarioProc(pid);
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(limite, QByteArray("0 0"));
+        QCOMPARE(proprietario, qint64(0));
     }
 
     void creaRifiutaCartellaMancante()

@@ -3,6 +3,7 @@
 
 #include "widgets/casella_cifre.h"
 
+#include "../common/tasti_x.h"
 #include "inputchecks/input_checks.h"
 
 #include <QApplication>
@@ -46,17 +47,49 @@ private slots:
         QCOMPARE(c.text(), testo);
     }
 
-    // Backspace is a character like any other and is dropped; Delete still removes.
-    void backspaceDroppedDeleteRemoves()
+    // Keys as the X server sends them: Delete (its text is DEL) and the keys that move the caret
+    // or select edit the box; Backspace is a character like any other and is dropped. With both
+    // maximums, the settings dialog's box as much as the advance days.
+    void editingKeys_data()
     {
-        CasellaCifre c(anticipoMassimo);
+        using namespace TastiX;
+        QTest::addColumn<int>("massimo");
+        QTest::addColumn<QString>("iniziale");
+        QTest::addColumn<QList<Tasto>>("tasti");
+        QTest::addColumn<QString>("testo");
+        const Tasto home = sposta(Qt::Key_Home);
+        const Tasto end = sposta(Qt::Key_End);
+        const int a = anticipoMassimo;
+        const int g = giorniMassimi;
+        // clang-format off
+        QTest::newRow("Delete before a digit")      << a << "12" << QList<Tasto> { home, canc() } << "2";
+        QTest::newRow("keypad Delete")              << a << "12" << QList<Tasto> { home, cancTastierino() } << "2";
+        QTest::newRow("Delete at the end")          << a << "12" << QList<Tasto> { end, canc() } << "12";
+        QTest::newRow("Shift+Home, Delete")         << a << "12" << QList<Tasto> { end, sposta(Qt::Key_Left),
+                                                                       sposta(Qt::Key_Home, Qt::ShiftModifier), canc() } << "2";
+        QTest::newRow("Shift+End, typing replaces") << a << "12" << QList<Tasto> { home,
+                                                                       sposta(Qt::Key_End, Qt::ShiftModifier), carattere('7') } << "7";
+        QTest::newRow("Select All, Delete empties") << a << "12" << QList<Tasto> { selezionaTutto(), canc() } << "";
+        QTest::newRow("Backspace dropped")          << a << "12" << QList<Tasto> { end, indietro() } << "12";
+        QTest::newRow("arrows place the caret")     << a << "2"  << QList<Tasto> { end, sposta(Qt::Key_Left), carattere('1') } << "12";
+        QTest::newRow("purge delay: Delete")        << g << "10" << QList<Tasto> { end, sposta(Qt::Key_Left), canc() } << "1";
+        QTest::newRow("purge delay: empties")       << g << "10" << QList<Tasto> { selezionaTutto(), canc() } << "";
+        QTest::newRow("purge delay: Backspace")     << g << "10" << QList<Tasto> { end, indietro() } << "10";
+        // clang-format on
+    }
+
+    void editingKeys()
+    {
+        QFETCH(int, massimo);
+        QFETCH(QString, iniziale);
+        QFETCH(QList<Tasto>, tasti);
+        QFETCH(QString, testo);
+        CasellaCifre c(massimo);
         c.show();
-        QTest::keyClicks(&c, QStringLiteral("12"));
-        QTest::keyClick(&c, Qt::Key_Backspace);
-        QCOMPARE(c.text(), QStringLiteral("12"));
-        QTest::keyClick(&c, Qt::Key_Home);
-        QTest::keyClick(&c, Qt::Key_Delete);
-        QCOMPARE(c.text(), QStringLiteral("2"));
+        c.setText(iniziale);
+        QCOMPARE(c.text(), iniziale);
+        TastiX::premi(&c, tasti);
+        QCOMPARE(c.text(), testo);
     }
 
     // Text that never went through the key filter is clamped all the same.

@@ -1,0 +1,230 @@
+#include "settings/frm_config.h"
+
+#include "inputchecks/input_checks.h"
+#include "platform/message_box.h"
+#include "settings/icona_config.h"
+#include "shortcut/logon.h"
+#include "widgets/casella_cifre.h"
+#include "widgets/controlli.h"
+#include "widgets/pulsante_testo.h"
+#include "widgets/twip.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRadioButton>
+
+using Platform::MessageBox;
+
+using Twip::rettangolo;
+
+namespace {
+
+const QString campoElimina = QStringLiteral("Elimina");
+const QString campoGiorni = QStringLiteral("giorni");
+const QString campoStartup = QStringLiteral("Startup");
+
+const QString messaggioGiorniMancanti
+    = QStringLiteral("E' necessario specificare il numero di giorni per l'eliminazione automatica");
+
+// A stored whole number, or `altrimenti` when the field holds none.
+qint64 intero(const QVariant& valore, qint64 altrimenti)
+{
+    bool ok = false;
+    const qint64 n = valore.toLongLong(&ok);
+    return valore.isNull() || !ok ? altrimenti : n;
+}
+
+} // namespace
+
+frmConfig::frmConfig(Store::Recordset config, SeFallisce seFallisce, QWidget* parent)
+    : FinestraFissa(4680, 2505, parent)
+    , m_config(std::move(config))
+    , m_seFallisce(std::move(seFallisce))
+{
+    setObjectName(QStringLiteral("frmConfig"));
+    setWindowTitle(QStringLiteral("Configura"));
+    setWindowIcon(IconaConfig::icona());
+    // The captions are laid out for the form's font.
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8);
+    setFont(font);
+    creaControlli();
+    try {
+        Load();
+        m_caricato = true;
+    } catch (const Store::StoreError& e) {
+        m_seFallisce(e.message());
+    }
+}
+
+void frmConfig::creaControlli()
+{
+    Frame1 = new QGroupBox(QStringLiteral("Opzioni di eliminazione"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(rettangolo(120, 120, 4455, 1575));
+
+    const QStringList opzioni = { QStringLiteral("Non eliminare (eliminazione manuale)"),
+        QStringLiteral("Elimina automaticamente alla scadenza"),
+        QStringLiteral("Elimina automaticamente dopo") };
+    const int cima[] = { 360, 720, 1080 };
+    const int larghezza[] = { 3255, 3255, 2655 };
+    for (int i = 0; i < 3; ++i) {
+        auto* o = new QRadioButton(opzioni[i], Frame1);
+        o->setObjectName(QStringLiteral("chkElimina(%1)").arg(i));
+        o->setGeometry(rettangolo(120, cima[i], larghezza[i], 255));
+        connect(o, &QRadioButton::clicked, this, [this, i] { chkElimina_Click(i); });
+        chkElimina.append(o);
+    }
+    chkElimina[0]->setChecked(true);
+
+    txtGiorni = new CasellaCifre(giorniMassimi, Frame1);
+    txtGiorni->setObjectName(QStringLiteral("txtGiorni"));
+    txtGiorni->setGeometry(rettangolo(2760, 1080, 495, 285));
+    txtGiorni->setToolTip(QStringLiteral("Immettere un valore compreso tra 1 e 10"));
+    txtGiorni->setAccessibleName(QStringLiteral("giorni"));
+    txtGiorni->setAccessibleDescription(txtGiorni->toolTip());
+
+    Label1 = new QLabel(QStringLiteral("giorni"), Frame1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(rettangolo(3360, 1100, 615, 255));
+    Label1->setBuddy(txtGiorni);
+
+    chkStartUp = new QCheckBox(QStringLiteral("Esegui all'avvio"), this);
+    chkStartUp->setObjectName(QStringLiteral("chkStartUp"));
+    chkStartUp->setGeometry(rettangolo(120, 1800, 1575, 255));
+
+    const QStringList didascalie
+        = { QStringLiteral("OK"), QStringLiteral("Annulla"), QStringLiteral("Applica") };
+    const int sinistra[] = { 2520, 3000, 3840 };
+    const int larghezzaPulsante[] = { 375, 735, 735 };
+    for (int i = 0; i < 3; ++i) {
+        auto* p = Controlli::pulsante(this, QStringLiteral("Pulsante(%1)").arg(i), didascalie[i],
+            rettangolo(sinistra[i], 2160, larghezzaPulsante[i], 255));
+        connect(p, &PulsanteTesto::clicked, this, [this, i] { Pulsante_Click(i); });
+        Pulsante.append(p);
+    }
+    // A repaint of any of the three draws all three.
+    for (PulsanteTesto* p : Pulsante)
+        connect(p, &PulsanteTesto::repainted, this, [this, p] {
+            for (PulsanteTesto* altro : Pulsante)
+                if (altro != p)
+                    altro->redraw();
+        });
+}
+
+void frmConfig::Load()
+{
+    m_config.MoveFirst();
+    // A policy that the pass does not know keeps every row, as the first option does.
+    const qint64 elimina = intero(m_config.Value(campoElimina), 0);
+    const int politica = elimina >= 0 && elimina <= 2 ? static_cast<int>(elimina) : 0;
+    chkElimina[politica]->setChecked(true);
+    chkElimina_Click(politica);
+    if (politica == 2) {
+        const QVariant giorni = m_config.Value(campoGiorni);
+        txtGiorni->setText(giorni.isNull() ? QString() : giorni.toString());
+    }
+    chkStartUp->setChecked(intero(m_config.Value(campoStartup), 0) != 0);
+}
+
+void frmConfig::chkElimina_Click(int indice)
+{
+    txtGiorni->setEnabled(indice == 2);
+}
+
+int frmConfig::politicaScelta() const
+{
+    for (int i = 0; i < chkElimina.size(); ++i)
+        if (chkElimina[i]->isChecked())
+            return i;
+    return 0;
+}
+
+void frmConfig::Pulsante_Click(int indice)
+{
+    switch (indice) {
+    case 1:
+        chiudiModale();
+        return;
+    case 0:
+    case 2:
+        if (!salva())
+            return;
+        if (indice == 0)
+            chiudiModale();
+        return;
+    default:
+        return;
+    }
+}
+
+bool frmConfig::salva()
+{
+    const int politica = politicaScelta();
+    if (politica == 2 && txtGiorni->text().isEmpty()) {
+        MessageBox::exclamation(this, QStringLiteral("Errore"), messaggioGiorniMancanti);
+        return false;
+    }
+    try {
+        m_config.MoveFirst();
+        m_config.Edit();
+        m_config.Collect(campoElimina, politica);
+        if (politica == 2) {
+            // The box keeps "00" as typed; the delay is at least one day all the same.
+            m_config.Collect(campoGiorni, std::max(1, txtGiorni->text().toInt()));
+        }
+        m_config.Collect(campoStartup, chkStartUp->isChecked() ? 1 : 0);
+        m_config.Update();
+    } catch (const Store::StoreError& e) {
+        Store::saltaSeFallisce([this] { m_config.CancelUpdate(); });
+        m_seFallisce(e.message());
+        return false;
+    }
+    // Only once the row is stored: a failure from here on leaves the new settings in place.
+    return seguiSceltaAvvio();
+}
+
+bool frmConfig::seguiSceltaAvvio()
+{
+    if (!chkStartUp->isChecked()) {
+        // Every failure of the removal, a missing file first of all, is ignored.
+        try {
+            DirStartup();
+        } catch (const std::exception&) {
+        }
+        shortcut::rimuoviCollegamentoAvvio();
+        return true;
+    }
+    // The running program itself, without arguments.
+    const std::filesystem::path eseguibile(
+        QCoreApplication::applicationFilePath().toStdU16String());
+    try {
+        DirStartup();
+        shortcut::creaCollegamentoAvvio(eseguibile);
+    } catch (const std::exception& e) {
+        m_seFallisce(QStringLiteral("Impossibile creare il collegamento «Vildaro» in «%1»: %2")
+                         .arg(PercorsoStartup, QString::fromLocal8Bit(e.what())));
+        return false;
+    }
+    return true;
+}
+
+QString frmConfig::DirStartup()
+{
+    std::filesystem::path percorso;
+    const std::filesystem::path ultima = shortcut::DirStartup(percorso);
+    PercorsoStartup = QString::fromStdU16String(percorso.u16string());
+    return QString::fromStdU16String(ultima.u16string());
+}
+
+void frmConfig::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Pulsante[1]->click();
+        return;
+    }
+    FinestraFissa::keyPressEvent(event);
+}

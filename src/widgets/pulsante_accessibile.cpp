@@ -1,0 +1,64 @@
+#include "widgets/pulsante_accessibile.h"
+
+#include "widgets/pulsante_testo.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+namespace Widgets {
+
+namespace {
+
+class PulsanteAccessibile : public QAccessibleWidget {
+public:
+    explicit PulsanteAccessibile(PulsanteTesto* pulsante)
+        : QAccessibleWidget(pulsante, QAccessible::Button)
+    {
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList nomi = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            nomi.prepend(pressAction());
+        return nomi;
+    }
+
+    void doAction(const QString& nome) override
+    {
+        if (nome == pressAction()) {
+            if (widget()->isEnabled())
+                static_cast<PulsanteTesto*>(widget())->click();
+            return;
+        }
+        QAccessibleWidget::doAction(nome);
+    }
+
+    QStringList keyBindingsForAction(const QString& nome) const override
+    {
+        if (nome == pressAction())
+            return { QStringLiteral("Space") };
+        return QAccessibleWidget::keyBindingsForAction(nome);
+    }
+};
+
+QAccessibleInterface* crea(const QString& classe, QObject* oggetto)
+{
+    // Asked once per class up the hierarchy: PulsanteTesto's subclasses reach this name too.
+    if (classe == QLatin1String("PulsanteTesto") && oggetto && oggetto->isWidgetType())
+        return new PulsanteAccessibile(static_cast<PulsanteTesto*>(oggetto));
+    return nullptr;
+}
+
+} // namespace
+
+void installaAccessibilitaPulsanti()
+{
+    static const bool installata = [] {
+        QAccessible::installFactory(crea);
+        return true;
+    }();
+    (void)installata;
+}
+
+} // namespace Widgets

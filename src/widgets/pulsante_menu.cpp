@@ -1,0 +1,145 @@
+#include "widgets/pulsante_menu.h"
+
+#include "platform/mouse_capture.h"
+
+#include <QMouseEvent>
+#include <QThread>
+
+namespace Capture = Platform::MouseCapture;
+
+namespace {
+
+int g_pausaPassoMs = 2;
+
+// The box is designed in twips; 15 twips are one logical pixel.
+int pixel(int twip)
+{
+    return twip / 15;
+}
+
+} // namespace
+
+PulsanteMenu::PulsanteMenu(const QString& lettera, const QString& didascalia, QRect aRiposoTwip,
+    int larghezzaApertaTwip, QWidget* parent)
+    : PulsanteTesto(lettera, parent)
+    , m_lettera(lettera)
+    , m_didascalia(didascalia)
+    , m_riposoTwip(aRiposoTwip)
+    , m_larghezzaApertaTwip(larghezzaApertaTwip)
+    , m_sinistraTwip(aRiposoTwip.left())
+    , m_larghezzaTwip(aRiposoTwip.width())
+{
+    // A screen reader names the button by what it does, whatever it shows now.
+    setAccessibleName(m_didascalia);
+    setAutoFillBackground(true);
+    QPalette faccia = palette();
+    faccia.setColor(QPalette::Window, faccia.color(QPalette::Button));
+    setPalette(faccia);
+    applicaGeometria();
+    // Connected before anyone else can be: the click's own handlers find the button at rest.
+    connect(this, &PulsanteTesto::clicked, this, &PulsanteMenu::tornaARiposo);
+}
+
+void PulsanteMenu::impostaPausaPasso(int millisecondi)
+{
+    g_pausaPassoMs = millisecondi;
+}
+
+bool PulsanteMenu::aRiposo() const
+{
+    return m_larghezzaTwip == m_riposoTwip.width() && m_sinistraTwip == m_riposoTwip.left()
+        && !isHighlighted() && caption() == m_lettera;
+}
+
+void PulsanteMenu::applicaGeometria()
+{
+    // The right edge is one fixed pixel column, whatever the rounding of the left one.
+    const int destra = pixel(m_riposoTwip.left() + m_riposoTwip.width());
+    const int sinistra = pixel(m_sinistraTwip);
+    setGeometry(
+        sinistra, pixel(m_riposoTwip.top()), destra - sinistra, pixel(m_riposoTwip.height()));
+}
+
+void PulsanteMenu::mostra(const QString& testo)
+{
+    setCaption(testo);
+    setAccessibleName(m_didascalia);
+}
+
+bool PulsanteMenu::sopra(const QPointF& punto) const
+{
+    // Both edges count as over the button.
+    return punto.x() >= 0 && punto.x() <= width() && punto.y() >= 0 && punto.y() <= height();
+}
+
+void PulsanteMenu::passo(int deltaTwip)
+{
+    m_sinistraTwip -= deltaTwip;
+    m_larghezzaTwip += deltaTwip;
+    applicaGeometria();
+    mostra(caption());
+    // On the screen now, not when the event loop next paints: the steps are the slide.
+    repaint();
+    if (g_pausaPassoMs > 0 && isVisible())
+        QThread::msleep(static_cast<unsigned long>(g_pausaPassoMs));
+}
+
+void PulsanteMenu::apri()
+{
+    highlight();
+    if (m_larghezzaTwip < m_larghezzaApertaTwip) {
+        // Open, the box lies over its neighbours to the left.
+        raise();
+        mostra(m_didascalia);
+    }
+    while (m_larghezzaTwip < m_larghezzaApertaTwip)
+        passo(passoTwip);
+}
+
+void PulsanteMenu::chiudi()
+{
+    while (m_larghezzaTwip > m_riposoTwip.width())
+        passo(-passoTwip);
+    setRestLook();
+    mostra(m_lettera);
+    Capture::release();
+}
+
+void PulsanteMenu::tornaARiposo()
+{
+    m_sinistraTwip = m_riposoTwip.left();
+    m_larghezzaTwip = m_riposoTwip.width();
+    applicaGeometria();
+    setRestLook();
+    mostra(m_lettera);
+    repaint();
+}
+
+void PulsanteMenu::mouseMoveEvent(QMouseEvent* event)
+{
+    const bool over = sopra(event->position());
+    if (Capture::holder() != this) {
+        // The first move over the button only takes the pointer. A move from outside without
+        // the capture (a mouse button held since a press here) means the pointer has gone.
+        if (over)
+            Capture::set(this);
+        else if (!aRiposo())
+            chiudi();
+    } else if (over) {
+        apri();
+    } else {
+        chiudi();
+    }
+    emit mouseMoveHandled();
+}
+
+void PulsanteMenu::leaveEvent(QEvent* event)
+{
+    // The pointer can leave without a move off the button reaching it (another window takes
+    // the pointer); the leave stands in for that move.
+    if (Capture::holder() == this || !aRiposo()) {
+        chiudi();
+        emit mouseMoveHandled();
+    }
+    QWidget::leaveEvent(event);
+}

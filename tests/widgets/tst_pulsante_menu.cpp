@@ -1,0 +1,370 @@
+// The side menu's button on its own: the capture sequence, the slide open to the left in 10-twip
+// steps with the right edge fixed, the full caption in bold blue, the slide shut with a black
+// letter, a click that leaves it at rest before anything else runs, the keyboard and the
+// accessibility Press action. Three buttons as the main window lays them out.
+
+#include "widgets/pulsante_menu.h"
+
+#include "platform/fonts.h"
+#include "platform/mouse_capture.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace Capture = Platform::MouseCapture;
+
+namespace {
+
+struct Disegno {
+    QString lettera;
+    QString didascalia;
+    int cima;
+    int aperta;
+};
+
+const Disegno disegni[] = {
+    { QStringLiteral("C"), QStringLiteral("Configura"), 240, 900 },
+    { QStringLiteral("I"), QStringLiteral("Info"), 600, 500 },
+    { QStringLiteral("E"), QStringLiteral("Esci"), 960, 500 },
+};
+
+// Counts the paints a widget receives.
+class ContaDipinti : public QObject {
+public:
+    int dipinti = 0;
+    QList<int> larghezze; // the width at each paint
+    bool eventFilter(QObject* oggetto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Paint) {
+            ++dipinti;
+            larghezze.append(static_cast<QWidget*>(oggetto)->width());
+        }
+        return false;
+    }
+};
+
+// The caption's ink in a snapshot: whether any pixel is (nearly) pure blue.
+bool haInchiostroBlu(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 80 && c.green() < 80)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+class TestPulsanteMenu : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void restsAsDesigned_data();
+    void restsAsDesigned();
+    void firstMoveOnlyTakesTheCapture_data();
+    void firstMoveOnlyTakesTheCapture();
+    void opensToTheLeftWithTheFullCaption_data();
+    void opensToTheLeftWithTheFullCaption();
+    void everyStepIsPaintedAsItHappens();
+    void movingOffClosesBackToRest_data();
+    void movingOffClosesBackToRest();
+    void leaveClosesIt();
+    void openButtonLiesOverItsNeighbours();
+    void clickLeavesItAtRestBeforeTheHandler_data();
+    void clickLeavesItAtRestBeforeTheHandler();
+    void keysClickIt();
+    void accessibleNameIsTheFullCaption();
+    void accessiblePressClicksIt();
+
+private:
+    void moveInWindow(QPoint position) { QTest::mouseMove(m_window.get(), position); }
+    void moveOver(PulsanteMenu* b, QPoint position)
+    {
+        moveInWindow(b->mapTo(m_window.get(), position));
+    }
+    void open(PulsanteMenu* b)
+    {
+        moveOver(b, QPoint(5, 5));
+        moveOver(b, QPoint(6, 6));
+        QVERIFY(b->isHighlighted());
+    }
+    static void verifyAtRest(PulsanteMenu* b, const Disegno& d);
+
+    std::unique_ptr<QWidget> m_window;
+    QLineEdit* m_edit = nullptr;
+    QList<PulsanteMenu*> m_menu;
+    const QPoint m_outside { 100, 120 };
+};
+
+void TestPulsanteMenu::initTestCase()
+{
+    Platform::installFontSubstitutes();
+    // Nothing here looks at the screen: no pause between the steps.
+    PulsanteMenu::impostaPausaPasso(0);
+}
+
+void TestPulsanteMenu::init()
+{
+    // The main window's client area, 4875 x 2325 twips.
+    m_window = std::make_unique<QWidget>();
+    m_window->setFixedSize(325, 155);
+    m_edit = new QLineEdit(m_window.get());
+    m_edit->setGeometry(16, 16, 81, 19);
+    m_menu.clear();
+    for (const Disegno& d : disegni)
+        m_menu.append(new PulsanteMenu(
+            d.lettera, d.didascalia, QRect(4560, d.cima, 255, 255), d.aperta, m_window.get()));
+    m_window->show();
+    m_edit->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    moveInWindow(m_outside + QPoint(10, 0));
+    moveInWindow(m_outside);
+    QCOMPARE(Capture::holder(), nullptr);
+}
+
+void TestPulsanteMenu::cleanup()
+{
+    Capture::release();
+    m_window.reset();
+    m_menu.clear();
+    m_edit = nullptr;
+}
+
+void TestPulsanteMenu::verifyAtRest(PulsanteMenu* b, const Disegno& d)
+{
+    QVERIFY(b->aRiposo());
+    QCOMPARE(b->larghezzaTwip(), 255);
+    QCOMPARE(b->sinistraTwip(), 4560);
+    // 4560,cima 255 x 255 twips.
+    QCOMPARE(b->geometry(), QRect(304, d.cima / 15, 17, 17));
+    QCOMPARE(b->caption(), d.lettera);
+    QVERIFY(!b->currentFont().bold());
+    QCOMPARE(b->currentColour(), QColor(0, 0, 0));
+    QVERIFY(!haInchiostroBlu(b->snapshot()));
+}
+
+void TestPulsanteMenu::restsAsDesigned_data()
+{
+    QTest::addColumn<int>("indice");
+    for (int i = 0; i < 3; ++i)
+        QTest::newRow(qPrintable(disegni[i].didascalia)) << i;
+}
+
+void TestPulsanteMenu::restsAsDesigned()
+{
+    QFETCH(int, indice);
+    PulsanteMenu* b = m_menu[indice];
+    verifyAtRest(b, disegni[indice]);
+    QCOMPARE(b->larghezzaApertaTwip(), disegni[indice].aperta);
+    // Filled with the button face, as the main window's other boxes are not.
+    QCOMPARE(
+        b->palette().color(b->backgroundRole()), QApplication::palette().color(QPalette::Button));
+}
+
+void TestPulsanteMenu::firstMoveOnlyTakesTheCapture_data()
+{
+    restsAsDesigned_data();
+}
+
+void TestPulsanteMenu::firstMoveOnlyTakesTheCapture()
+{
+    QFETCH(int, indice);
+    PulsanteMenu* b = m_menu[indice];
+    QSignalSpy moves(b, &PulsanteTesto::mouseMoveHandled);
+    moveOver(b, QPoint(5, 5));
+    QCOMPARE(moves.size(), 1);
+    QCOMPARE(Capture::holder(), b);
+    verifyAtRest(b, disegni[indice]);
+    // The next move opens it.
+    moveOver(b, QPoint(6, 6));
+    QVERIFY(!b->aRiposo());
+}
+
+void TestPulsanteMenu::opensToTheLeftWithTheFullCaption_data()
+{
+    restsAsDesigned_data();
+}
+
+void TestPulsanteMenu::opensToTheLeftWithTheFullCaption()
+{
+    QFETCH(int, indice);
+    const Disegno& d = disegni[indice];
+    PulsanteMenu* b = m_menu[indice];
+    const int destra = b->geometry().right();
+    open(b);
+    QVERIFY2(b->larghezzaTwip() >= d.aperta, qPrintable(QString::number(b->larghezzaTwip())));
+    // Whole steps of 10 twips from 255, no more than one past the open width.
+    QCOMPARE((b->larghezzaTwip() - 255) % 10, 0);
+    QVERIFY(b->larghezzaTwip() < d.aperta + 10);
+    QCOMPARE(b->sinistraTwip() + b->larghezzaTwip(), 4560 + 255);
+    QCOMPARE(b->geometry().right(), destra);
+    QCOMPARE(b->width(), 321 - b->sinistraTwip() / 15);
+    QCOMPARE(b->caption(), d.didascalia);
+    QVERIFY(b->currentFont().bold());
+    QCOMPARE(b->currentColour(), QColor(0, 0, 255));
+    QVERIFY(haInchiostroBlu(b->snapshot()));
+    // The full caption fits the open box.
+    QVERIFY(QFontMetrics(b->currentFont()).horizontalAdvance(d.didascalia) <= b->width());
+    QCOMPARE(Capture::holder(), b);
+
+    // Further moves over it keep it open and change nothing.
+    const QRect aperto = b->geometry();
+    moveOver(b, QPoint(b->width() - 3, 4));
+    QCOMPARE(b->geometry(), aperto);
+    QVERIFY(b->isHighlighted());
+}
+
+void TestPulsanteMenu::everyStepIsPaintedAsItHappens()
+{
+    PulsanteMenu* b = m_menu[0];
+    ContaDipinti conta;
+    b->installEventFilter(&conta);
+    moveOver(b, QPoint(5, 5));
+    conta.larghezze.clear();
+    moveOver(b, QPoint(6, 6));
+    // 65 steps from 255 to 905 twips, each painted before the next, inside the one move; the
+    // paints see the box growing.
+    QVERIFY2(conta.larghezze.size() >= 65, qPrintable(QString::number(conta.larghezze.size())));
+    QCOMPARE(conta.larghezze.constFirst(), (4815 / 15) - (4550 / 15));
+    QCOMPARE(conta.larghezze.constLast(), b->width());
+    QVERIFY(std::is_sorted(conta.larghezze.cbegin(), conta.larghezze.cend()));
+
+    conta.larghezze.clear();
+    moveInWindow(m_outside);
+    QVERIFY(conta.larghezze.size() >= 65);
+    QVERIFY(std::is_sorted(conta.larghezze.crbegin(), conta.larghezze.crend()));
+    b->removeEventFilter(&conta);
+}
+
+void TestPulsanteMenu::movingOffClosesBackToRest_data()
+{
+    restsAsDesigned_data();
+}
+
+void TestPulsanteMenu::movingOffClosesBackToRest()
+{
+    QFETCH(int, indice);
+    PulsanteMenu* b = m_menu[indice];
+    open(b);
+    // One fast move far off: the capture brings it to the button all the same.
+    moveInWindow(m_outside);
+    verifyAtRest(b, disegni[indice]);
+    QCOMPARE(Capture::holder(), nullptr);
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+    // And it opens again on the next pass over it, after the first move takes the capture.
+    moveOver(b, QPoint(5, 5));
+    QVERIFY(b->aRiposo());
+    moveOver(b, QPoint(6, 6));
+    QCOMPARE(b->caption(), disegni[indice].didascalia);
+}
+
+void TestPulsanteMenu::leaveClosesIt()
+{
+    PulsanteMenu* b = m_menu[1];
+    open(b);
+    // Another window takes the pointer: the leave stands in for the move off.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(b, &leave);
+    verifyAtRest(b, disegni[1]);
+    QCOMPARE(Capture::holder(), nullptr);
+}
+
+void TestPulsanteMenu::openButtonLiesOverItsNeighbours()
+{
+    // A sibling made after the button, under the stretch the button opens over.
+    auto* vicino = new QWidget(m_window.get());
+    vicino->setGeometry(262, 10, 40, 40);
+    vicino->show();
+    PulsanteMenu* b = m_menu[0];
+    open(b);
+    const QPoint dentro = b->mapTo(m_window.get(), QPoint(3, 8));
+    QCOMPARE(m_window->childAt(dentro), b);
+}
+
+void TestPulsanteMenu::clickLeavesItAtRestBeforeTheHandler_data()
+{
+    restsAsDesigned_data();
+}
+
+void TestPulsanteMenu::clickLeavesItAtRestBeforeTheHandler()
+{
+    QFETCH(int, indice);
+    PulsanteMenu* b = m_menu[indice];
+    bool aRiposoNelGestore = false;
+    QRect geometriaNelGestore;
+    connect(b, &PulsanteTesto::clicked, this, [&] {
+        aRiposoNelGestore = b->aRiposo();
+        geometriaNelGestore = b->geometry();
+    });
+    QSignalSpy clicks(b, &PulsanteTesto::clicked);
+    open(b);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() - 4, 5));
+    QCOMPARE(clicks.size(), 1);
+    QVERIFY(aRiposoNelGestore);
+    QCOMPARE(geometriaNelGestore, QRect(304, disegni[indice].cima / 15, 17, 17));
+    verifyAtRest(b, disegni[indice]);
+    // A modal window opened by the click must get the clicks: the pointer is free.
+    QCOMPARE(Capture::holder(), nullptr);
+}
+
+void TestPulsanteMenu::keysClickIt()
+{
+    PulsanteMenu* b = m_menu[2];
+    QSignalSpy clicks(b, &PulsanteTesto::clicked);
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Space);
+    QTest::keyClick(b, Qt::Key_Return);
+    QCOMPARE(clicks.size(), 2);
+}
+
+void TestPulsanteMenu::accessibleNameIsTheFullCaption()
+{
+    for (int i = 0; i < 3; ++i) {
+        PulsanteMenu* b = m_menu[i];
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Name), disegni[i].didascalia);
+        open(b);
+        QCOMPARE(a->text(QAccessible::Name), disegni[i].didascalia);
+        moveInWindow(m_outside);
+        QCOMPARE(a->text(QAccessible::Name), disegni[i].didascalia);
+    }
+}
+
+void TestPulsanteMenu::accessiblePressClicksIt()
+{
+    PulsanteMenu* b = m_menu[0];
+    QSignalSpy clicks(b, &PulsanteTesto::clicked);
+    QAccessibleActionInterface* azioni
+        = QAccessible::queryAccessibleInterface(b)->actionInterface();
+    QVERIFY(azioni);
+    QVERIFY(azioni->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    open(b);
+    azioni->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(clicks.size(), 1);
+    QVERIFY(b->aRiposo());
+
+    // A disabled button offers no press and ignores one.
+    b->setEnabled(false);
+    QVERIFY(!azioni->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    azioni->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(clicks.size(), 1);
+}
+
+QTEST_MAIN(TestPulsanteMenu)
+#include "tst_pulsante_menu.moc"
