@@ -83,6 +83,7 @@ private slots:
     void movingOffClosesBackToRest_data();
     void movingOffClosesBackToRest();
     void leaveClosesIt();
+    void repaintKeepsWhatItShows();
     void openButtonLiesOverItsNeighbours();
     void clickLeavesItAtRestBeforeTheHandler_data();
     void clickLeavesItAtRestBeforeTheHandler();
@@ -281,6 +282,22 @@ void TestPulsanteMenu::leaveClosesIt()
     QApplication::sendEvent(b, &leave);
     verifyAtRest(b, disegni[1]);
     QCOMPARE(Capture::holder(), nullptr);
+}
+
+void TestPulsanteMenu::repaintKeepsWhatItShows()
+{
+    // Exposed again (another window moved away): at rest the letter, open the full caption,
+    // until the pointer leaves.
+    PulsanteMenu* b = m_menu[0];
+    open(b);
+    b->repaint();
+    QCOMPARE(b->caption(), QStringLiteral("Configura"));
+    QVERIFY(haInchiostroBlu(b->snapshot()));
+    m_menu[1]->repaint();
+    QCOMPARE(m_menu[1]->caption(), QStringLiteral("I"));
+    moveInWindow(m_outside);
+    b->repaint();
+    verifyAtRest(b, disegni[0]);
 }
 
 void TestPulsanteMenu::openButtonLiesOverItsNeighbours()
