@@ -355,14 +355,21 @@ void TestPulsanteMenu::accessiblePressClicksIt()
     QVERIFY(azioni);
     QVERIFY(azioni->actionNames().contains(QAccessibleActionInterface::pressAction()));
     open(b);
+    // The press answers at once; the click follows from the event loop, so that a click that
+    // opens a modal window does not keep the assistive tool waiting for its answer.
     azioni->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(clicks.size(), 0);
+    QTRY_COMPARE(clicks.size(), 1);
     QVERIFY(b->aRiposo());
 
-    // A disabled button offers no press and ignores one.
+    // A disabled button offers no press and ignores one, also one asked just before.
+    azioni->doAction(QAccessibleActionInterface::pressAction());
     b->setEnabled(false);
+    QTest::qWait(20);
+    QCOMPARE(clicks.size(), 1);
     QVERIFY(!azioni->actionNames().contains(QAccessibleActionInterface::pressAction()));
     azioni->doAction(QAccessibleActionInterface::pressAction());
+    QTest::qWait(20);
     QCOMPARE(clicks.size(), 1);
 }
 
