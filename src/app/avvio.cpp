@@ -2,6 +2,7 @@
 
 #include "app/interfaccia_qt.h"
 #include "mainwindow/frm_main.h"
+#include "platform/fine_sessione.h"
 #include "platform/fonts.h"
 #include "startup/generale.h"
 
@@ -122,6 +123,10 @@ int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool 
     // The hidden window that a pass may create must not keep the program
     // running on its own; the program ends through Esci or when Main shows nothing.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The window refuses every close request; the end of the session and SIGTERM or SIGHUP end
+    // the program as "Esci" does, closing the database.
+    Platform::FineSessione::installa([] { Generale::Esci(); });
 
     collega();
     Generale::impostaContesto({ cartellaProgramma, argomenti.join(u' '), istanzaPrecedente });

@@ -42,8 +42,9 @@ frmMain::frmMain(Collegamenti collegamenti, QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vildaro"));
     setWindowIcon(Icona::vildaro());
-    // Whatever asks the window to close (the session ending, say), the way out is Esci.
-    seRichiestaChiusura([this] { m_collegamenti.Esci(); });
+    // No close request is honoured (the title bar's button, the window menu, a window manager
+    // that ignores the hints): the side menu's "E" is the way out. The end of the session does
+    // not come as a close request (see Platform::FineSessione).
     creaControlli();
     collegaPulsanti();
     impostaOrdineTab();

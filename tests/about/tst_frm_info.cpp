@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -29,6 +30,7 @@ private slots:
     void everyTextIsWhole();
     void looks();
     void titleBandIsPainted();
+    void closeRequestIsRefused();
     void okCloses_data();
     void okCloses();
 };
@@ -162,6 +164,16 @@ void TestFrmInfo::titleBandIsPainted()
             bianco = image.pixelColor(x, y) == QColor(Qt::white);
     QVERIFY(bianco);
     QCOMPARE(image.pixelColor(300, 100), QColor(255, 255, 192));
+}
+
+void TestFrmInfo::closeRequestIsRefused()
+{
+    // The window manager's close (title bar, Alt+F4): only "OK" closes the box.
+    frmInfo f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(!f.close());
+    QVERIFY(f.isVisible());
 }
 
 void TestFrmInfo::okCloses_data()

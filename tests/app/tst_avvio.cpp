@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -396,6 +398,39 @@ private slots:
         QVERIFY(MessageBox::shown().isEmpty());
     }
 
+    // The window manager's close is refused and the program goes on; the end of the session
+    // (the session manager's "die", which reaches the application as a Quit) ends it through
+    // Esci, with the database closed and no write-ahead log left behind.
+    void sessionEndEndsThroughEsci()
+    {
+        m_cartella->crea();
+        m_cartella->aggiungi({ { QStringLiteral("oggi"), 0 } });
+        bool vivaDopoLaChiusura = false;
+        QTimer::singleShot(0, qApp, [&] {
+            frmMain* f = Avvio::finestraSeEsiste();
+            if (!f)
+                return Generale::Esci(2);
+            QCloseEvent richiesta;
+            QCoreApplication::sendEvent(f->windowHandle(), &richiesta);
+            QCoreApplication::processEvents();
+            vivaDopoLaChiusura
+                = f->isVisible() && !Generale::terminato() && Generale::dbImpegni.isOpen();
+            QEvent fine(QEvent::Quit);
+            QCoreApplication::sendEvent(qApp, &fine);
+        });
+        // Should the Quit be lost, the test ends with a code of its own instead of waiting.
+        QTimer scorta;
+        scorta.setSingleShot(true);
+        connect(&scorta, &QTimer::timeout, qApp, [] { Generale::Esci(3); });
+        scorta.start(20000);
+        QCOMPARE(Avvio::esegui(m_cartella->percorso(), {}, false), 0);
+        QVERIFY(vivaDopoLaChiusura);
+        QVERIFY(Generale::terminato());
+        QVERIFY(!Generale::dbImpegni.isOpen());
+        QVERIFY(!QFile::exists(m_cartella->database() + QStringLiteral("-wal")));
+        QCOMPARE(m_cartella->righe(), 1);
+    }
+
     void everythingPurgedShowsNothing()
     {
         m_cartella->crea();
@@ -451,6 +486,38 @@ private slots:
         QCOMPARE(programma.exitCode(), 0);
         QCOMPARE(programma.readAllStandardError(), QByteArray());
         QCOMPARE(m_cartella->righe(), 0);
+    }
+
+    // The real program, its window on display, sent what a session manager or `kill` sends:
+    // it ends through Esci, with status 0, the database closed and no write-ahead log left.
+    void signalEndsThroughEsci_data()
+    {
+        QTest::addColumn<int>("segnale");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    void signalEndsThroughEsci()
+    {
+        QFETCH(int, segnale);
+        m_cartella->crea();
+        m_cartella->aggiungi({ { QStringLiteral("oggi"), 0 }, { QStringLiteral("domani"), 1 } });
+        const QString eseguibile = m_cartella->percorso() + QStringLiteral("/Vildaro");
+        const QString wal = m_cartella->database() + QStringLiteral("-wal");
+        QVERIFY(QFile::copy(QStringLiteral(VILDARO_EXECUTABLE), eseguibile));
+        QProcess programma;
+        programma.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        programma.start(eseguibile, {});
+        QVERIFY(programma.waitForStarted(10000));
+        // The pass has opened the file once its write-ahead log is there.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(wal), 20000);
+        QCOMPARE(programma.state(), QProcess::Running);
+        ::kill(pid_t(programma.processId()), segnale);
+        QVERIFY2(programma.waitForFinished(20000), "the program is still running");
+        QCOMPARE(programma.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programma.exitCode(), 0);
+        QVERIFY2(!QFile::exists(wal), "the database was not closed");
+        QCOMPARE(m_cartella->righe(), 2);
     }
 
     void programReportsAFailureOnStandardError()

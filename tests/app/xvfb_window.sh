@@ -3,7 +3,10 @@
 # due today, made by the installation tool, then Vildaro started beside it.
 # The window must appear, titled "Vildaro", with a client area of 325x155 that
 # the window manager may not change, and no close, minimize or maximize
-# function. The program is then ended and everything removed.
+# function. Under a window manager that offers a close button all the same
+# (openbox), closing the window from it is refused and the program goes on;
+# SIGTERM, as a session manager sends it, then ends it through Esci: status 0
+# and no write-ahead log left beside the database. Everything is then removed.
 #
 #   xvfb_window.sh <Vildaro> <VildaroDb>
 set -euo pipefail
@@ -12,7 +15,16 @@ if [[ "${1:-}" == "--dentro" ]]; then
   # Inside the X session: start, wait for the window, look at it.
   cartella=$2
   pid=
-  trap '[[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
+  wm=
+  trap '[[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null; [[ -n $wm ]] && kill "$wm" 2>/dev/null; wait 2>/dev/null || true' EXIT
+  # A window manager that ignores the hints about the title bar's buttons.
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 1 100); do
+    wmctrl -m >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start" >&2; exit 1; }
   QT_QPA_PLATFORM=xcb "$cartella/Vildaro" >"$cartella/uscita.txt" 2>&1 &
   pid=$!
   riga=
@@ -60,6 +72,24 @@ if [[ "${1:-}" == "--dentro" ]]; then
 
   kill -0 "$pid" || { echo "Vildaro is no longer running" >&2; exit 1; }
   echo "title, client size 325x155, fixed size and missing window functions as designed"
+
+  # The close that openbox offers anyway (its button, its window menu, Alt+F4 all
+  # ask the window the same way): refused, the program goes on.
+  wmctrl -i -c "$id"
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || { echo "the window manager's close ended Vildaro" >&2; exit 1; }
+  xwininfo -id "$id" | grep -q 'Map State: IsViewable' \
+    || { echo "the window manager's close hid the window" >&2; exit 1; }
+  echo "the window manager's close was refused"
+
+  # SIGTERM ends it through Esci.
+  kill -TERM "$pid"
+  stato=0
+  wait "$pid" || stato=$?
+  pid=
+  (( stato == 0 )) || { echo "SIGTERM: exit status $stato" >&2; cat "$cartella/uscita.txt" >&2; exit 1; }
+  [[ ! -e "$cartella/Vildaro.dat-wal" ]] || { echo "SIGTERM left Vildaro.dat-wal behind" >&2; exit 1; }
+  echo "SIGTERM ended it with status 0 and the database closed"
   exit 0
 fi
 

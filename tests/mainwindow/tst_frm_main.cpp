@@ -427,35 +427,52 @@ private slots:
         QCOMPARE(f.txtDescrizione->text(), QStringLiteral("solo"));
     }
 
-    void closeRequestGoesToEsci_data()
+    // No close request ends the program or changes anything: not the title bar's close
+    // button or the window menu (the window manager's request reaches the window system's
+    // window, which asks the widget), not a close event, not close().
+    void closeRequestsAreRefused_data()
     {
-        QTest::addColumn<bool>("perEvento");
-        QTest::newRow("close()") << false;
-        QTest::newRow("QCloseEvent from the session") << true;
+        QTest::addColumn<int>("come");
+        QTest::newRow("the window manager's close") << 0;
+        QTest::newRow("a close event") << 1;
+        QTest::newRow("close()") << 2;
     }
 
-    void closeRequestGoesToEsci()
+    void closeRequestsAreRefused()
     {
-        QFETCH(bool, perEvento);
-        frmMain& f = avvia({ { QStringLiteral("a"), 0 } });
+        QFETCH(int, come);
+        frmMain& f = avvia({ { QStringLiteral("a"), 0 }, { QStringLiteral("b"), 1 } });
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        if (perEvento) {
-            QCloseEvent richiesta;
+        clicca(f.Record[2]);
+        const QStringList campi = testiCampi(f);
+        const QString posizione = f.lblPos->text();
+        const auto file = [this] {
+            return m_cartella->contenuto()
+                + ::contenuto(m_cartella->database() + QStringLiteral("-wal"));
+        };
+        const QByteArray prima = file();
+
+        QCloseEvent richiesta;
+        if (come == 0)
+            QCoreApplication::sendEvent(f.windowHandle(), &richiesta);
+        else if (come == 1)
             QCoreApplication::sendEvent(&f, &richiesta);
-        } else {
-            f.close();
-        }
-        QVERIFY(Generale::terminato());
-        QCOMPARE(Generale::codiceUscita(), 0);
-        QVERIFY(!f.isVisible());
-        QVERIFY(!Generale::dbImpegni.isOpen());
-        QVERIFY(Generale::rsVista.isNothing());
-        QVERIFY(Generale::rsImpegni.isNothing());
-        QVERIFY(Generale::rsConfig.isNothing());
-        // Nothing holds the file any more: the last connection has closed and
-        // taken its write-ahead log with it.
-        QVERIFY(!QFile::exists(m_cartella->database() + QStringLiteral("-wal")));
+        else
+            QVERIFY(!f.close());
+        QCoreApplication::processEvents();
+
+        if (come < 2)
+            QVERIFY(!richiesta.isAccepted());
+        QVERIFY(!Generale::terminato());
+        QVERIFY(f.isVisible());
+        QVERIFY(Generale::dbImpegni.isOpen());
+        QCOMPARE(testiCampi(f), campi);
+        QCOMPARE(f.lblPos->text(), posizione);
+        QCOMPARE(file(), prima);
         QVERIFY(MessageBox::shown().isEmpty());
+        // The program goes on as before: the next move still works.
+        clicca(f.Record[1]);
+        QCOMPARE(f.lblPos->text(), QStringLiteral("1/2"));
     }
 };
 

@@ -154,6 +154,7 @@ private slots:
     void okSavesAndCloses();
     void applyThenCancelKeepsWhatWasApplied();
     void cancelSavesNothing();
+    void escapeCancelsAndCloseRequestIsRefused();
     void theDelayBoxTakesDigitsUpTo10_data();
     void theDelayBoxTakesDigitsUpTo10();
     void theDelayBoxKeepsDeleteAndTheMovingKeys();
@@ -494,6 +495,21 @@ void TestFrmConfig::shortcutFailureComesAfterTheRowIsStored()
     QCOMPARE(r.elimina.toInt(), 1);
     QCOMPARE(r.startup.toInt(), 1);
     QVERIFY(QFileInfo(autostart()).isFile());
+}
+
+void TestFrmConfig::escapeCancelsAndCloseRequestIsRefused()
+{
+    scrivi({ 0, 3, 0 });
+    auto f = apri();
+    const QByteArray prima = contenutoFile();
+    scegli(*f, 1);
+    // The window manager's close saves nothing and closes nothing.
+    QVERIFY(!f->close());
+    QVERIFY(f->isVisible());
+    // Escape does what "Annulla" does.
+    QTest::keyClick(f.get(), Qt::Key_Escape);
+    QVERIFY(!f->isVisible());
+    QCOMPARE(contenutoFile(), prima);
 }
 
 void TestFrmConfig::storeFailureOnSaveIsReportedAndLeavesTheRow()
