@@ -18,12 +18,13 @@
 namespace shortcut {
 
 // The folder whose shortcuts start when the user logs on, created when missing: on freedesktop
-// $XDG_CONFIG_HOME/autostart (~/.config/autostart when the variable is unset or not absolute).
-// Empty when the system cannot name the folder (no home folder).
+// $XDG_CONFIG_HOME/autostart (~/.config/autostart when the variable is unset or not absolute),
+// on Windows the shell's Startup folder. Empty when the system cannot name the folder.
 std::filesystem::path startupFolder();
 
 // The folder of the user's program menu: on freedesktop $XDG_DATA_HOME/applications
-// (~/.local/share/applications). Not created here. Empty when the system cannot name it.
+// (~/.local/share/applications), on Windows the Start menu's Programs folder. Not created here.
+// Empty when the system cannot name it.
 std::filesystem::path programsFolder();
 
 // One shortcut: the file NAME.desktop (NAME.lnk on Windows) in folder, starting target with
@@ -39,7 +40,8 @@ struct Shortcut {
 // The file that a shortcut named name in folder is.
 std::filesystem::path shortcutFile(const std::filesystem::path& folder, std::string_view name);
 
-// Makes the shortcut, replacing one of the same name. The file is written to a temporary file
+// Makes the shortcut, replacing one of the same name. On Windows the link also names the
+// target's folder as its working folder. The file is written to a temporary file
 // beside it and renamed over the old one, so that a crash leaves either the old or the new
 // shortcut, never half of one. A shortcut in the Startup folder also carries what the desktops
 // read to start it at logon. Throws std::system_error when the file cannot be written and

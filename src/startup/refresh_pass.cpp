@@ -2,6 +2,8 @@
 
 #include "store/schema.h"
 
+#include <optional>
+
 namespace Generale {
 
 Store::Database dbImpegni;
@@ -12,20 +14,33 @@ bool ComandoLetto = false;
 
 namespace {
 
+// A setting's value as a whole number; nothing for a missing value and for
+// one that is not a whole number (a text or a fraction that another program
+// wrote), which must never decide a deletion.
+std::optional<qint64> numeroIntero(const QVariant& valore)
+{
+    if (valore.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 numero = valore.metaType().id() == QMetaType::QString
+        ? valore.toString().trimmed().toLongLong(&ok)
+        : valore.toLongLong(&ok);
+    if (!ok || (valore.metaType().id() == QMetaType::Double && valore.toDouble() != double(numero)))
+        return std::nullopt;
+    return numero;
+}
+
 // Policy 1 deletes as soon as the date has passed; policy 2 once the date
-// lies `giorni` or more days in the past. A setting without a value keeps
-// the row, as any other policy does.
+// lies `giorni` or more days in the past. A setting without a whole number
+// keeps the row, as any other policy does.
 bool daEliminare(const Store::Recordset& config, qint64 conteggio)
 {
-    const QVariant elimina = config.Fields(Store::Campo::Elimina).Value();
-    if (elimina.isNull())
-        return false;
-    switch (elimina.toLongLong()) {
+    switch (numeroIntero(config.Fields(Store::Campo::Elimina).Value()).value_or(0)) {
     case 1:
         return true;
     case 2: {
-        const QVariant giorni = config.Fields(Store::Campo::giorni).Value();
-        return !giorni.isNull() && giorni.toLongLong() - 1 < std::abs(conteggio);
+        const auto giorni = numeroIntero(config.Fields(Store::Campo::giorni).Value());
+        return giorni && *giorni - 1 < std::abs(conteggio);
     }
     default:
         return false;

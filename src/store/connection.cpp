@@ -1,5 +1,6 @@
 #include "store/connection.h"
 
+#include "store/copia_di_recupero.h"
 #include "store/memoria_riservata.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QHash>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <string_view>
@@ -69,6 +71,19 @@ QByteArray chiaveCache(
     const ByteRiservati chiave(password.toUtf8());
     h.addData(chiave.dati());
     return h.result();
+}
+
+// Whether the file starts with the header of a plain, unencrypted SQLite file.
+bool inizioInChiaro(const QByteArray& nativo)
+{
+    static constexpr char intestazione[] = "SQLite format 3";
+    const int fd = ::open(nativo.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    char letti[sizeof intestazione] = {};
+    const ssize_t n = ::read(fd, letti, sizeof letti);
+    ::close(fd);
+    return n == ssize_t(sizeof letti) && std::memcmp(letti, intestazione, sizeof letti) == 0;
 }
 
 // The names the engine gives the files it keeps beside the database.
@@ -159,6 +174,28 @@ void verificaFile(const QString& path, Identita& identita)
         rifiuta(path,
             QStringLiteral("il file non è un database di Vildaro (%1 byte)")
                 .arg(qint64(st.st_size)));
+    // What the program can tell from the bytes alone: an encrypted file is a
+    // whole number of pages and shows nothing readable, where a plain SQLite
+    // file starts with its header in clear.
+    if (st.st_size % dimensioneMinima != 0)
+        rifiuta(path,
+            QStringLiteral("il file non è un database di Vildaro (%1 byte, non un numero intero "
+                           "di pagine)")
+                .arg(qint64(st.st_size)));
+    if (inizioInChiaro(nativo))
+        rifiuta(path,
+            QStringLiteral("il file è un database SQLite non cifrato, non un database di "
+                           "Vildaro (che è cifrato)"));
+    // The engine makes its -wal and -shm companions beside the file, and
+    // removes the log when it closes the file.
+    const QString cartella = QFileInfo(path).absolutePath();
+    if (::access(QFile::encodeName(cartella).constData(), W_OK | X_OK) != 0)
+        rifiuta(path,
+            QStringLiteral("nella cartella %1 non si può scrivere, e il programma deve poter "
+                           "creare accanto al database i file %2 e %3")
+                .arg(nomeFile(cartella),
+                    nomeFile(QFileInfo(path).fileName() + QStringLiteral("-wal")),
+                    nomeFile(QFileInfo(path).fileName() + QStringLiteral("-shm"))));
     // Even reading a WAL database needs write access to its -shm companion.
     // On a file this process may not write, the engine would make both
     // companions read-only like the file and keep them: that open would
@@ -212,6 +249,18 @@ ConnectionPtr nuovaConnessione(
     return c;
 }
 
+// After a log was folded in: the result must be a sound database.
+void verificaRecupero(const Connection& c)
+{
+    Statement st(c, QStringLiteral("PRAGMA quick_check;"));
+    const int rc = sqlite3_step(st.get());
+    if (rc != SQLITE_ROW)
+        rifiuta(c.path, causa(rc));
+    const char* esito = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+    if (!esito || std::strcmp(esito, "ok") != 0)
+        rifiuta(c.path, causa(SQLITE_CORRUPT));
+}
+
 } // namespace
 
 Connection::~Connection()
@@ -246,7 +295,23 @@ ConnectionPtr apri(const QString& path, bool exclusive, bool readOnly, const QSt
     for (auto it = voci.begin(); it != voci.end();)
         it = it->connessione.expired() ? voci.erase(it) : std::next(it);
 
-    ConnectionPtr c = nuovaConnessione(path, exclusive, readOnly, password);
+    // A log that an earlier run left is folded into the main file at the
+    // first read: the pair is copied before, and put back if the result is
+    // not a sound database.
+    const std::optional<CopiaDiRecupero> copia
+        = readOnly ? std::nullopt : copiaSeDaRecuperare(path);
+    ConnectionPtr c;
+    try {
+        c = nuovaConnessione(path, exclusive, readOnly, password);
+        if (copia)
+            verificaRecupero(*c);
+    } catch (const StoreError& e) {
+        if (!copia)
+            throw;
+        c.reset(); // the engine closes the file before its bytes go back
+        rimetti(*copia, path);
+        throw StoreError(e.message() + u' ' + doveSonoLeCopie(*copia, path));
+    }
     voci.insert(chiave, VoceCache { c, identita });
     return c;
 }
@@ -300,6 +365,15 @@ QString identificatore(const QString& nome)
     QString q = nome;
     q.replace(u'"', QStringLiteral("\"\""));
     return u'"' + q + u'"';
+}
+
+void riportaNelFile(const Connection& c)
+{
+    if (!sqlite3_get_autocommit(c.db))
+        return; // inside a transaction: nothing is committed yet
+    sqlite3_busy_timeout(c.db, 0);
+    sqlite3_wal_checkpoint_v2(c.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(c.db, attesaFileBloccatoMs);
 }
 
 void esegui(const Connection& c, const char* sql)

@@ -166,6 +166,7 @@ void Database::CommitTrans() const
         throw ErroreDiProgrammazione("CommitTrans without a transaction");
     detail::esegui(c, "COMMIT;");
     --c.transazioniAperte;
+    detail::riportaNelFile(c);
 }
 
 void Database::Rollback() const

@@ -132,6 +132,10 @@ void eseguiScrittura(const detail::Connection& c, sqlite3_stmt* st)
     sqlite3_clear_bindings(st);
     if (rc != SQLITE_DONE)
         detail::fallisci(c, rc);
+    // A write that touched no row (one deleted by another program) changed
+    // nothing, and leaves the files as they were.
+    if (sqlite3_changes(c.db) > 0)
+        detail::riportaNelFile(c);
 }
 
 // A row that another program deleted since the cursor opened changes

@@ -4,6 +4,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QMetaObject>
+#include <QPointer>
 
 namespace Widgets {
 
@@ -27,8 +29,19 @@ public:
     void doAction(const QString& nome) override
     {
         if (nome == pressAction()) {
-            if (widget()->isEnabled())
-                static_cast<PulsanteTesto*>(widget())->click();
+            if (!widget()->isEnabled())
+                return;
+            // The click comes from the event loop, as a push button's animated click does: a
+            // click that opens a modal window would otherwise keep the assistive tool waiting
+            // for its answer until that window closes.
+            QPointer<PulsanteTesto> pulsante = static_cast<PulsanteTesto*>(widget());
+            QMetaObject::invokeMethod(
+                pulsante,
+                [pulsante] {
+                    if (pulsante && pulsante->isEnabled())
+                        pulsante->click();
+                },
+                Qt::QueuedConnection);
             return;
         }
         QAccessibleWidget::doAction(nome);

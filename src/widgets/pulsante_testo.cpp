@@ -25,6 +25,9 @@ PulsanteTesto::PulsanteTesto(const QString& caption, QWidget* parent)
     , m_font(restFont())
     , m_colour(restColour())
 {
+    // Before anything below tells assistive technology about the button: the interface made
+    // for that first notice is the one kept for the button's life.
+    Widgets::installaAccessibilitaPulsanti();
     // The box paints every pixel itself; the mouse must not move the focus away from the text
     // boxes, but Tab reaches every button.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -32,7 +35,6 @@ PulsanteTesto::PulsanteTesto(const QString& caption, QWidget* parent)
     // Moves without a mouse button held are the whole point of the button.
     setMouseTracking(true);
     setAccessibleName(caption);
-    Widgets::installaAccessibilitaPulsanti();
 }
 
 QFont PulsanteTesto::restFont()

@@ -618,7 +618,7 @@ void TestFrmConfig::accessibility()
     QAccessible::queryAccessibleInterface(f->Pulsante[2])
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(letto().elimina.toInt(), 1);
+    QTRY_COMPARE(letto().elimina.toInt(), 1);
     QVERIFY(f->isVisible());
 }
 

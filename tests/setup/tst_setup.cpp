@@ -3,18 +3,17 @@
 // installer folders, an applications folder that cannot be written, and what a menu and a
 // launcher make of the entries.
 
+#include "../common/entry_tools.h"
 #include "../common/glib_reading.h"
 #include "../common/xdg_sandbox.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 
 #include <unistd.h>
 
@@ -80,15 +79,6 @@ QList<Entry> modeEntries(const QString& installer)
         { installer + "/Vildaro - Modifica.desktop", "Vildaro - Modifica", { "/edit" } } };
 }
 
-QString validatorReport(const QString& file, bool* valid)
-{
-    QProcess validator;
-    validator.setProcessChannelMode(QProcess::MergedChannels);
-    validator.start(QStringLiteral("desktop-file-validate"), { file });
-    *valid = validator.waitForFinished(30000) && validator.exitCode() == 0;
-    return QString::fromUtf8(validator.readAll());
-}
-
 // Every file below folder, as paths relative to it.
 QStringList filesBelow(const QString& folder)
 {
@@ -104,9 +94,8 @@ QStringList filesBelow(const QString& folder)
 void checkEntries(const QList<Entry>& entries, const QString& program)
 {
     for (const Entry& expected : entries) {
-        bool valid = false;
-        const QString report = validatorReport(expected.file, &valid);
-        QVERIFY2(valid, qPrintable(expected.file + ": " + report));
+        QString report;
+        QVERIFY2(validatesEntry(expected.file, &report), qPrintable(expected.file + ": " + report));
         const EntryReadBack entry = readLikeGlib(QFile::encodeName(expected.file).toStdString());
         QVERIFY2(entry.error.empty(), entry.error.c_str());
         QCOMPARE(QString::fromStdString(entry.name), expected.name);
@@ -295,34 +284,17 @@ void TestSetup::eachEntryStartsTheProgramInItsMode()
     const QString installer = install(sandbox, "Programmi \"di\" prova/l'agenda di Zoë");
     QVERIFY(!installer.isEmpty());
     const QString program = installer + "/Vildaro";
-    QVERIFY(QFile::copy(QStringLiteral(VILDARO_LAUNCH_RECORDER), program));
-    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(placeRecorder(program));
     QByteArray output;
     QCOMPARE(runSetup(installer, &output), 0);
 
     int started = 0;
     for (const Entry& entry : groupEntries(sandbox) + modeEntries(installer)) {
-        const QString record = sandbox.root() + "/avviato-" + QString::number(++started);
-        QProcess launcher;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("VILDARO_LAUNCH_RECORD", record);
-        launcher.setProcessEnvironment(environment);
-        launcher.setProcessChannelMode(QProcess::MergedChannels);
-        launcher.start("gio", { "launch", entry.file });
-        QVERIFY(launcher.waitForFinished(30000));
-        QVERIFY2(launcher.exitCode() == 0, launcher.readAll().constData());
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(record) && waited.elapsed() < 20000) {
-            QThread::msleep(20);
-        }
-        QFile file(record);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(entry.file + " started nothing"));
-        QStringList seen;
-        for (const QByteArray& part : file.readAll().split('\0')) {
-            seen << QString::fromUtf8(part);
-        }
-        QCOMPARE(seen, QStringList { program } + entry.arguments + QStringList { QString() });
+        QString failure;
+        const QStringList seen = launchEntry(
+            entry.file, sandbox.root() + "/avviato-" + QString::number(++started), &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(seen, QStringList { program } + entry.arguments);
     }
 }
 

@@ -2,18 +2,16 @@
 // parse back the way GLib's launcher parses it to exactly the program and its arguments, and
 // start exactly that program through a real launcher.
 
+#include "../common/entry_tools.h"
 #include "../common/glib_reading.h"
 #include "../common/xdg_sandbox.h"
 
 #include "shortcut/shortcut.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 
 class TestExecQuoting : public QObject {
     Q_OBJECT
@@ -29,19 +27,6 @@ private:
 };
 
 namespace {
-
-QString validatorReport(const QString& file, bool* valid)
-{
-    QProcess validator;
-    validator.setProcessChannelMode(QProcess::MergedChannels);
-    validator.start(QStringLiteral("desktop-file-validate"), { file });
-    if (!validator.waitForFinished(30000)) {
-        *valid = false;
-        return QStringLiteral("desktop-file-validate did not run: ") + validator.errorString();
-    }
-    *valid = validator.exitStatus() == QProcess::NormalExit && validator.exitCode() == 0;
-    return QString::fromUtf8(validator.readAll());
-}
 
 // The program's folder inside the sandbox, made with every parent.
 QString programFolder(const XdgSandbox& sandbox, const QString& folderName)
@@ -109,9 +94,8 @@ void TestExecQuoting::entryValidatesAndReadsBack()
             toPath(icon) });
         const QString file = place + QStringLiteral("/Vildaro - Nuovo.desktop");
 
-        bool valid = false;
-        const QString report = validatorReport(file, &valid);
-        QVERIFY2(valid, qPrintable(report));
+        QString report;
+        QVERIFY2(validatesEntry(file, &report), qPrintable(report));
 
         const EntryReadBack entry = readLikeGlib(QFile::encodeName(file).toStdString());
         QVERIFY2(entry.error.empty(), entry.error.c_str());
@@ -136,37 +120,16 @@ void TestExecQuoting::launcherStartsExactlyTheProgram()
     const QString folder = programFolder(sandbox, folderName);
     QVERIFY(!folder.isEmpty());
     const QString target = folder + QStringLiteral("/Vildaro");
-    QVERIFY(QFile::copy(QStringLiteral(VILDARO_LAUNCH_RECORDER), target));
-    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(placeRecorder(target));
     QVERIFY(QDir().mkpath(sandbox.applications()));
     shortcut::create(
         { toPath(sandbox.applications()), "Vildaro", toPath(target), toStrings(arguments), {} });
 
-    const QString record = sandbox.root() + QStringLiteral("/avviato");
-    QProcess launcher;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VILDARO_LAUNCH_RECORD"), record);
-    launcher.setProcessEnvironment(environment);
-    launcher.setProcessChannelMode(QProcess::MergedChannels);
-    launcher.start(QStringLiteral("gio"),
-        { QStringLiteral("launch"), sandbox.applications() + QStringLiteral("/Vildaro.desktop") });
-    QVERIFY2(launcher.waitForFinished(30000), qPrintable(launcher.errorString()));
-    QVERIFY2(launcher.exitCode() == 0, launcher.readAll().constData());
-
-    // The launcher returns once the program is spawned; the program writes its record after.
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(record) && waited.elapsed() < 20000) {
-        QThread::msleep(20);
-    }
-    QFile file(record);
-    QVERIFY2(file.open(QIODevice::ReadOnly), "the launcher did not start the program");
-    QList<QByteArray> lines = file.readAll().split('\0');
-    QVERIFY(!lines.isEmpty() && lines.takeLast().isEmpty());
-    QStringList started;
-    for (const QByteArray& line : lines) {
-        started << QString::fromUtf8(line);
-    }
+    QString failure;
+    const QStringList started
+        = launchEntry(sandbox.applications() + QStringLiteral("/Vildaro.desktop"),
+            sandbox.root() + QStringLiteral("/avviato"), &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(started, QStringList { QFileInfo(target).canonicalFilePath() } + arguments);
 }
 

@@ -1,6 +1,7 @@
 // The shortcut files themselves: the special folders and their defaults, making, replacing and
 // removing an entry, the logon entry of the settings dialog, and the group shown as a submenu.
 
+#include "../common/entry_tools.h"
 #include "../common/glib_reading.h"
 #include "../common/xdg_sandbox.h"
 
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -76,16 +76,6 @@ private:
     QByteArray m_old;
     bool m_wasSet;
 };
-
-bool validates(const QString& file, QString* report)
-{
-    QProcess validator;
-    validator.setProcessChannelMode(QProcess::MergedChannels);
-    validator.start(QStringLiteral("desktop-file-validate"), { file });
-    const bool finished = validator.waitForFinished(30000);
-    *report = QString::fromUtf8(validator.readAll());
-    return finished && validator.exitCode() == 0;
-}
 
 QString read(const QString& path)
 {
@@ -158,7 +148,7 @@ void TestShortcutFiles::logonShortcutIsMadeAndRemoved()
     const QString entry = sandbox.autostart() + "/Vildaro.desktop";
     QCOMPARE(entryFiles(sandbox.autostart()), QStringList { "Vildaro.desktop" });
     QString report;
-    QVERIFY2(validates(entry, &report), qPrintable(report));
+    QVERIFY2(validatesEntry(entry, &report), qPrintable(report));
     const EntryReadBack read = readLikeGlib(QFile::encodeName(entry).toStdString());
     QVERIFY2(read.error.empty(), read.error.c_str());
     QCOMPARE(QString::fromStdString(read.name), QStringLiteral("Vildaro"));
@@ -314,7 +304,7 @@ void TestShortcutFiles::groupIsAFolderShownAsASubmenu()
         "Vildaro", { "Vildaro - Nuovo", "Vildaro & co" }, "/opt/Vildaro/Vildaro.svg");
     const QString directory = sandbox.dataHome() + "/desktop-directories/vildaro-Vildaro.directory";
     QString report;
-    QVERIFY2(validates(directory, &report), qPrintable(report));
+    QVERIFY2(validatesEntry(directory, &report), qPrintable(report));
     const std::string directoryFile = QFile::encodeName(directory).toStdString();
     QCOMPARE(readKeyLikeGlib(directoryFile, "Type"), std::string("Directory"));
     QCOMPARE(readKeyLikeGlib(directoryFile, "Name"), std::string("Vildaro"));

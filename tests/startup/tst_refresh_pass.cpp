@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlcipher/sqlite3.h>
+
 using namespace Store;
 
 Q_DECLARE_METATYPE(std::optional<bool>)
@@ -122,6 +124,71 @@ private slots:
         QCOMPARE(dopo.value(QStringLiteral("oggi")), QVariant(qint64(0)));
         // The table cursor counts exactly what is left.
         QCOMPARE(Generale::rsImpegni.RecordCount(), resta ? 2 : 1);
+    }
+
+    // Settings written by another program, outside what the settings dialog
+    // writes: a delay below 1 counts as 1 (every past row has a count of -1
+    // or less), a policy or a delay that is not a whole number counts as no
+    // value and keeps every row, and the pass never fails on them.
+    void settingsOutOfRange_data()
+    {
+        QTest::addColumn<QString>("impostazioni");
+        QTest::addColumn<bool>("ieriResta");
+        QTest::addColumn<bool>("meseFaResta");
+        QTest::newRow("policy -1") << "Elimina = -1, giorni = 1" << true << true;
+        QTest::newRow("policy 3") << "Elimina = 3, giorni = 1" << true << true;
+        QTest::newRow("policy as text") << "Elimina = 'uno', giorni = 1" << true << true;
+        QTest::newRow("policy 1.5") << "Elimina = 1.5, giorni = 1" << true << true;
+        QTest::newRow("delay 0") << "Elimina = 2, giorni = 0" << false << false;
+        QTest::newRow("delay -5") << "Elimina = 2, giorni = -5" << false << false;
+        QTest::newRow("delay 9999") << "Elimina = 2, giorni = 9999" << true << true;
+        QTest::newRow("delay 20") << "Elimina = 2, giorni = 20" << true << false;
+        QTest::newRow("delay as text") << "Elimina = 2, giorni = 'tre'" << true << true;
+    }
+    void settingsOutOfRange()
+    {
+        QFETCH(QString, impostazioni);
+        QFETCH(bool, ieriResta);
+        QFETCH(bool, meseFaResta);
+        scrivi({ { QStringLiteral("ieri"), giorno(-1) }, { QStringLiteral("mese fa"), giorno(-30) },
+            { QStringLiteral("oggi"), giorno(0) } });
+        // Written as another program would, past the store's own checks.
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open_v2(
+                     QFile::encodeName(m_path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+        const QByteArray k = password.toUtf8();
+        sqlite3_key(db, k.constData(), int(k.size()));
+        const QByteArray sql = ("UPDATE Config SET " + impostazioni + u';').toUtf8();
+        const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        QCOMPARE(rc, SQLITE_OK);
+
+        passa();
+        const auto dopo = conteggi();
+        QCOMPARE(dopo.contains(QStringLiteral("ieri")), ieriResta);
+        QCOMPARE(dopo.contains(QStringLiteral("mese fa")), meseFaResta);
+        QCOMPARE(dopo.value(QStringLiteral("oggi")), QVariant(qint64(0)));
+    }
+
+    // Two settings rows: the pass reads the first, and leaves both rows.
+    void doubledSettingsRow()
+    {
+        scrivi({ { QStringLiteral("ieri"), giorno(-1) } }, 0, 1);
+        {
+            Database db = OpenDatabase(m_path, false, false, connectString(password));
+            Recordset config = db.OpenRecordset(QStringLiteral("Config"));
+            config.AddNew();
+            config.Collect(QStringLiteral("Elimina"), 1);
+            config.Collect(QStringLiteral("giorni"), 1);
+            config.Update();
+        }
+        passa();
+        QVERIFY(conteggi().contains(QStringLiteral("ieri")));
+        QCOMPARE(OpenDatabase(m_path, false, false, connectString(password))
+                     .OpenRecordset(QStringLiteral("Config"))
+                     .RecordCount(),
+            2);
     }
 
     void settingWithoutValueKeepsPastRows()

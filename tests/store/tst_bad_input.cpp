@@ -49,6 +49,7 @@ enum class Condizione {
     ShmCollegato,
     WalDiAltri, // Vildaro.dat-wal belongs to another user
     ShmDiAltri,
+    CartellaSolaLettura, // the folder may not be written: no companion can be made
 };
 
 // The step at which the refusal is expected; every step before it must work.
@@ -396,9 +397,9 @@ void TestBadInput::refusedAndUntouched_data()
     QTest::newRow("un solo byte") << F::UnByte << K::Giusta << C::Nessuna << P::Apertura
                                   << "non è un database di Vildaro";
     QTest::newRow("byte casuali") << F::ByteCasuali << K::Giusta << C::Nessuna << P::Apertura
-                                  << "non è un database di Vildaro";
+                                  << "non un numero intero di pagine";
     QTest::newRow("SQLite non cifrato") << F::SQLiteInChiaro << K::Giusta << C::Nessuna
-                                        << P::Apertura << "non è un database di Vildaro";
+                                        << P::Apertura << "database SQLite non cifrato";
     QTest::newRow("password sbagliata")
         << F::Buono << K::Sbagliata << C::Nessuna << P::Apertura << "la password non è corretta";
     QTest::newRow("password vuota")
@@ -417,6 +418,8 @@ void TestBadInput::refusedAndUntouched_data()
         << F::Buono << K::Giusta << C::AperturaSolaLettura << P::Transazione << "sola lettura";
     QTest::newRow("file 0444") << F::Buono << K::Giusta << C::PermessiSolaLettura << P::Apertura
                                << "sola lettura";
+    QTest::newRow("cartella 0555")
+        << F::Buono << K::Giusta << C::CartellaSolaLettura << P::Apertura << "non si può scrivere";
     QTest::newRow("bloccato in esclusiva: apertura")
         << F::Buono << K::Giusta << C::Esclusivo << P::Apertura << "bloccato";
     QTest::newRow("bloccato in scrittura: Update")
@@ -441,7 +444,9 @@ void TestBadInput::refusedAndUntouched()
     QFETCH(Passo, passo);
     QFETCH(QString, causa);
 
-    if (condizione == Condizione::PermessiSolaLettura && ::geteuid() == 0) {
+    const bool soloModi = condizione == Condizione::PermessiSolaLettura
+        || condizione == Condizione::CartellaSolaLettura;
+    if (soloModi && ::geteuid() == 0) {
         ripetiDaUtenteComune();
         return;
     }
@@ -458,6 +463,13 @@ void TestBadInput::refusedAndUntouched()
     if (condizione == Condizione::PermessiSolaLettura)
         QVERIFY(
             QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const auto permessiCartella = [&](bool scrivibile) {
+        return QFile::setPermissions(cartella.path(),
+            QFile::ReadOwner | QFile::ExeOwner
+                | (scrivibile ? QFile::WriteOwner : QFile::Permissions()));
+    };
+    if (condizione == Condizione::CartellaSolaLettura)
+        QVERIFY(permessiCartella(false));
     QTemporaryDir altrove;
     const QString vittima = altrove.filePath(QStringLiteral("di qualcun altro"));
     const QByteArray datiVittima("a file the link points at, which nothing may write\n");
@@ -498,6 +510,8 @@ void TestBadInput::refusedAndUntouched()
     } else {
         QCOMPARE(senzaCompagni(fileIn(cartella.path()), path), senzaCompagni(filePrima, path));
     }
+    if (condizione == Condizione::CartellaSolaLettura)
+        QVERIFY(permessiCartella(true));
     if (condizione == Condizione::PermessiSolaLettura) {
         QVERIFY(QFile::setPermissions(
             path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));

@@ -83,6 +83,7 @@ private slots:
     void movingOffClosesBackToRest_data();
     void movingOffClosesBackToRest();
     void leaveClosesIt();
+    void repaintKeepsWhatItShows();
     void openButtonLiesOverItsNeighbours();
     void clickLeavesItAtRestBeforeTheHandler_data();
     void clickLeavesItAtRestBeforeTheHandler();
@@ -283,6 +284,22 @@ void TestPulsanteMenu::leaveClosesIt()
     QCOMPARE(Capture::holder(), nullptr);
 }
 
+void TestPulsanteMenu::repaintKeepsWhatItShows()
+{
+    // Exposed again (another window moved away): at rest the letter, open the full caption,
+    // until the pointer leaves.
+    PulsanteMenu* b = m_menu[0];
+    open(b);
+    b->repaint();
+    QCOMPARE(b->caption(), QStringLiteral("Configura"));
+    QVERIFY(haInchiostroBlu(b->snapshot()));
+    m_menu[1]->repaint();
+    QCOMPARE(m_menu[1]->caption(), QStringLiteral("I"));
+    moveInWindow(m_outside);
+    b->repaint();
+    verifyAtRest(b, disegni[0]);
+}
+
 void TestPulsanteMenu::openButtonLiesOverItsNeighbours()
 {
     // A sibling made after the button, under the stretch the button opens over.
@@ -355,14 +372,21 @@ void TestPulsanteMenu::accessiblePressClicksIt()
     QVERIFY(azioni);
     QVERIFY(azioni->actionNames().contains(QAccessibleActionInterface::pressAction()));
     open(b);
+    // The press answers at once; the click follows from the event loop, so that a click that
+    // opens a modal window does not keep the assistive tool waiting for its answer.
     azioni->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(clicks.size(), 0);
+    QTRY_COMPARE(clicks.size(), 1);
     QVERIFY(b->aRiposo());
 
-    // A disabled button offers no press and ignores one.
+    // A disabled button offers no press and ignores one, also one asked just before.
+    azioni->doAction(QAccessibleActionInterface::pressAction());
     b->setEnabled(false);
+    QTest::qWait(20);
+    QCOMPARE(clicks.size(), 1);
     QVERIFY(!azioni->actionNames().contains(QAccessibleActionInterface::pressAction()));
     azioni->doAction(QAccessibleActionInterface::pressAction());
+    QTest::qWait(20);
     QCOMPARE(clicks.size(), 1);
 }
 

@@ -1,0 +1,67 @@
+// The special folders as the shell names them, in UTF-16 and of any length.
+
+#include "shortcut/logon.h"
+#include "shortcut/shortcut.h"
+#include "shortcut/windows/wide_text.h"
+
+#include <system_error>
+
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
+
+namespace shortcut {
+
+namespace {
+
+std::filesystem::path knownFolder(REFKNOWNFOLDERID folder, DWORD flags)
+{
+    PWSTR path = nullptr;
+    const HRESULT result = SHGetKnownFolderPath(folder, flags, nullptr, &path);
+    std::filesystem::path known;
+    if (SUCCEEDED(result) && path != nullptr) {
+        known = path;
+    }
+    CoTaskMemFree(path);
+    return known;
+}
+
+} // namespace
+
+std::filesystem::path startupFolder()
+{
+    return knownFolder(FOLDERID_Startup, KF_FLAG_CREATE);
+}
+
+std::filesystem::path programsFolder()
+{
+    return knownFolder(FOLDERID_Programs, KF_FLAG_DEFAULT);
+}
+
+std::filesystem::path createGroup(std::string_view name)
+{
+    const std::wstring folderName = windows::fileName(name);
+    const std::filesystem::path programs = programsFolder();
+    if (programs.empty()) {
+        throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
+            "the shell names no Programs folder");
+    }
+    const std::filesystem::path group = programs / folderName;
+    std::filesystem::create_directories(group);
+    return group;
+}
+
+// The shell shows every folder of Programs as a group of the Start menu by itself.
+void showGroupInMenu(
+    std::string_view, const std::vector<std::string>&, const std::filesystem::path&)
+{
+}
+
+// The program's icon is in the executable itself.
+std::filesystem::path iconaProgramma(const std::filesystem::path& eseguibile)
+{
+    return eseguibile;
+}
+
+} // namespace shortcut

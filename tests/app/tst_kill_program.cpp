@@ -1,0 +1,225 @@
+// The real program killed outright (SIGKILL) at random moments of its start,
+// while the pass rewrites the stale day counts of a large file and purges the
+// past rows. Whatever the moment, the file must pass the engine's integrity
+// check and hold the table either as it was or after the whole pass, and the
+// next start must bring it to the state after the pass. A log left by the
+// kill is kept as a copy by that next start, beside the file.
+
+#include "../common/file_di_prova.h"
+#include "../common/processo_ucciso.h"
+#include "store/password_setting.h"
+#include "store/schema.h"
+
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString password = QStringLiteral("Avvio;PWD=à 5");
+constexpr int righe = 40000;
+// Days from today: (i % 400) - 100, so a quarter of the rows lie in the past.
+constexpr int passate = righe / 4;
+constexpr int stantio = 999;
+
+struct Stato {
+    QString integrita;
+    qint64 totale = -1;
+    qint64 stantii = -1;
+    qint64 passatiVivi = -1;
+    qint64 chiaviDistinte = -1;
+
+    bool prima() const { return totale == righe && stantii == righe && passatiVivi == passate; }
+    bool dopo() const { return totale == righe - passate && stantii == 0 && passatiVivi == 0; }
+};
+
+Stato leggi(sqlite3* db, const QDate& oggi)
+{
+    Stato s;
+    s.integrita = ProcessoUcciso::integrita(db);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray oggiIso = oggi.toString(Qt::ISODate).toLatin1();
+    if (sqlite3_prepare_v2(db,
+            "SELECT count(*), total(Differenza = ?2), total(Data < ?1), "
+            "count(DISTINCT \"ID Impegni\") FROM Impegni;",
+            -1, &st, nullptr)
+            == SQLITE_OK
+        && sqlite3_bind_text(st, 1, oggiIso.constData(), int(oggiIso.size()), SQLITE_TRANSIENT)
+            == SQLITE_OK
+        && sqlite3_bind_int(st, 2, stantio) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        s.totale = sqlite3_column_int64(st, 0);
+        s.stantii = sqlite3_column_int64(st, 1);
+        s.passatiVivi = sqlite3_column_int64(st, 2);
+        s.chiaviDistinte = sqlite3_column_int64(st, 3);
+    }
+    sqlite3_finalize(st);
+    return s;
+}
+
+// Read the way the next program would: a connection of its own, closed after.
+// Read-only and on a copy, so that a log the kill left stays for the next start.
+Stato leggiSenzaToccare(const QString& path, const QDate& oggi)
+{
+    QTemporaryDir copia;
+    const QString file = copia.filePath(QStringLiteral("copia.dat"));
+    QFile::copy(path, file);
+    if (QFile::exists(path + QStringLiteral("-wal")))
+        QFile::copy(path + QStringLiteral("-wal"), file + QStringLiteral("-wal"));
+    sqlite3* db = ProcessoUcciso::apri(file, password);
+    const Stato s = leggi(db, oggi);
+    sqlite3_close_v2(db);
+    return s;
+}
+
+void prepara(const QString& path, const QDate& oggi)
+{
+    ProcessoUcciso::prepara(path, password,
+        QStringLiteral(
+            "BEGIN;"
+            "UPDATE Config SET Elimina = 1, giorni = 1;"
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1) "
+            "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) "
+            "SELECT date('%2', printf('%+d days', i % 400 - 100)), '08:30', '09', "
+            "'riga ' || i, 1 + i % 30, %3 FROM n;"
+            "COMMIT;")
+            .arg(righe)
+            .arg(oggi.toString(Qt::ISODate))
+            .arg(stantio)
+            .toUtf8());
+}
+
+// The program's folder put back as the installation left it: the prepared
+// file, its key file and the program; nothing of the last trial.
+void ripristina(const QString& cartella, const QString& originale)
+{
+    for (const QString& nome : elenco(cartella))
+        QFile::remove(QDir(cartella).filePath(nome));
+    QVERIFY(QFile::copy(originale, Store::databasePath(cartella)));
+    QVERIFY(QFile::copy(QStringLiteral(VILDARO_EXECUTABLE), cartella + QStringLiteral("/Vildaro")));
+    QFile chiave(Store::percorsoFileChiave(Store::databasePath(cartella)));
+    QVERIFY(chiave.open(QIODevice::WriteOnly));
+    QVERIFY(chiave.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    chiave.write(password.toUtf8());
+}
+
+// When the file was last written, to the nanosecond.
+qint64 scritto(const QString& path)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// Starts the program and returns when its pass has been kept, or after
+// `limite` ms; the program, which then shows its window, is killed. The
+// store folds its log into the file after the commit: the file's time of
+// writing says so without another connection that would hold the file.
+// Where the pass has nothing to write (`daScrivere` false), the start has
+// worked when the program is still running, its window shown, after a second.
+qint64 avviaFinoAlPassoFatto(const QString& cartella, qint64 limite, bool daScrivere = true)
+{
+    const QString path = Store::databasePath(cartella);
+    const qint64 primaScrittura = scritto(path);
+    QProcess programma;
+    programma.setProcessChannelMode(QProcess::ForwardedChannels);
+    QElapsedTimer orologio;
+    orologio.start();
+    programma.start(cartella + QStringLiteral("/Vildaro"), {});
+    programma.waitForStarted(10000);
+    qint64 fatto = -1;
+    while (orologio.elapsed() < limite && programma.state() == QProcess::Running) {
+        const bool scrittoOra = scritto(path) != primaScrittura
+            && QFileInfo(path + QStringLiteral("-wal")).size() == 0;
+        if (daScrivere ? scrittoOra : orologio.elapsed() >= 1000) {
+            fatto = orologio.elapsed();
+            break;
+        }
+        QTest::qWait(5);
+    }
+    programma.kill();
+    programma.waitForFinished(10000);
+    return fatto;
+}
+
+} // namespace
+
+class TestKillProgram : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyKillOfTheStartLeavesThePassWholeOrUndone();
+};
+
+void TestKillProgram::everyKillOfTheStartLeavesThePassWholeOrUndone()
+{
+    const QDate oggi = QDate::currentDate();
+    QTemporaryDir radice;
+    QVERIFY(radice.isValid());
+    const QString originale = radice.filePath(QStringLiteral("preparato.dat"));
+    const QString cartella = radice.filePath(QStringLiteral("programma"));
+    QVERIFY(QDir().mkpath(cartella));
+    const QString path = Store::databasePath(cartella);
+    prepara(originale, oggi);
+    if (QTest::currentTestFailed())
+        return;
+
+    // An uninterrupted start: how long until the pass has kept its work.
+    ripristina(cartella, originale);
+    const qint64 durata = avviaFinoAlPassoFatto(cartella, 120000);
+    QVERIFY2(durata > 0, "the pass did not finish");
+    qInfo("uninterrupted start: the pass is kept after %lld ms", durata);
+
+    constexpr int prove = 16;
+    int prima = 0, dopo = 0, conRegistro = 0, copie = 0;
+    const quint32 seme = QRandomGenerator::global()->generate();
+    qInfo("kill moments drawn with seed %u", seme);
+    QRandomGenerator casuale(seme);
+    for (int i = 0; i < prove; ++i) {
+        // Spread over the start and a little past the pass.
+        const qint64 ms = (i * durata * 11 / 10 + qint64(casuale.bounded(quint32(durata)))) / prove;
+        ripristina(cartella, originale);
+        const auto e = ProcessoUcciso::esegui(
+            cartella + QStringLiteral("/Vildaro"), {}, ProcessoUcciso::Momento { ms, {} });
+        const bool registro = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+        const Stato s = leggiSenzaToccare(path, oggi);
+        qInfo("trial %d: kill at %lld ms%s: %lld rows, %lld stale, %lld past%s", i, ms,
+            e.finito ? " (had already ended)" : "", s.totale, s.stantii, s.passatiVivi,
+            registro ? ", a log left" : "");
+        QCOMPARE(s.integrita, QStringLiteral("ok"));
+        QCOMPARE(s.chiaviDistinte, s.totale);
+        QVERIFY2(s.prima() || s.dopo(), "a part of the pass was kept");
+        prima += s.prima();
+        dopo += s.dopo();
+        conRegistro += registro;
+
+        // The next start works, and keeps the log it folds in.
+        QVERIFY2(avviaFinoAlPassoFatto(cartella, 60000, !s.dopo() || registro) > 0,
+            "the next start failed");
+        sqlite3* db = ProcessoUcciso::apri(path, password);
+        const Stato poi = leggi(db, oggi);
+        sqlite3_close_v2(db);
+        QCOMPARE(poi.integrita, QStringLiteral("ok"));
+        QVERIFY(poi.dopo());
+        const int fatte = int(
+            QDir(cartella).entryList({ QStringLiteral("Vildaro-recupero-*") }, QDir::Files).size());
+        if (registro)
+            QCOMPARE(fatte, 2);
+        copie += fatte / 2;
+    }
+    qInfo("Vildaro killed %d times during its start: %d left the table as it was, %d after the "
+          "whole pass, 0 corrupt, 0 partial; %d left a log, kept as %d copies by the next start",
+        prove, prima, dopo, conRegistro, copie);
+    QVERIFY2(prima > 0 && dopo > 0, "no kill landed before the pass was kept, or none after");
+}
+
+QTEST_GUILESS_MAIN(TestKillProgram)
+#include "tst_kill_program.moc"

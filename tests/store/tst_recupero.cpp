@@ -1,0 +1,219 @@
+// A log (-wal) left beside the database by a run that ended without closing
+// it: before the store lets the engine fold it into the file it keeps a copy
+// of both, names the copy in any error, and puts the pair back as it was when
+// the result is not a sound database. And after every commit the main file
+// alone holds the change, so a crash that loses the log loses nothing.
+
+#include "../common/file_di_prova.h"
+#include "store/database.h"
+#include "store/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlcipher/sqlite3.h>
+
+using namespace Store;
+
+namespace {
+
+const QString password = QStringLiteral("Recupero;PWD=ò 4");
+
+// A connection of another program, which changes the file and never folds its
+// log back (the engine's own threshold is far away).
+class AltroProgramma {
+public:
+    AltroProgramma(const QString& path, const QString& chiave)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        const QByteArray k = chiave.toUtf8();
+        sqlite3_key(m_db, k.constData(), int(k.size()));
+        sqlite3_exec(m_db, "PRAGMA wal_autocheckpoint = 0;", nullptr, nullptr, nullptr);
+    }
+    ~AltroProgramma() { sqlite3_close_v2(m_db); }
+    AltroProgramma(const AltroProgramma&) = delete;
+    AltroProgramma& operator=(const AltroProgramma&) = delete;
+
+    bool esegui(const char* sql)
+    {
+        return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// The file and its log as a crash leaves them: taken while the writer still
+// has them open, with the writer's changes in the log only.
+struct Immagine {
+    QByteArray file;
+    QByteArray registro;
+};
+
+Immagine dopoUnCrash(const QString& path, const QString& chiave, const char* sql)
+{
+    AltroProgramma p(path, chiave);
+    if (!p.esegui(sql))
+        qFatal("the change did not go in");
+    return { contenuto(path), contenuto(path + QStringLiteral("-wal")) };
+}
+
+void scrivi(const QString& path, const QByteArray& dati)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(dati), dati.size());
+}
+
+QStringList descrizioni(const QString& path)
+{
+    QStringList d;
+    Recordset rs = OpenDatabase(path, false, false, connectString(password))
+                       .OpenRecordset(QString::fromLatin1(queryTutti));
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        d.append(rs.Fields(QStringLiteral("Descrizione")).Value().toString());
+    d.sort();
+    return d;
+}
+
+QStringList copie(const QString& cartella)
+{
+    return QDir(cartella).entryList({ QStringLiteral("Vildaro-recupero-*") }, QDir::Files);
+}
+
+} // namespace
+
+class TestRecupero : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_cartella;
+    QString m_path;
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_cartella.isValid());
+        for (const QString& nome : elenco(m_cartella.path()))
+            QFile::remove(m_cartella.filePath(nome));
+        m_path = databasePath(m_cartella.path());
+        creaDatabase(m_path, password);
+    }
+
+    // A crash of a writer: the log is folded in, and the pair as the crash
+    // left it is kept beside.
+    void crashRecoveredWithACopy()
+    {
+        const Immagine crash = dopoUnCrash(
+            m_path, password, "INSERT INTO Impegni (Descrizione) VALUES ('solo nel registro');");
+        QVERIFY(!crash.registro.isEmpty());
+        scrivi(m_path, crash.file);
+        scrivi(m_path + QStringLiteral("-wal"), crash.registro);
+
+        QCOMPARE(descrizioni(m_path), QStringList { QStringLiteral("solo nel registro") });
+        const QStringList fatte = copie(m_cartella.path());
+        QCOMPARE(fatte.size(), 2);
+        QVERIFY(fatte[0].endsWith(QStringLiteral(".dat")));
+        QCOMPARE(fatte[1], fatte[0] + QStringLiteral("-wal"));
+        QCOMPARE(contenuto(m_cartella.filePath(fatte[0])), crash.file);
+        QCOMPARE(contenuto(m_cartella.filePath(fatte[1])), crash.registro);
+    }
+
+    // A backup copied back over the file while the crashed run's log stays:
+    // whatever the engine makes of the pair, the backup and the log are kept
+    // as they were, and an error says where.
+    void logBesideARestoredBackup()
+    {
+        {
+            Recordset rs = OpenDatabase(m_path, false, false, connectString(password))
+                               .OpenRecordset(QStringLiteral("Impegni"));
+            rs.AddNew();
+            rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("nella copia"));
+            rs.Update();
+        }
+        const QByteArray copiaDiSicurezza = contenuto(m_path);
+        const Immagine crash = dopoUnCrash(m_path, password,
+            "DELETE FROM Impegni; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+            "FROM n WHERE i < 300) INSERT INTO Impegni (Descrizione) SELECT "
+            "printf('dopo %d', i) FROM n; DROP TABLE Config; CREATE TABLE Config (x);");
+        scrivi(m_path, copiaDiSicurezza);
+        scrivi(m_path + QStringLiteral("-wal"), crash.registro);
+
+        QString messaggio;
+        try {
+            descrizioni(m_path);
+        } catch (const StoreError& e) {
+            messaggio = e.message();
+        }
+        qInfo("the engine's result: %s", messaggio.isEmpty() ? "opened" : qPrintable(messaggio));
+        const QStringList fatte = copie(m_cartella.path());
+        QCOMPARE(fatte.size(), 2);
+        QCOMPARE(contenuto(m_cartella.filePath(fatte[0])), copiaDiSicurezza);
+        QCOMPARE(contenuto(m_cartella.filePath(fatte[1])), crash.registro);
+        if (!messaggio.isEmpty()) {
+            QVERIFY2(messaggio.contains(m_cartella.filePath(fatte[0])), qPrintable(messaggio));
+            QVERIFY2(messaggio.contains(m_cartella.filePath(fatte[1])), qPrintable(messaggio));
+            QCOMPARE(contenuto(m_path), copiaDiSicurezza);
+            QCOMPARE(contenuto(m_path + QStringLiteral("-wal")), crash.registro);
+        }
+    }
+
+    // The log of another database (another key) beside this one: refused,
+    // the pair put back byte for byte, and the copies named.
+    void logOfAnotherDatabase()
+    {
+        QTemporaryDir altrove;
+        const QString altro = databasePath(altrove.path());
+        creaDatabase(altro, QStringLiteral("un'altra chiave"));
+        const Immagine crash = dopoUnCrash(altro, QStringLiteral("un'altra chiave"),
+            "INSERT INTO Impegni (Descrizione) VALUES ('altro');");
+        const QByteArray prima = contenuto(m_path);
+        scrivi(m_path + QStringLiteral("-wal"), crash.registro);
+
+        QString messaggio;
+        try {
+            descrizioni(m_path);
+        } catch (const StoreError& e) {
+            messaggio = e.message();
+        }
+        QVERIFY2(!messaggio.isEmpty(), "the foreign log was taken");
+        qInfo("%s", qPrintable(messaggio));
+        const QStringList fatte = copie(m_cartella.path());
+        QCOMPARE(fatte.size(), 2);
+        QVERIFY2(messaggio.contains(m_cartella.filePath(fatte[0])), qPrintable(messaggio));
+        QCOMPARE(contenuto(m_path), prima);
+        QCOMPARE(contenuto(m_path + QStringLiteral("-wal")), crash.registro);
+    }
+
+    // Every committed change is in the main file at once: a crash that also
+    // loses the log (deleted, or not copied with the file) loses nothing.
+    void mainFileAloneHoldsEveryCommit()
+    {
+        const Database db = OpenDatabase(m_path, false, false, connectString(password));
+        Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
+        rs.AddNew();
+        rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("uno"));
+        rs.Update();
+        {
+            Transazione t(db);
+            rs.AddNew();
+            rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("due"));
+            rs.Update();
+            t.commit();
+        }
+        rs.MoveFirst();
+        rs.Delete();
+        // The file as a crash leaves it, the log lost with it.
+        const QByteArray soloIlFile = contenuto(m_path);
+        QVERIFY(QFileInfo(m_path + QStringLiteral("-wal")).size() == 0);
+
+        QTemporaryDir dopo;
+        const QString copia = databasePath(dopo.path());
+        scrivi(copia, soloIlFile);
+        QCOMPARE(descrizioni(copia), QStringList { QStringLiteral("due") });
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecupero)
+#include "tst_recupero.moc"
