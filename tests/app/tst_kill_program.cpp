@@ -79,23 +79,6 @@ Stato leggiSenzaToccare(const QString& path, const QDate& oggi)
     return s;
 }
 
-void prepara(const QString& path, const QDate& oggi)
-{
-    ProcessoUcciso::prepara(path, password,
-        QStringLiteral(
-            "BEGIN;"
-            "UPDATE Config SET Elimina = 1, giorni = 1;"
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1) "
-            "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) "
-            "SELECT date('%2', printf('%+d days', i % 400 - 100)), '08:30', '09', "
-            "'riga ' || i, 1 + i % 30, %3 FROM n;"
-            "COMMIT;")
-            .arg(righe)
-            .arg(oggi.toString(Qt::ISODate))
-            .arg(stantio)
-            .toUtf8());
-}
-
 // The program's folder put back as the installation left it: the prepared
 // file, its key file and the program; nothing of the last trial.
 void ripristina(const QString& cartella, const QString& originale)
@@ -168,7 +151,7 @@ void TestKillProgram::everyKillOfTheStartLeavesThePassWholeOrUndone()
     const QString cartella = radice.filePath(QStringLiteral("programma"));
     QVERIFY(QDir().mkpath(cartella));
     const QString path = Store::databasePath(cartella);
-    prepara(originale, oggi);
+    ProcessoUcciso::preparaPerIlPasso(originale, password, oggi, righe, stantio);
     if (QTest::currentTestFailed())
         return;
 

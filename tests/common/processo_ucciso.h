@@ -8,6 +8,7 @@
 #include "store/schema.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
@@ -185,6 +186,27 @@ inline void prepara(const QString& path, const QString& password, const QByteArr
     sqlite3_free(messaggio);
     sqlite3_close_v2(db);
     QVERIFY2(rc == SQLITE_OK, qPrintable(testo));
+}
+
+// The file of the tests that kill a start pass: `righe` rows dated (i % 400)
+// - 100 days from `oggi`, so that a quarter lie in the past, each with the
+// stale count `stantio`, under purge policy 1.
+inline void preparaPerIlPasso(
+    const QString& path, const QString& password, const QDate& oggi, int righe, int stantio)
+{
+    prepara(path, password,
+        QStringLiteral(
+            "BEGIN;"
+            "UPDATE Config SET Elimina = 1, giorni = 1;"
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1) "
+            "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) "
+            "SELECT date('%2', printf('%+d days', i % 400 - 100)), '08:30', '09', "
+            "'riga ' || i, 1 + i % 30, %3 FROM n;"
+            "COMMIT;")
+            .arg(righe)
+            .arg(oggi.toString(Qt::ISODate))
+            .arg(stantio)
+            .toUtf8());
 }
 
 // Puts the prepared file back, without the companions of the last trial.

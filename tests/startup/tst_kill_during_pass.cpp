@@ -73,23 +73,6 @@ bool dopoIlPasso(const Contenuto& c)
         && c.stantii == 0;
 }
 
-void prepara(const QString& path, const QDate& oggi)
-{
-    ProcessoUcciso::prepara(path, password,
-        QStringLiteral(
-            "BEGIN;"
-            "UPDATE Config SET Elimina = 1, giorni = 1;"
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1) "
-            "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) "
-            "SELECT date('%2', printf('%+d days', i % 400 - 100)), '08:30', '09', "
-            "'riga ' || i, 1 + i % 30, %3 FROM n;"
-            "COMMIT;")
-            .arg(righe)
-            .arg(oggi.toString(Qt::ISODate))
-            .arg(stantio)
-            .toUtf8());
-}
-
 const char* nome(Fase f)
 {
     switch (f) {
@@ -127,7 +110,7 @@ void TestKillDuringPass::everyKillLeavesThePassWholeOrUndone()
     QVERIFY(cartella.isValid());
     const QString originale = cartella.filePath(QStringLiteral("preparato.dat"));
     const QString path = Store::databasePath(cartella.path());
-    prepara(originale, oggi);
+    ProcessoUcciso::preparaPerIlPasso(originale, password, oggi, righe, stantio);
     if (QTest::currentTestFailed())
         return;
     {

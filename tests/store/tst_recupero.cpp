@@ -78,6 +78,17 @@ QStringList descrizioni(const QString& path)
     return d;
 }
 
+// The store's refusal to open the file, empty when it opened.
+QString rifiuto(const QString& path)
+{
+    try {
+        descrizioni(path);
+    } catch (const StoreError& e) {
+        return e.message();
+    }
+    return {};
+}
+
 QStringList copie(const QString& cartella)
 {
     return QDir(cartella).entryList({ QStringLiteral("Vildaro-recupero-*") }, QDir::Files);
@@ -140,12 +151,7 @@ private slots:
         scrivi(m_path, copiaDiSicurezza);
         scrivi(m_path + QStringLiteral("-wal"), crash.registro);
 
-        QString messaggio;
-        try {
-            descrizioni(m_path);
-        } catch (const StoreError& e) {
-            messaggio = e.message();
-        }
+        const QString messaggio = rifiuto(m_path);
         qInfo("the engine's result: %s", messaggio.isEmpty() ? "opened" : qPrintable(messaggio));
         const QStringList fatte = copie(m_cartella.path());
         QCOMPARE(fatte.size(), 2);
@@ -171,12 +177,7 @@ private slots:
         const QByteArray prima = contenuto(m_path);
         scrivi(m_path + QStringLiteral("-wal"), crash.registro);
 
-        QString messaggio;
-        try {
-            descrizioni(m_path);
-        } catch (const StoreError& e) {
-            messaggio = e.message();
-        }
+        const QString messaggio = rifiuto(m_path);
         QVERIFY2(!messaggio.isEmpty(), "the foreign log was taken");
         qInfo("%s", qPrintable(messaggio));
         const QStringList fatte = copie(m_cartella.path());
