@@ -22,11 +22,13 @@ cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
 # Debug keeps the assertions on; VILDARO_SANITIZE compiles at -O1. A report stops the program
-# that met it, so its test fails; leaks are reported too.
+# that met it, so its test fails; leaks are reported too, but for the system libraries'
+# own (cmake/lsan.supp).
 cmake -S "$root" -B "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DVILDARO_SANITIZE=ON \
     -DVILDARO_BUILD_BENCHMARKS=OFF
 cmake --build "$build-asan" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
+LSAN_OPTIONS=suppressions="$root/cmake/lsan.supp":print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$build-asan" --output-on-failure -j"$jobs"
 

@@ -28,6 +28,13 @@ using Platform::MessageBox;
 using Store::saltaSeFallisce;
 using Twip::rettangolo;
 
+namespace {
+// The mode buttons by name.
+constexpr int nuovo = Generale::IndiceModalità::nuovo;
+constexpr int modifica = Generale::IndiceModalità::modifica;
+constexpr int elimina = Generale::IndiceModalità::elimina;
+} // namespace
+
 frmMain::frmMain(Collegamenti collegamenti, QWidget* parent)
     : FinestraFissa(4875, 2325, parent)
     , m_collegamenti(std::move(collegamenti))
@@ -146,7 +153,7 @@ void frmMain::collegaPulsanti()
         // After every move over and every repaint of any mode button, "Elimina"
         // is drawn again on the third in its own current style.
         const auto ridisegnaElimina
-            = [this] { Modalità[2]->setCaption(QStringLiteral("Elimina")); };
+            = [this] { Modalità[elimina]->setCaption(QStringLiteral("Elimina")); };
         connect(p, &PulsanteTesto::mouseMoveHandled, this, ridisegnaElimina);
         connect(p, &PulsanteTesto::repainted, this, ridisegnaElimina);
     }
@@ -201,7 +208,7 @@ void frmMain::impostaOrdineTab()
     lblPos->setFocusPolicy(Qt::NoFocus);
 }
 
-bool frmMain::inModifica() const
+bool frmMain::inModalitàModifica() const
 {
     return Frame1->isEnabled();
 }
@@ -236,10 +243,10 @@ bool frmMain::visibile() const
 QString frmMain::didascaliaModalità(int indice) const
 {
     switch (indice) {
-    case 0:
-        return inModifica() ? QStringLiteral("Salva") : QStringLiteral("Nuovo");
-    case 1:
-        return inModifica() ? QStringLiteral("Annulla") : QStringLiteral("Modifica");
+    case nuovo:
+        return inModalitàModifica() ? QStringLiteral("Salva") : QStringLiteral("Nuovo");
+    case modifica:
+        return inModalitàModifica() ? QStringLiteral("Annulla") : QStringLiteral("Modifica");
     default:
         return QStringLiteral("Elimina");
     }
@@ -376,7 +383,7 @@ void frmMain::localizza()
 
 void frmMain::Modalità_Click(int indice)
 {
-    const bool inCambio = !inModifica() && indice != 0;
+    const bool inCambio = !inModalitàModifica() && indice != nuovo;
     // Modifica and Elimina need an appointment on display: with an empty view
     // the table cursor would stand on a row the user cannot see.
     if (inCambio && vistaVuota())
@@ -384,8 +391,8 @@ void frmMain::Modalità_Click(int indice)
 
     localizza();
 
-    if (indice == 2) {
-        if (inModifica())
+    if (indice == elimina) {
+        if (inModalitàModifica())
             return;
         if (MessageBox::question(this, QStringLiteral("Conferma eliminazione"),
                 QStringLiteral("Il record corrente verrà eliminato. Continuare?"))
@@ -396,11 +403,11 @@ void frmMain::Modalità_Click(int indice)
         Aggiorna();
         return;
     }
-    if (!inModifica()) {
+    if (!inModalitàModifica()) {
         entraInModifica(indice);
         return;
     }
-    if (indice == 0 && !salva())
+    if (indice == nuovo && !salva())
         return;
     esciDaModifica();
 }
@@ -411,15 +418,15 @@ void frmMain::entraInModifica(int indice)
     txtAnticipo->show();
     Priorità->hide();
     InModifica = true;
-    if (indice == 0) {
+    if (indice == nuovo) {
         for (QLineEdit* c : { txtData, txtInizio, txtFine, txtAnticipo, txtDescrizione })
             c->clear();
         InModifica = false;
         lblPos->setText(QStringLiteral("new"));
     }
-    Modalità[0]->setCaption(QStringLiteral("Salva"));
-    Modalità[1]->setCaption(QStringLiteral("Annulla"));
-    Modalità[2]->setEnabled(false);
+    Modalità[nuovo]->setCaption(QStringLiteral("Salva"));
+    Modalità[modifica]->setCaption(QStringLiteral("Annulla"));
+    Modalità[elimina]->setEnabled(false);
 }
 
 // The checks, then the write. False keeps edit mode and what was typed.
@@ -449,9 +456,9 @@ void frmMain::esciDaModifica()
     Frame1->setEnabled(false);
     txtAnticipo->hide();
     Priorità->show();
-    Modalità[0]->setCaption(QStringLiteral("Nuovo"));
-    Modalità[1]->setCaption(QStringLiteral("Modifica"));
-    Modalità[2]->setEnabled(true);
+    Modalità[nuovo]->setCaption(QStringLiteral("Nuovo"));
+    Modalità[modifica]->setCaption(QStringLiteral("Modifica"));
+    Modalità[elimina]->setEnabled(true);
     Corrente = 1;
     saltaSeFallisce([] { Generale::rsVista.MoveFirst(); });
     saltaSeFallisce([this] { m_collegamenti.Main(); });

@@ -58,7 +58,9 @@ public:
     void mostra() override;
     bool visibile() const override;
 
-    bool inModifica() const;
+    // The window is in edit mode (the frame is open for typing), whether the
+    // edit adds an appointment or changes one (InModifica).
+    bool inModalitàModifica() const;
 
     // The input checks as the window applies them to its boxes.
     bool ControllaData() const;

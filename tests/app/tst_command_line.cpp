@@ -31,7 +31,7 @@ class TestCommandLine : public QObject {
     {
         frmMain& f = m_p.finestra();
         QVERIFY(f.isVisible());
-        QVERIFY(m_p.inModifica());
+        QVERIFY(m_p.inModalitàModifica());
         QCOMPARE(f.InModifica, cambio);
         QCOMPARE(m_p.posizione(), posizione);
         QVERIFY(!m_p.spunta(QStringLiteral("chkTutti"))->isEnabled());
@@ -68,7 +68,7 @@ private slots:
         QTest::keyClicks(m_p.casella(QStringLiteral("txtDescrizione")), QStringLiteral("primo"));
         ProgrammaDiProva::clic(m_p.modalità(0));
         QCOMPARE(scatoleMostrate(), QStringList());
-        QVERIFY(!m_p.inModifica());
+        QVERIFY(!m_p.inModalitàModifica());
         QCOMPARE(descrizioniNelFile(), QStringList { QStringLiteral("primo") });
         QVERIFY(m_p.spunta(QStringLiteral("chkTutti"))->isEnabled());
     }
@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(m_p.campi(), QStringList(5, QString()));
 
         ProgrammaDiProva::clic(m_p.modalità(1));
-        QVERIFY(!m_p.inModifica());
+        QVERIFY(!m_p.inModalitàModifica());
         // Back to the due view, with "Mostra tutti" enabled for the appointment not due.
         QCOMPARE(m_p.posizione(), QStringLiteral("1/1"));
         QCOMPARE(m_p.casella(QStringLiteral("txtDescrizione"))->text(), QStringLiteral("uno"));
@@ -132,7 +132,7 @@ private slots:
         QTest::keyClicks(descrizione, QStringLiteral("vicino, cambiato"));
         ProgrammaDiProva::clic(m_p.modalità(0));
         QCOMPARE(scatoleMostrate(), QStringList());
-        QVERIFY(!m_p.inModifica());
+        QVERIFY(!m_p.inModalitàModifica());
         QCOMPARE(descrizioniNelFile(),
             (QStringList { QStringLiteral("lontano"), QStringLiteral("vicino, cambiato") }));
         QVERIFY(m_p.spunta(QStringLiteral("chkTutti"))->isEnabled());
@@ -201,7 +201,7 @@ private slots:
         }
         if (n > 1)
             QCOMPARE(stati(), QStringLiteral("ddEE"));
-        QVERIFY(m_p.inModifica());
+        QVERIFY(m_p.inModalitàModifica());
         QVERIFY(!Generale::terminato());
     }
 
@@ -302,12 +302,12 @@ private slots:
         QFETCH(QString, comando);
         m_p.aggiungi({ { QStringLiteral("uno"), 1 }, { QStringLiteral("due"), 2 } });
         m_p.avvia(comando);
-        QCOMPARE(m_p.inModifica(), !comando.isEmpty());
+        QCOMPARE(m_p.inModalitàModifica(), !comando.isEmpty());
         QVERIFY(Generale::ComandoLetto);
-        if (m_p.inModifica()) {
+        if (m_p.inModalitàModifica()) {
             // Annulla runs the pass again: it must not open edit mode once more.
             ProgrammaDiProva::clic(m_p.modalità(1));
-            QVERIFY(!m_p.inModifica());
+            QVERIFY(!m_p.inModalitàModifica());
             QCOMPARE(m_p.posizione(), QStringLiteral("1/2"));
             QVERIFY(!m_p.spunta(QStringLiteral("chkTutti"))->isEnabled());
         }
@@ -320,7 +320,7 @@ private slots:
         QCOMPARE(scatoleMostrate(), QStringList());
         QVERIFY(!Generale::terminato());
         QVERIFY(m_p.finestra().isVisible());
-        QVERIFY(!m_p.inModifica());
+        QVERIFY(!m_p.inModalitàModifica());
     }
 };
 

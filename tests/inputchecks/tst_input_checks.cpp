@@ -6,23 +6,23 @@ class TestInputChecks : public QObject {
     Q_OBJECT
 
 private slots:
-    void conversione_data();
-    void conversione();
-    void calcolaGiorni_data();
-    void calcolaGiorni();
-    void controllaData_data();
-    void controllaData();
-    void controllaOra_data();
-    void controllaOra();
-    void filtriTasti_data();
-    void filtriTasti();
-    void correggiCifre_data();
-    void correggiCifre();
-    void digitazioneAnticipo_data();
-    void digitazioneAnticipo();
+    void conversion_data();
+    void conversion();
+    void monthLengths_data();
+    void monthLengths();
+    void dateForms_data();
+    void dateForms();
+    void timeForms_data();
+    void timeForms();
+    void keyFilters_data();
+    void keyFilters();
+    void digitClamp_data();
+    void digitClamp();
+    void typingIntoTheAdvanceBox_data();
+    void typingIntoTheAdvanceBox();
 };
 
-void TestInputChecks::conversione_data()
+void TestInputChecks::conversion_data()
 {
     QTest::addColumn<QString>("testo");
     QTest::addColumn<bool>("numero");
@@ -52,7 +52,7 @@ void TestInputChecks::conversione_data()
     QTest::newRow("cifra a tutta larghezza") << QString(QChar(0xFF15)) << false << 0;
 }
 
-void TestInputChecks::conversione()
+void TestInputChecks::conversion()
 {
     QFETCH(QString, testo);
     QFETCH(bool, numero);
@@ -64,7 +64,7 @@ void TestInputChecks::conversione()
         QCOMPARE(int(*letto), valore);
 }
 
-void TestInputChecks::calcolaGiorni_data()
+void TestInputChecks::monthLengths_data()
 {
     QTest::addColumn<int>("giorno");
     QTest::addColumn<int>("mese");
@@ -99,7 +99,7 @@ void TestInputChecks::calcolaGiorni_data()
     QTest::newRow("giorno massimo in dicembre") << 32767 << 12 << 1999 << false;
 }
 
-void TestInputChecks::calcolaGiorni()
+void TestInputChecks::monthLengths()
 {
     QFETCH(int, giorno);
     QFETCH(int, mese);
@@ -109,7 +109,7 @@ void TestInputChecks::calcolaGiorni()
     QCOMPARE(CalcolaGiorni(qint16(giorno), qint16(mese), qint16(anno)), valido);
 }
 
-void TestInputChecks::controllaData_data()
+void TestInputChecks::dateForms_data()
 {
     QTest::addColumn<QString>("testo");
     QTest::addColumn<bool>("valido");
@@ -174,7 +174,7 @@ void TestInputChecks::controllaData_data()
     QTest::newRow("lunghezza 11") << "01/01/20000" << false;
 }
 
-void TestInputChecks::controllaData()
+void TestInputChecks::dateForms()
 {
     QFETCH(QString, testo);
     QFETCH(bool, valido);
@@ -182,7 +182,7 @@ void TestInputChecks::controllaData()
     QCOMPARE(ControllaData(testo), valido);
 }
 
-void TestInputChecks::controllaOra_data()
+void TestInputChecks::timeForms_data()
 {
     QTest::addColumn<QString>("testo");
     QTest::addColumn<bool>("valido");
@@ -211,7 +211,7 @@ void TestInputChecks::controllaOra_data()
     QTest::newRow("lunghezza 6") << "12:300" << false;
 }
 
-void TestInputChecks::controllaOra()
+void TestInputChecks::timeForms()
 {
     QFETCH(QString, testo);
     QFETCH(bool, valido);
@@ -219,7 +219,7 @@ void TestInputChecks::controllaOra()
     QCOMPARE(ControllaOra(testo), valido);
 }
 
-void TestInputChecks::filtriTasti_data()
+void TestInputChecks::keyFilters_data()
 {
     QTest::addColumn<QChar>("tasto");
     QTest::addColumn<bool>("perData");
@@ -241,7 +241,7 @@ void TestInputChecks::filtriTasti_data()
     QTest::newRow("barra a tutta larghezza") << QChar(0xFF0F) << false << false;
 }
 
-void TestInputChecks::filtriTasti()
+void TestInputChecks::keyFilters()
 {
     QFETCH(QChar, tasto);
     QFETCH(bool, perData);
@@ -251,7 +251,7 @@ void TestInputChecks::filtriTasti()
     QCOMPARE(tastoAmmessoCifre(tasto), perAnticipo);
 }
 
-void TestInputChecks::correggiCifre_data()
+void TestInputChecks::digitClamp_data()
 {
     QTest::addColumn<QString>("testo");
     QTest::addColumn<int>("massimo");
@@ -296,7 +296,7 @@ void TestInputChecks::correggiCifre_data()
     rigaGiorni("giorni: oltre ogni intero", QString(40, u'9'), "10");
 }
 
-void TestInputChecks::correggiCifre()
+void TestInputChecks::digitClamp()
 {
     QFETCH(QString, testo);
     QFETCH(int, massimo);
@@ -308,7 +308,7 @@ void TestInputChecks::correggiCifre()
     QCOMPARE(::correggiCifre(corretto, massimo), corretto);
 }
 
-void TestInputChecks::digitazioneAnticipo_data()
+void TestInputChecks::typingIntoTheAdvanceBox_data()
 {
     QTest::addColumn<QString>("tasti");
     QTest::addColumn<QString>("testo");
@@ -326,7 +326,7 @@ void TestInputChecks::digitazioneAnticipo_data()
 
 // Keys typed one by one into the advance-days box: each passes the key filter, then the change
 // rule runs on the whole text.
-void TestInputChecks::digitazioneAnticipo()
+void TestInputChecks::typingIntoTheAdvanceBox()
 {
     QFETCH(QString, tasti);
     QFETCH(QString, testo);

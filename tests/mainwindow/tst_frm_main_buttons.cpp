@@ -217,7 +217,7 @@ private slots:
         avvia();
         if (modifica)
             ProgrammaDiProva::clic(m_p.modalità(1));
-        QCOMPARE(m_p.inModifica(), modifica);
+        QCOMPARE(m_p.inModalitàModifica(), modifica);
         PulsanteTesto* p = m_p.modalità(indice);
         p->setCaption(QStringLiteral("?"));
         // Let that redraw happen first: a repaint asked for while the button's own paint is
@@ -263,7 +263,7 @@ private slots:
         PulsanteTesto* elimina = m_p.modalità(2);
         const QImage comePrima = elimina->snapshot().toImage();
         ProgrammaDiProva::clic(m_p.modalità(0));
-        QVERIFY(m_p.inModifica());
+        QVERIFY(m_p.inModalitàModifica());
         QVERIFY(!elimina->isEnabled());
         QCOMPARE(elimina->caption(), QStringLiteral("Elimina"));
         QVERIFY(inchiostroARiposo(elimina->snapshot()));
@@ -363,7 +363,7 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), p);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(tasto));
         QCOMPARE(m_p.posizione(), posizione);
-        QCOMPARE(m_p.inModifica(), modifica);
+        QCOMPARE(m_p.inModalitàModifica(), modifica);
         QCOMPARE(scatoleMostrate(), QStringList());
     }
 
@@ -375,7 +375,7 @@ private slots:
         m_p.modalità(0)->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), m_p.modalità(0));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QVERIFY(m_p.inModifica());
+        QVERIFY(m_p.inModalitàModifica());
 
         m_p.casella(QStringLiteral("txtData"))->setFocus(Qt::TabFocusReason);
         for (const QString& testo : { Store::testoVisibile(m_p.oggi()), QStringLiteral("8"),
@@ -388,7 +388,7 @@ private slots:
         Platform::MessageBox::setNextAnswer(QMessageBox::Ok);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(Platform::MessageBox::shown().size(), 1);
-        QVERIFY(m_p.inModifica());
+        QVERIFY(m_p.inModalitàModifica());
 
         m_p.casella(QStringLiteral("txtInizio"))->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
@@ -398,7 +398,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), m_p.modalità(0));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(Platform::MessageBox::shown().size(), 1);
-        QVERIFY(!m_p.inModifica());
+        QVERIFY(!m_p.inModalitàModifica());
         QCOMPARE(m_p.posizione(), QStringLiteral("1/4"));
         QCOMPARE(
             m_p.casella(QStringLiteral("txtDescrizione"))->text(), QStringLiteral("a tastiera"));

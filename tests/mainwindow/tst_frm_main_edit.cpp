@@ -103,7 +103,7 @@ class TestFrmMainEdit : public QObject {
     // The look of view mode or of edit mode, all of it.
     void verificaModo(bool modifica)
     {
-        QCOMPARE(m_p.inModifica(), modifica);
+        QCOMPARE(m_p.inModalitàModifica(), modifica);
         QCOMPARE(m_p.modalità(0)->caption(),
             modifica ? QStringLiteral("Salva") : QStringLiteral("Nuovo"));
         QCOMPARE(m_p.modalità(1)->caption(),
@@ -246,7 +246,8 @@ private slots:
         QCOMPARE(descrizioniNelFile().size(), 3);
     }
 
-    // Each failing check: its message, edit mode kept with every typed text, nothing written.
+    // Each message once on screen, with edit mode kept with every typed text and nothing
+    // written; which check refuses which text, and in which order, is tst_salvataggio's table.
     void checksRefuseWithTheirMessage_data()
     {
         QTest::addColumn<QString>("data");
@@ -259,25 +260,10 @@ private slots:
         const QString no;
         const QString g = QStringLiteral("5");
         // clang-format off
-        QTest::newRow("date empty")            << no            << no      << no      << g  << messaggioData;
-        QTest::newRow("date of one digit")     << "5"           << no      << no      << g  << messaggioData;
-        QTest::newRow("day 32")                << "32"          << no      << no      << g  << messaggioData;
-        QTest::newRow("month 13")              << "12/13"       << no      << no      << g  << messaggioData;
         QTest::newRow("31 April")              << "31/04/1999"  << no      << no      << g  << messaggioData;
-        QTest::newRow("29 February 1900")      << "29/02/1900"  << no      << no      << g  << messaggioData;
-        QTest::newRow("length 6")              << "1/2/99"      << no      << no      << g  << messaggioData;
-        QTest::newRow("no number in the date") << "//"          << no      << no      << g  << messaggioData;
-        QTest::newRow("date before days")      << "32"          << no      << no      << no << messaggioData;
         QTest::newRow("no advance days")       << ok            << no      << no      << no << messaggioAnticipo;
-        QTest::newRow("days before times")     << ok            << "24"    << "24"    << no << messaggioAnticipo;
         QTest::newRow("start 24")              << ok            << "24"    << no      << g  << messaggioInizio;
-        QTest::newRow("start 23:60")           << ok            << "23:60" << no      << g  << messaggioInizio;
-        QTest::newRow("start 9:30")            << ok            << "9:30"  << no      << g  << messaggioInizio;
-        QTest::newRow("start not a number")    << ok            << "ab"    << no      << g  << messaggioInizio;
-        QTest::newRow("start before end")      << ok            << "7"     << "25:00" << g  << messaggioInizio;
         QTest::newRow("end 24")                << ok            << "08"    << "24"    << g  << messaggioFine;
-        QTest::newRow("end 12.30")             << ok            << no      << "12.30" << g  << messaggioFine;
-        QTest::newRow("end blank")             << ok            << no      << " "     << g  << messaggioFine;
         // clang-format on
     }
 
@@ -308,20 +294,15 @@ private slots:
     }
 
     // A text in one of the forms that names no real day is refused like a malformed one; a real
-    // day in the same forms is saved.
+    // day in the same forms is saved. The other such texts are rows of tst_salvataggio.
     void datesThatNameNoRealDay_data()
     {
         QTest::addColumn<QString>("testo");
         QTest::addColumn<QDate>("giorno"); // invalid: no real day
 
         // clang-format off
-        QTest::newRow("00/00")                  << "00/00"      << QDate();
-        QTest::newRow("00")                     << "00"         << QDate();
-        QTest::newRow("00/05/2030")             << "00/05/2030" << QDate();
-        QTest::newRow("15/00/2030")             << "15/00/2030" << QDate();
         QTest::newRow("31/04")                  << "31/04"      << QDate();
         QTest::newRow("29/02 of a leap year")   << "29/02/2028" << QDate(2028, 2, 29);
-        QTest::newRow("29/02 of a common year") << "29/02/2027" << QDate();
         // clang-format on
     }
 

@@ -37,7 +37,7 @@ class TestFrmMainInput : public QObject {
         m_p.avvia();
         QVERIFY(QTest::qWaitForWindowExposed(&m_p.finestra()));
         ProgrammaDiProva::clic(m_p.modalità(0));
-        QVERIFY(m_p.inModifica());
+        QVERIFY(m_p.inModalitàModifica());
     }
 
 private slots:
@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(box(QStringLiteral("txtAnticipo"))->text(), mostrato);
         ProgrammaDiProva::clic(m_p.modalità(0));
         QCOMPARE(scatoleMostrate(), QStringList());
-        QVERIFY(!m_p.inModifica());
+        QVERIFY(!m_p.inModalitàModifica());
         const QList<QVariantMap> righe = m_p.righeNelFile();
         QCOMPARE(righe.size(), 1);
         QCOMPARE(righe[0].value(QStringLiteral("Anticipo")), QVariant(mostrato.toLongLong()));

@@ -76,10 +76,10 @@ private slots:
         QCOMPARE(box("txtDescrizione")->text(), descrizione);
 
         ProgrammaDiProva::clic(m_p.modalità(1));
-        QVERIFY(m_p.inModifica());
+        QVERIFY(m_p.inModalitàModifica());
         ProgrammaDiProva::clic(m_p.modalità(0));
         QCOMPARE(scatoleMostrate(), QStringList());
-        QVERIFY(!m_p.inModifica());
+        QVERIFY(!m_p.inModalitàModifica());
 
         QCOMPARE(byteDi(QStringLiteral("Descrizione")), prima);
         QCOMPARE(m_p.righeNelFile(), righe);

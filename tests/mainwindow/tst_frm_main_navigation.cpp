@@ -149,13 +149,13 @@ private slots:
     {
         avviaCon(3);
         ProgrammaDiProva::clic(m_p.modalità(1));
-        QVERIFY(m_p.inModifica());
+        QVERIFY(m_p.inModalitàModifica());
         QCOMPARE(m_p.campi(),
             (QStringList { Store::testoVisibile(m_p.oggi().addDays(1)), QStringLiteral("01:00"),
                 QString(), QStringLiteral("30"), QStringLiteral("r1") }));
 
         vai(2);
-        QVERIFY(m_p.inModifica());
+        QVERIFY(m_p.inModalitàModifica());
         QCOMPARE(m_p.posizione(), QStringLiteral("2/3"));
         QCOMPARE(m_p.campi(),
             (QStringList { Store::testoVisibile(m_p.oggi().addDays(2)), QStringLiteral("02:00"),
@@ -165,7 +165,7 @@ private slots:
         descrizione->selectAll();
         QTest::keyClicks(descrizione, QStringLiteral("seconda"));
         ProgrammaDiProva::clic(m_p.modalità(0));
-        QVERIFY(!m_p.inModifica());
+        QVERIFY(!m_p.inModalitàModifica());
         QCOMPARE(Platform::MessageBox::shown().size(), 0);
 
         QStringList nelFile;

@@ -95,14 +95,14 @@ private slots:
         m_fileChiave = percorsoFileChiave(m_db);
     }
 
-    void fileChiaveAccanto()
+    void keyFileBesideTheDatabase()
     {
         QCOMPARE(m_fileChiave, QFileInfo(m_db).absolutePath() + QStringLiteral("/Vildaro.key"));
     }
 
     // Where no setting exists the read says so, names the files, and leaves the
     // folder as it was: "not found" never leads to making a password.
-    void senzaImpostazione()
+    void noSetting()
     {
         const QString messaggio = errore([&] { leggiPassword(m_db); });
         QVERIFY2(messaggio.contains(m_db), qPrintable(messaggio));
@@ -114,7 +114,7 @@ private slots:
             QVERIFY2(messaggio.contains(QStringLiteral("non risponde")), qPrintable(messaggio));
     }
 
-    void salvataggioSecondoIlSistema()
+    void savedWhereTheSystemKeepsIt()
     {
         const PasswordSalvata salvata = salvaPassword(m_db, passwordDiProva);
         DovePassword da = DovePassword::Portachiavi;
@@ -143,7 +143,7 @@ private slots:
     }
 
     // A permissive umask must not open the key file to others.
-    void fileChiavePrivatoConOgniUmask()
+    void keyFilePrivateWithAnyUmask()
     {
         if (conPortachiavi)
             QSKIP("the secret store answers here; the key file case is the run without D-Bus");
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(modo(m_fileChiave), mode_t(0600));
     }
 
-    void secondoSalvataggioSostituisce()
+    void secondSaveReplaces()
     {
         salvaPassword(m_db, QStringLiteral("prima"));
         salvaPassword(m_db, passwordDiProva);
@@ -163,7 +163,7 @@ private slots:
 
     // The installation that made a key file chose it: it wins over the secret
     // store on reading, and saving rewrites it, private, whatever it was.
-    void fileChiaveHaLaPrecedenza()
+    void keyFileComesFirst()
     {
         if (conPortachiavi)
             QCOMPARE(salvaPassword(m_db, QStringLiteral("nel portachiavi")).dove,
@@ -182,7 +182,7 @@ private slots:
             QCOMPARE(leggiVoce(vocePortachiavi(m_db)).testo, QStringLiteral("nel portachiavi"));
     }
 
-    void contenutoFileChiave_data()
+    void keyFileContents_data()
     {
         QTest::addColumn<QByteArray>("nelFile");
         QTest::addColumn<QString>("password");
@@ -192,7 +192,7 @@ private slots:
             << QByteArray("segreto\n\n") << QStringLiteral("segreto\n");
         QTest::newRow("blanks kept") << QByteArray(" segreto ") << QStringLiteral(" segreto ");
     }
-    void contenutoFileChiave()
+    void keyFileContents()
     {
         QFETCH(QByteArray, nelFile);
         QFETCH(QString, password);
@@ -202,7 +202,7 @@ private slots:
 
     // A key file that cannot be trusted or read is reported with its name, is
     // left as it was, and never sends the read on to the secret store.
-    void fileChiaveRifiutato_data()
+    void keyFileRefused_data()
     {
         QTest::addColumn<QByteArray>("nelFile");
         QTest::addColumn<int>("permessi");
@@ -222,7 +222,7 @@ private slots:
         if (::geteuid() != 0)
             QTest::newRow("owner may not read") << buono << 0200 << QStringLiteral("leggere");
     }
-    void fileChiaveRifiutato()
+    void keyFileRefused()
     {
         QFETCH(QByteArray, nelFile);
         QFETCH(int, permessi);
@@ -240,7 +240,7 @@ private slots:
     }
 
     // A key file of someone else holds the password that someone chose.
-    void fileChiaveDiUnAltroUtente()
+    void keyFileOfAnotherUser()
     {
         const passwd* altro = UtenteComune::altro();
         if (!altro)
@@ -256,14 +256,14 @@ private slots:
         QCOMPARE(contenuto(m_fileChiave), passwordDiProva.toUtf8());
     }
 
-    void fileChiaveNonFile_data()
+    void keyFileThatIsNoFile_data()
     {
         QTest::addColumn<QString>("genere");
         QTest::newRow("a folder") << "cartella";
         QTest::newRow("a dangling link") << "collegamento";
         QTest::newRow("a FIFO") << "fifo";
     }
-    void fileChiaveNonFile()
+    void keyFileThatIsNoFile()
     {
         QFETCH(QString, genere);
         if (genere == u"cartella")
@@ -277,7 +277,7 @@ private slots:
         QVERIFY2(messaggio.contains(m_fileChiave), qPrintable(messaggio));
     }
 
-    void passwordRifiutate_data()
+    void passwordsRefused_data()
     {
         QTest::addColumn<QString>("password");
         QTest::newRow("empty") << QString();
@@ -286,7 +286,7 @@ private slots:
         QTest::newRow("carriage return") << QStringLiteral("segreto\r");
         QTest::newRow("NUL") << QStringLiteral("seg") + QChar(0) + QStringLiteral("reto");
     }
-    void passwordRifiutate()
+    void passwordsRefused()
     {
         QFETCH(QString, password);
         const QString messaggio = errore([&] { salvaPassword(m_db, password); });
@@ -298,7 +298,7 @@ private slots:
 
     // The program finds its folder already resolved; the tool may be given a
     // path through a link. Both must name the same entry.
-    void vocePerPercorsoRisolto()
+    void entryPerResolvedPath()
     {
         const QString vera = QFileInfo(m_db).absolutePath();
         const QString collegamento = vera + QStringLiteral("-link");
@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(leggiPassword(m_db), passwordDiProva);
     }
 
-    void passwordGenerate()
+    void generatedPasswords()
     {
         const QString lettere
             = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -345,7 +345,7 @@ private slots:
     // A locked keyring answers reads with "not found" and refuses writes: the
     // store reports both and makes no key file in its place. Keep this case
     // last: the keyring stays locked for the rest of the run.
-    void portachiaviBloccato()
+    void lockedKeyring()
     {
         if (!conPortachiavi)
             QSKIP("needs the keyring session");

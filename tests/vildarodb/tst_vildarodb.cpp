@@ -166,7 +166,7 @@ private slots:
         m_fileChiave = percorsoFileChiave(m_db);
     }
 
-    void creaDatabaseCifrato()
+    void createMakesAnEncryptedDatabase()
     {
         const Esito e = vildaroDb({ QStringLiteral("create"), m_cartella });
         QVERIFY2(e.codice == 0, qPrintable(e.errori));
@@ -206,13 +206,13 @@ private slots:
 
     // An existing file is never replaced, whatever it holds, and its setting
     // stays as it was.
-    void creaRifiutaFileEsistente_data()
+    void createRefusesAnExistingFile_data()
     {
         QTest::addColumn<bool>("daVildaroDb");
         QTest::newRow("a database made by the tool") << true;
         QTest::newRow("some other file") << false;
     }
-    void creaRifiutaFileEsistente()
+    void createRefusesAnExistingFile()
     {
         QFETCH(bool, daVildaroDb);
         if (daVildaroDb)
@@ -234,7 +234,7 @@ private slots:
     // A setting without its database is the password of a database that was
     // moved away, or of a backup not yet copied back: create must not
     // replace it without being told to.
-    void creaRifiutaImpostazioneEsistente()
+    void createRefusesAnExistingSetting()
     {
         QCOMPARE(vildaroDb({ QStringLiteral("create"), m_cartella }).codice, 0);
         const QString copia = m_radice.filePath(QStringLiteral("copia-Vildaro.dat"));
@@ -258,7 +258,7 @@ private slots:
         QVERIFY2(controllo.codice == 0, qPrintable(controllo.errori));
     }
 
-    void creaSostituisceSoloSeRichiesto()
+    void createReplacesOnlyWhenAsked()
     {
         QCOMPARE(vildaroDb({ QStringLiteral("create"), m_cartella }).codice, 0);
         QVERIFY(QFile::remove(m_db));
@@ -287,7 +287,7 @@ private slots:
 
     // What a create killed at some moment leaves, made here on purpose: the
     // next create cleans it and ends with a database and its setting only.
-    void creaDopoUnaCreazioneInterrotta_data()
+    void createAfterAnInterruptedCreate_data()
     {
         QTest::addColumn<QString>("avanzo");
         QTest::newRow("setting stored, database not yet in place") << "impostata";
@@ -296,7 +296,7 @@ private slots:
         QTest::newRow("lock of a killed run") << "blocco";
         QTest::newRow("temporary file of an earlier version") << "versione";
     }
-    void creaDopoUnaCreazioneInterrotta()
+    void createAfterAnInterruptedCreate()
     {
         QFETCH(QString, avanzo);
         const QString provvisorio = m_cartella + QStringLiteral("/.Vildaro-creazione.dat");
@@ -331,7 +331,7 @@ private slots:
     // afterwards there is either no database, and a later create works and
     // leaves exactly a database and its setting, or a whole database that
     // its setting opens, which a later create does not touch.
-    void creaUccisaInUnMomentoQualsiasi()
+    void createKilledAtAnyMoment()
     {
         const QString programma = QStringLiteral(VILDARO_TEST_BINARY_DIR "/VildaroDb");
         // The quickest of a few whole runs, so that the moments cover the
@@ -404,7 +404,7 @@ private slots:
 
     // While it waits for a password on its standard input, the tool can be
     // neither dumped nor attached to, even by its own user.
-    void memoriaProtetta()
+    void protectedMemory()
     {
         const passwd* altro = UtenteComune::altro();
         if (!altro)
@@ -433,7 +433,7 @@ private slots:
         QCOMPARE(proprietario, qint64(0));
     }
 
-    void creaRifiutaCartellaMancante()
+    void createRefusesAMissingFolder()
     {
         const QString mancante = m_cartella + QStringLiteral("/manca");
         const Esito e = vildaroDb({ QStringLiteral("create"), mancante });
@@ -443,7 +443,7 @@ private slots:
         QVERIFY(elenco(m_cartella).isEmpty());
     }
 
-    void impostaPassword_data()
+    void setPassword_data()
     {
         QTest::addColumn<QByteArray>("ingresso");
         const QByteArray p = passwordDiProva.toUtf8();
@@ -452,7 +452,7 @@ private slots:
         QTest::newRow("no line end") << p;
         QTest::newRow("first line only") << p + "\naltro\n";
     }
-    void impostaPassword()
+    void setPassword()
     {
         QFETCH(QByteArray, ingresso);
         creaDatabase(m_db, passwordDiProva);
@@ -474,7 +474,7 @@ private slots:
 
     // Only a password that opens the file is stored; otherwise nothing
     // changes: not the file, not an earlier key file, not the secret store.
-    void impostaPasswordRifiutata_data()
+    void setPasswordRefused_data()
     {
         QTest::addColumn<bool>("database");
         QTest::addColumn<bool>("fileChiavePrima");
@@ -486,7 +486,7 @@ private slots:
         QTest::newRow("not UTF-8") << true << false << QByteArray("pass\xff\n");
         QTest::newRow("no database") << false << false << passwordDiProva.toUtf8();
     }
-    void impostaPasswordRifiutata()
+    void setPasswordRefused()
     {
         QFETCH(bool, database);
         QFETCH(bool, fileChiavePrima);
@@ -508,7 +508,7 @@ private slots:
             passwordImpostata(m_db), fileChiavePrima ? QStringLiteral("la vecchia") : QString());
     }
 
-    void controllaContaGliImpegni()
+    void checkAndCount()
     {
         QCOMPARE(vildaroDb({ QStringLiteral("create"), m_cartella }).codice, 0);
         {
@@ -531,7 +531,7 @@ private slots:
         QCOMPARE(conteggio.uscita, QStringLiteral("2\n"));
     }
 
-    void controllaRifiuta_data()
+    void checkRefuses_data()
     {
         QTest::addColumn<bool>("database");
         QTest::addColumn<QByteArray>("fileChiave");
@@ -542,7 +542,7 @@ private slots:
         QTest::newRow("no database")
             << false << passwordDiProva.toUtf8() << QStringLiteral("non esiste");
     }
-    void controllaRifiuta()
+    void checkRefuses()
     {
         QFETCH(bool, database);
         QFETCH(QByteArray, fileChiave);
@@ -562,7 +562,7 @@ private slots:
         QCOMPARE(elenco(m_cartella), presentiPrima);
     }
 
-    void argomentiSbagliati_data()
+    void wrongArguments_data()
     {
         QTest::addColumn<QStringList>("argomenti");
         QTest::newRow("none") << QStringList {};
@@ -573,7 +573,7 @@ private slots:
             QStringLiteral("y") };
         QTest::newRow("empty folder") << QStringList { QStringLiteral("create"), QString() };
     }
-    void argomentiSbagliati()
+    void wrongArguments()
     {
         QFETCH(QStringList, argomenti);
         const QStringList presentiPrima = elenco(QDir::currentPath());
@@ -585,7 +585,7 @@ private slots:
 
     // With a session bus but no Secret Service on it, the tool falls back to
     // the key file and says why.
-    void creaSenzaSecretService()
+    void createWithoutSecretService()
     {
         if (conPortachiavi)
             QSKIP("this case brings its own session bus; it runs in the build without D-Bus");
@@ -615,7 +615,7 @@ private slots:
     // A locked keyring reads as "not found": check reports it and create
     // refuses, and neither makes a password or a file. Keep this case last:
     // the keyring stays locked for the rest of the run.
-    void portachiaviBloccato()
+    void lockedKeyring()
     {
         if (!conPortachiavi)
             QSKIP("needs the keyring session");
