@@ -2,7 +2,7 @@
 
 #include "about/frm_info.h"
 #include "inputchecks/input_checks.h"
-#include "inputchecks/salvataggio.h"
+#include "inputchecks/edit_save.h"
 #include "mainwindow/icona.h"
 #include "mainwindow/indicatore_priorita.h"
 #include "platform/message_box.h"

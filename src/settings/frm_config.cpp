@@ -4,6 +4,7 @@
 #include "platform/message_box.h"
 #include "settings/icona_config.h"
 #include "shortcut/logon.h"
+#include "store/schema.h"
 #include "widgets/casella_cifre.h"
 #include "widgets/controlli.h"
 #include "widgets/pulsante_testo.h"
@@ -22,9 +23,9 @@ using Twip::rettangolo;
 
 namespace {
 
-const QString campoElimina = QStringLiteral("Elimina");
-const QString campoGiorni = QStringLiteral("giorni");
-const QString campoStartup = QStringLiteral("Startup");
+const QString& campoElimina = Store::Campo::Elimina;
+const QString& campoGiorni = Store::Campo::giorni;
+const QString& campoStartup = Store::Campo::Startup;
 
 const QString messaggioGiorniMancanti
     = QStringLiteral("E' necessario specificare il numero di giorni per l'eliminazione automatica");

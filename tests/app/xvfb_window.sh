@@ -29,9 +29,12 @@ if [[ "${1:-}" == "--dentro" ]]; then
   pid=$!
   riga=
   for _ in $(seq 1 200); do   # at most 20 s
-    if riga=$(xwininfo -root -tree | grep -E '^ *0x[0-9a-f]+ "Vildaro": \(.*\) +325x155\+'); then
+    # The window exists, with its size, a moment before it is mapped: wait for both.
+    if riga=$(xwininfo -root -tree | grep -E '^ *0x[0-9a-f]+ "Vildaro": \(.*\) +325x155\+' | head -n1) \
+      && xwininfo -id "$(awk '{print $1}' <<<"$riga")" | grep -q 'Map State: IsViewable'; then
       break
     fi
+    riga=
     if ! kill -0 "$pid" 2>/dev/null; then
       echo "Vildaro ended before showing its window:" >&2
       cat "$cartella/uscita.txt" >&2

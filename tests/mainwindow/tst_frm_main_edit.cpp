@@ -247,7 +247,7 @@ private slots:
     }
 
     // Each message once on screen, with edit mode kept with every typed text and nothing
-    // written; which check refuses which text, and in which order, is tst_salvataggio's table.
+    // written; which check refuses which text, and in which order, is tst_edit_save's table.
     void checksRefuseWithTheirMessage_data()
     {
         QTest::addColumn<QString>("data");
@@ -294,7 +294,7 @@ private slots:
     }
 
     // A text in one of the forms that names no real day is refused like a malformed one; a real
-    // day in the same forms is saved. The other such texts are rows of tst_salvataggio.
+    // day in the same forms is saved. The other such texts are rows of tst_edit_save.
     void datesThatNameNoRealDay_data()
     {
         QTest::addColumn<QString>("testo");

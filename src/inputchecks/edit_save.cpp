@@ -1,4 +1,4 @@
-#include "inputchecks/salvataggio.h"
+#include "inputchecks/edit_save.h"
 
 #include "inputchecks/input_checks.h"
 #include "store/date_text.h"

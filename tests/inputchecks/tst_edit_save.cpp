@@ -3,7 +3,7 @@
 
 #include "../common/cartella_programma.h"
 
-#include "inputchecks/salvataggio.h"
+#include "inputchecks/edit_save.h"
 #include "store/database.h"
 #include "store/recordset.h"
 #include "store/schema.h"
@@ -25,7 +25,7 @@ QString visibile(int giorni)
 
 } // namespace
 
-class TestSalvataggio : public QObject {
+class TestEditSave : public QObject {
     Q_OBJECT
 
 private slots:
@@ -183,5 +183,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSalvataggio)
-#include "tst_salvataggio.moc"
+QTEST_GUILESS_MAIN(TestEditSave)
+#include "tst_edit_save.moc"
