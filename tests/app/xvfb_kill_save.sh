@@ -33,7 +33,7 @@ if [[ "${1:-}" == "--dentro" ]]; then
     return 1
   }
   data=$(date -d '+10 days' +%d/%m/%Y)
-  salvate=0 intatte=0 registri=0
+  salvate=0 intatte=0 registri=0 nelFile=0
   for prova in $(seq 1 "$prove"); do
     for nome in "$cartella"/Vildaro.dat* "$cartella"/Vildaro-recupero-* "$cartella"/.Vildaro.lock; do
       rm -f "$nome"
@@ -59,6 +59,12 @@ if [[ "${1:-}" == "--dentro" ]]; then
     pid=
     registro=no
     [[ -s $cartella/Vildaro.dat-wal ]] && registro=yes && registri=$((registri + 1))
+    # The main file alone, as a crash that also lost the log would leave it.
+    mkdir -p "$cartella/solo"
+    rm -f "$cartella/solo/"*
+    cp "$cartella/Vildaro.dat" "$cartella/solo/Vildaro.dat"
+    soloIlFile=$(printf "PRAGMA key = '%s';\nSELECT count(*) FROM Impegni;\n" "${chiave//\'/\'\'}" \
+      | sqlcipher -batch "$cartella/solo/Vildaro.dat" | tail -1)
 
     # The next start: its window must come, over a sound file.
     QT_QPA_PLATFORM=xcb "$cartella/Vildaro" >/dev/null 2>&1 &
@@ -75,11 +81,12 @@ if [[ "${1:-}" == "--dentro" ]]; then
       intatte=$((intatte + 1))
     elif [[ $totale == $((righe + 1)) && $nuova == "$(date -d '+10 days' +%F)|5|salvato $prova" ]]; then
       salvate=$((salvate + 1))
+      [[ $soloIlFile == "$totale" ]] && nelFile=$((nelFile + 1))
     else
       echo "trial $prova: a part of the save was kept" >&2; exit 1
     fi
   done
-  echo "Vildaro killed $prove times during a save: $salvate kept the new appointment whole, $intatte kept the file as it was, 0 corrupt, 0 partial; $registri left a log"
+  echo "Vildaro killed $prove times during a save: $salvate kept the new appointment whole, $intatte kept the file as it was, 0 corrupt, 0 partial; $registri left a log; the main file alone (its log lost) held $nelFile of the $salvate saved"
   exit 0
 fi
 
