@@ -92,6 +92,11 @@ bool prendiBlocco(QLockFile& blocco)
     blocco.setStaleLockTime(0);
     if (blocco.tryLock(0))
         return true;
+    // A lock that cannot be made at all (a folder nobody may write) says
+    // nothing about another instance: the start goes on, and the database's
+    // own open says what is wrong with the folder.
+    if (blocco.error() != QLockFile::LockFailedError)
+        return true;
     if (!bloccoVuotoAbbandonato(blocco.fileName()))
         return false;
     QFile::remove(blocco.fileName());

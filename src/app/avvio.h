@@ -14,7 +14,8 @@ namespace Avvio {
 QString percorsoBlocco(const QString& cartellaProgramma);
 
 // Takes the lock if it is free (or stale); the flag "another instance was
-// already running" is the opposite of the result. The lock lives as long as
+// already running" is the opposite of the result. A lock that cannot be made
+// at all counts as free. The lock lives as long as
 // `blocco`.
 bool prendiBlocco(QLockFile& blocco);
 

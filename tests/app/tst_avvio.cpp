@@ -226,6 +226,14 @@ private slots:
         QCOMPARE(blocco, m_cartella->percorso() + QStringLiteral("/.Vildaro.lock"));
     }
 
+    // A lock that cannot be made (its folder is not there, or nobody may write
+    // it) is no sign of another instance.
+    void unmakeableLockIsNoOtherInstance()
+    {
+        QLockFile blocco(m_cartella->percorso() + QStringLiteral("/manca/.Vildaro.lock"));
+        QVERIFY(Avvio::prendiBlocco(blocco));
+    }
+
     // Killed between making its lock file and writing its id into it, an
     // instance leaves an empty file: the next start takes it over.
     void emptyLockOfAKilledStartIsTakenOver()
