@@ -290,14 +290,14 @@ QString cartellaProgramma(const QString& nome, const QString& originale)
 {
     const QString dir = cartella().filePath(nome);
     QDir().mkpath(dir);
-    QFile chiave(Store::percorsoFileChiave(Store::databasePath(dir)));
+    QFile chiave(Store::percorsoFileChiave(Store::percorsoDatabase(dir)));
     if (!chiave.exists()) {
         if (!chiave.open(QIODevice::WriteOnly))
             throw std::runtime_error("key file");
         chiave.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         chiave.write(password.toUtf8());
     }
-    ripristina(originale, Store::databasePath(dir));
+    ripristina(originale, Store::percorsoDatabase(dir));
     return dir;
 }
 
@@ -335,7 +335,7 @@ void processo(benchmark::State& state)
         throw std::runtime_error("copy of the executable");
     for (auto _ : state) {
         state.PauseTiming();
-        ripristina(originale, Store::databasePath(dir));
+        ripristina(originale, Store::percorsoDatabase(dir));
         QProcess programma;
         state.ResumeTiming();
         programma.start(eseguibile, {});

@@ -1,8 +1,8 @@
 #include "mainwindow/frm_main.h"
 
 #include "about/frm_info.h"
-#include "inputchecks/input_checks.h"
 #include "inputchecks/edit_save.h"
+#include "inputchecks/input_checks.h"
 #include "mainwindow/icona.h"
 #include "mainwindow/indicatore_priorita.h"
 #include "platform/message_box.h"

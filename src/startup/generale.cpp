@@ -33,7 +33,7 @@ const QString testoParametroNonValido
 
 QString percorsoDatabase()
 {
-    return Store::databasePath(g_contesto.cartella);
+    return Store::percorsoDatabase(g_contesto.cartella);
 }
 
 const QString& password()

@@ -76,7 +76,7 @@ void sincronizzaCartella(const QString& cartella)
 
 } // namespace
 
-QString databasePath(const QString& cartella)
+QString percorsoDatabase(const QString& cartella)
 {
     return QDir(cartella).filePath(QString::fromLatin1(nomeFileDatabase));
 }

@@ -29,7 +29,7 @@ inline const QString Startup = QStringLiteral("Startup");
 } // namespace Campo
 
 // `cartella` + "/Vildaro.dat".
-QString databasePath(const QString& cartella);
+QString percorsoDatabase(const QString& cartella);
 
 // The connect string that OpenDatabase takes.
 QString connectString(const QString& password);

@@ -196,7 +196,7 @@ Contenuto apri(const QString& dbPath, const QString& password)
 // does; nullopt (and the reason on standard error) when there is none.
 std::optional<Contenuto> apriConImpostazione(const QString& cartella, DovePassword& da)
 {
-    const QString dbPath = Store::databasePath(cartella);
+    const QString dbPath = Store::percorsoDatabase(cartella);
     if (!esisteVoce(dbPath)) {
         scrivi(true, QStringLiteral("Il database %1 non esiste.").arg(virgolette(dbPath)));
         return std::nullopt;
@@ -277,7 +277,7 @@ void scrivi(bool errore, const QString& testo)
 
 int crea(const QString& cartella, bool sostituisciPassword)
 {
-    const QString dbPath = Store::databasePath(cartella);
+    const QString dbPath = Store::percorsoDatabase(cartella);
     if (!cartellaUsabile(cartella))
         return 1;
     // One creation at a time in a folder: a second one would clean up the
@@ -357,7 +357,7 @@ int crea(const QString& cartella, bool sostituisciPassword)
 
 int impostaPassword(const QString& cartella)
 {
-    const QString dbPath = Store::databasePath(cartella);
+    const QString dbPath = Store::percorsoDatabase(cartella);
     if (!QFileInfo(dbPath).isFile()) {
         scrivi(true,
             QStringLiteral("Il database %1 non esiste: per crearne uno usare "
@@ -391,7 +391,7 @@ int impostaPassword(const QString& cartella)
 
 int controlla(const QString& cartella)
 {
-    const QString dbPath = Store::databasePath(cartella);
+    const QString dbPath = Store::percorsoDatabase(cartella);
     DovePassword da = DovePassword::Portachiavi;
     const auto aperto = apriConImpostazione(cartella, da);
     if (!aperto)

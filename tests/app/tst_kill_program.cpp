@@ -85,9 +85,9 @@ void ripristina(const QString& cartella, const QString& originale)
 {
     for (const QString& nome : elenco(cartella))
         QFile::remove(QDir(cartella).filePath(nome));
-    QVERIFY(QFile::copy(originale, Store::databasePath(cartella)));
+    QVERIFY(QFile::copy(originale, Store::percorsoDatabase(cartella)));
     QVERIFY(QFile::copy(QStringLiteral(VILDARO_EXECUTABLE), cartella + QStringLiteral("/Vildaro")));
-    QFile chiave(Store::percorsoFileChiave(Store::databasePath(cartella)));
+    QFile chiave(Store::percorsoFileChiave(Store::percorsoDatabase(cartella)));
     QVERIFY(chiave.open(QIODevice::WriteOnly));
     QVERIFY(chiave.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
     chiave.write(password.toUtf8());
@@ -110,7 +110,7 @@ qint64 scritto(const QString& path)
 // worked when the program is still running, its window shown, after a second.
 qint64 avviaFinoAlPassoFatto(const QString& cartella, qint64 limite, bool daScrivere = true)
 {
-    const QString path = Store::databasePath(cartella);
+    const QString path = Store::percorsoDatabase(cartella);
     const qint64 primaScrittura = scritto(path);
     QProcess programma;
     programma.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -150,7 +150,7 @@ void TestKillProgram::everyKillOfTheStartLeavesThePassWholeOrUndone()
     const QString originale = radice.filePath(QStringLiteral("preparato.dat"));
     const QString cartella = radice.filePath(QStringLiteral("programma"));
     QVERIFY(QDir().mkpath(cartella));
-    const QString path = Store::databasePath(cartella);
+    const QString path = Store::percorsoDatabase(cartella);
     ProcessoUcciso::preparaPerIlPasso(originale, password, oggi, righe, stantio);
     if (QTest::currentTestFailed())
         return;

@@ -35,7 +35,7 @@ public:
 
     bool valida() const { return m_dir.isValid(); }
     QString percorso() const { return m_dir.path(); }
-    QString database() const { return Store::databasePath(m_dir.path()); }
+    QString database() const { return Store::percorsoDatabase(m_dir.path()); }
     QString fileChiave() const { return Store::percorsoFileChiave(database()); }
     static QString password() { return QStringLiteral("pàss;word=di prova"); }
 

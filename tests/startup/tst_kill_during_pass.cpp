@@ -109,7 +109,7 @@ void TestKillDuringPass::everyKillLeavesThePassWholeOrUndone()
     QTemporaryDir cartella;
     QVERIFY(cartella.isValid());
     const QString originale = cartella.filePath(QStringLiteral("preparato.dat"));
-    const QString path = Store::databasePath(cartella.path());
+    const QString path = Store::percorsoDatabase(cartella.path());
     ProcessoUcciso::preparaPerIlPasso(originale, password, oggi, righe, stantio);
     if (QTest::currentTestFailed())
         return;

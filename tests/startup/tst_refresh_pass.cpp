@@ -82,7 +82,7 @@ private slots:
     void init()
     {
         QVERIFY(m_cartella.isValid());
-        m_path = databasePath(m_cartella.path());
+        m_path = percorsoDatabase(m_cartella.path());
         QFile::remove(m_path);
         creaDatabase(m_path, password);
     }

@@ -453,7 +453,7 @@ void TestBadInput::refusedAndUntouched()
 
     QTemporaryDir cartella;
     QVERIFY(cartella.isValid());
-    const QString path = databasePath(cartella.path());
+    const QString path = percorsoDatabase(cartella.path());
     preparaFixture(fixture, path);
     if (QTest::currentTestFailed())
         return;
@@ -555,8 +555,8 @@ void TestBadInput::databaseThroughALink()
 {
     QTemporaryDir cartella, sincronizzata;
     QVERIFY(cartella.isValid() && sincronizzata.isValid());
-    const QString vero = databasePath(sincronizzata.path());
-    const QString path = databasePath(cartella.path());
+    const QString vero = percorsoDatabase(sincronizzata.path());
+    const QString path = percorsoDatabase(cartella.path());
     preparaFixture(Fixture::Buono, vero);
     QVERIFY(QFile::link(vero, path));
     try {

@@ -100,7 +100,7 @@ void TestKillDuringWrite::everyKillLeavesAllOldOrAllNew()
     QTemporaryDir cartella;
     QVERIFY(cartella.isValid());
     const QString originale = cartella.filePath(QStringLiteral("preparato.dat"));
-    const QString path = Store::databasePath(cartella.path());
+    const QString path = Store::percorsoDatabase(cartella.path());
     prepara(originale);
     if (QTest::currentTestFailed())
         return;

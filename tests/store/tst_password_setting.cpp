@@ -91,7 +91,7 @@ private slots:
             = m_cartella.filePath(QString::fromLatin1(QTest::currentTestFunction())
                 + QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_'));
         QVERIFY(QDir().mkpath(cartella));
-        m_db = databasePath(cartella);
+        m_db = percorsoDatabase(cartella);
         m_fileChiave = percorsoFileChiave(m_db);
     }
 
@@ -303,7 +303,7 @@ private slots:
         const QString vera = QFileInfo(m_db).absolutePath();
         const QString collegamento = vera + QStringLiteral("-link");
         QVERIFY(QFile::link(vera, collegamento));
-        const QString tramite = databasePath(collegamento);
+        const QString tramite = percorsoDatabase(collegamento);
         const QString attesa = QFileInfo(vera).canonicalFilePath() + QStringLiteral("/Vildaro.dat");
         QCOMPARE(vocePortachiavi(tramite), attesa);
         QCOMPARE(vocePortachiavi(m_db), attesa);
@@ -351,7 +351,8 @@ private slots:
             QSKIP("needs the keyring session");
         salvaPassword(m_db, passwordDiProva);
         QVERIFY(bloccaPortachiavi());
-        const QString altroDb = databasePath(QFileInfo(m_db).absolutePath() + QStringLiteral("/a"));
+        const QString altroDb
+            = percorsoDatabase(QFileInfo(m_db).absolutePath() + QStringLiteral("/a"));
         QVERIFY(QDir().mkpath(QFileInfo(altroDb).absolutePath()));
 
         const QString lettura = errore([&] { leggiPassword(m_db); });

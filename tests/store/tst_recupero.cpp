@@ -108,7 +108,7 @@ private slots:
         QVERIFY(m_cartella.isValid());
         for (const QString& nome : elenco(m_cartella.path()))
             QFile::remove(m_cartella.filePath(nome));
-        m_path = databasePath(m_cartella.path());
+        m_path = percorsoDatabase(m_cartella.path());
         creaDatabase(m_path, password);
     }
 
@@ -170,7 +170,7 @@ private slots:
     void logOfAnotherDatabase()
     {
         QTemporaryDir altrove;
-        const QString altro = databasePath(altrove.path());
+        const QString altro = percorsoDatabase(altrove.path());
         creaDatabase(altro, QStringLiteral("un'altra chiave"));
         const Immagine crash = dopoUnCrash(altro, QStringLiteral("un'altra chiave"),
             "INSERT INTO Impegni (Descrizione) VALUES ('altro');");
@@ -210,7 +210,7 @@ private slots:
         QVERIFY(QFileInfo(m_path + QStringLiteral("-wal")).size() == 0);
 
         QTemporaryDir dopo;
-        const QString copia = databasePath(dopo.path());
+        const QString copia = percorsoDatabase(dopo.path());
         scrivi(copia, soloIlFile);
         QCOMPARE(descrizioni(copia), QStringList { QStringLiteral("due") });
     }

@@ -162,7 +162,7 @@ private slots:
         m_cartella = m_radice.filePath(QString::fromLatin1(QTest::currentTestFunction())
             + QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_'));
         QVERIFY(QDir().mkpath(m_cartella));
-        m_db = databasePath(m_cartella);
+        m_db = percorsoDatabase(m_cartella);
         m_fileChiave = percorsoFileChiave(m_db);
     }
 
@@ -358,7 +358,7 @@ private slots:
         const auto provaUna = [&](const ProcessoUcciso::Momento& momento) {
             const QString cartella = m_cartella + QStringLiteral("-%1").arg(prova++);
             QDir().mkpath(cartella);
-            const QString db = databasePath(cartella);
+            const QString db = percorsoDatabase(cartella);
             const auto e = ProcessoUcciso::esegui(
                 programma, { QStringLiteral("create"), cartella }, momento);
             const bool completo = QFileInfo::exists(db);
@@ -412,7 +412,7 @@ private slots:
         QTemporaryDir aperta(UtenteComune::modelloCartella());
         QVERIFY(aperta.isValid());
         QVERIFY(QFile::setPermissions(aperta.path(), QFileDevice::Permissions(0x7755)));
-        QFile finto(databasePath(aperta.path()));
+        QFile finto(percorsoDatabase(aperta.path()));
         QVERIFY(finto.open(QIODevice::WriteOnly));
         finto.close();
         MemoriaDelProcesso::permettiCore();
