@@ -126,6 +126,34 @@ void sovrascrivi(const QString& da, const QString& a)
     ::fsync(destinazione.fd);
 }
 
+bool stessiByte(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    while (!fa.atEnd())
+        if (fa.read(65536) != fb.read(65536))
+            return false;
+    return true;
+}
+
+// An earlier copy of exactly this file and this log, if there is one.
+std::optional<CopiaDiRecupero> copiaGiaFatta(const QFileInfo& info)
+{
+    const QDir cartella = info.absoluteDir();
+    const QString registro = info.filePath() + QStringLiteral("-wal");
+    const QStringList nomi = cartella.entryList(
+        { QStringLiteral("%1-recupero-*.%2").arg(info.completeBaseName(), info.suffix()) },
+        QDir::Files, QDir::Name | QDir::Reversed);
+    for (const QString& nome : nomi) {
+        const CopiaDiRecupero c { cartella.filePath(nome),
+            cartella.filePath(nome) + QStringLiteral("-wal") };
+        if (stessiByte(c.registro, registro) && stessiByte(c.file, info.filePath()))
+            return c;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<CopiaDiRecupero> copiaSeDaRecuperare(const QString& path)
@@ -135,6 +163,9 @@ std::optional<CopiaDiRecupero> copiaSeDaRecuperare(const QString& path)
         return std::nullopt;
 
     const QFileInfo info(path);
+    // A start that failed on the same pair kept it already: once is enough.
+    if (auto uguale = copiaGiaFatta(info))
+        return uguale;
     const QString quando
         = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
     CopiaDiRecupero c;

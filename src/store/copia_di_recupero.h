@@ -19,7 +19,9 @@ struct CopiaDiRecupero {
 // ended without closing it left them), copies the file and the log beside
 // them, as "Vildaro-recupero-<date>-<time>.dat" and the same name with
 // "-wal", both on disk before it returns. nullopt when there is nothing to
-// recover. Raises StoreError, copying nothing, when the copies cannot be made.
+// recover; an earlier copy of the very same pair (a start that failed on it)
+// is named again rather than made twice. Raises StoreError, copying nothing,
+// when the copies cannot be made.
 std::optional<CopiaDiRecupero> copiaSeDaRecuperare(const QString& path);
 
 // After a recovery that failed: the file and its log get back the bytes they

@@ -185,6 +185,10 @@ private slots:
         QVERIFY2(messaggio.contains(m_cartella.filePath(fatte[0])), qPrintable(messaggio));
         QCOMPARE(contenuto(m_path), prima);
         QCOMPARE(contenuto(m_path + QStringLiteral("-wal")), crash.registro);
+
+        // Tried again, the same pair is refused the same way, with the same copies.
+        QCOMPARE(rifiuto(m_path), messaggio);
+        QCOMPARE(copie(m_cartella.path()), fatte);
     }
 
     // Every committed change is in the main file at once: a crash that also
