@@ -8,6 +8,7 @@
 #
 #   xvfb_arguments.sh <Vildaro> <VildaroDb>
 set -euo pipefail
+source "$(dirname "$0")/xvfb_comune.sh"
 
 if [[ "${1:-}" == "--dentro" ]]; then
   cartella=$2
@@ -16,21 +17,12 @@ if [[ "${1:-}" == "--dentro" ]]; then
   trap '[[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
   QT_QPA_PLATFORM=xcb "$cartella/Vildaro" "$@" >"$cartella/uscita.txt" 2>&1 &
   pid=$!
-  id=
-  for _ in $(seq 1 200); do   # at most 20 s
-    if riga=$(xwininfo -root -tree | grep -E '^ *0x[0-9a-f]+ "Errore":'); then
-      id=$(awk '{print $1}' <<<"$riga")
-      break
-    fi
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid" && stato=0 || stato=$?
-      echo "Vildaro $* ended (status $stato) without the parameter box:" >&2
-      cat "$cartella/uscita.txt" >&2
-      exit 1
-    fi
-    sleep 0.1
-  done
-  [[ -n $id ]] || { echo "Vildaro $*: no box titled \"Errore\" within 20 s" >&2; xwininfo -root -tree >&2; exit 1; }
+  if ! id=$(finestra_mostrata "$pid" '^ *0x[0-9a-f]+ "Errore":'); then
+    wait "$pid" && stato=0 || stato=$?
+    echo "Vildaro $* ended (status $stato) or showed no box titled \"Errore\" in 20 s:" >&2
+    cat "$cartella/uscita.txt" >&2
+    exit 1
+  fi
   if xwininfo -root -tree | grep -qE '^ *0x[0-9a-f]+ "Vildaro": .* 325x155\+'; then
     echo "Vildaro $*: the main window is shown beside the box" >&2
     exit 1
@@ -57,13 +49,9 @@ vildaro=$1
 vildarodb=$2
 lavoro=$(mktemp -d "${TMPDIR:-/tmp}/vildaro-argomenti.XXXXXX")
 trap 'rm -rf "$lavoro"' EXIT
-cp "$vildaro" "$lavoro/Vildaro"
-"$vildarodb" create "$lavoro" >/dev/null
-[[ -f "$lavoro/Vildaro.key" ]] || { echo "no key file: a secret store answered" >&2; exit 1; }
+installa "$lavoro" "$vildaro" "$vildarodb"
 chiave=$(cat "$lavoro/Vildaro.key")
-sql() {
-  printf "PRAGMA key = '%s';\n%s\n" "${chiave//\'/\'\'}" "$1" | sqlcipher -batch "$lavoro/Vildaro.dat"
-}
+sql() { sql_con "$lavoro/Vildaro.dat" "$chiave" "$1"; }
 
 fallite=0
 casi=("-platform bogus" "-display :9" "-reverse" "-style=fusion" "-style fusion"

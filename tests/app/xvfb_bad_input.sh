@@ -8,6 +8,7 @@
 #
 #   xvfb_bad_input.sh <Vildaro> <VildaroDb>
 set -euo pipefail
+source "$(dirname "$0")/xvfb_comune.sh"
 
 if [[ "${1:-}" == "--dentro" ]]; then
   cartella=$2
@@ -15,21 +16,9 @@ if [[ "${1:-}" == "--dentro" ]]; then
   trap '[[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
   QT_QPA_PLATFORM=xcb "$cartella/Vildaro" 2>"$cartella.stderr" >/dev/null &
   pid=$!
-  id=
-  for _ in $(seq 1 200); do   # at most 20 s
-    # The shown one among the windows titled "Vildaro".
-    while read -r candidata; do
-      if xwininfo -id "$(awk '{print $1}' <<<"$candidata")" | grep -q 'IsViewable'; then
-        riga=$candidata
-        id=$(awk '{print $1}' <<<"$riga")
-      fi
-    done < <(xwininfo -root -tree | grep -E '^ *0x[0-9a-f]+ "Vildaro":' || true)
-    [[ -n $id ]] && break
-    kill -0 "$pid" 2>/dev/null || { echo "ended without a box" >&2; exit 1; }
-    sleep 0.1
-  done
-  [[ -n $id ]] || { echo "no box titled \"Vildaro\" within 20 s" >&2; exit 1; }
-  if grep -qE ' 325x155\+' <<<"$riga"; then
+  id=$(finestra_mostrata "$pid" '^ *0x[0-9a-f]+ "Vildaro":') \
+    || { echo "no box titled \"Vildaro\" within 20 s" >&2; exit 1; }
+  if xwininfo -id "$id" | grep -qE 'Width: 325$'; then
     echo "the main window is shown" >&2
     exit 1
   fi
@@ -62,9 +51,7 @@ impronta() {
     else echo "$nome other"; fi
   done)
 }
-sql() {  # sql <folder> <key> <statements>
-  printf "PRAGMA key = '%s';\n%s\n" "${2//\'/\'\'}" "$3" | sqlcipher -batch "$1/Vildaro.dat" >/dev/null
-}
+sql() { sql_con "$1/Vildaro.dat" "$2" "$3" >/dev/null; }  # sql <folder> <key> <statements>
 altro_utente=$(id -u nobody 2>/dev/null || true)
 
 casi=(${VILDARO_CASI:-mancante vuoto un-byte casuali pagine-casuali sqlite-in-chiaro password-sbagliata
@@ -74,8 +61,7 @@ fallite=0
 for caso in "${casi[@]}"; do
   c=$lavoro/$caso
   mkdir -p "$c"
-  cp "$vildaro" "$c/Vildaro"
-  "$vildarodb" create "$c" >/dev/null
+  installa "$c" "$vildaro" "$vildarodb"
   chiave=$(cat "$c/Vildaro.key")
   sql "$c" "$chiave" "INSERT INTO Impegni (Data, Descrizione, Anticipo, Differenza) VALUES ('$(date +%F)', 'oggi', 5, 999);"
   atteso=

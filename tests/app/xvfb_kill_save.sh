@@ -8,6 +8,7 @@
 #
 #   xvfb_kill_save.sh <Vildaro> <VildaroDb>
 set -euo pipefail
+source "$(dirname "$0")/xvfb_comune.sh"
 righe=20000
 prove=${VILDARO_PROVE:-12}
 
@@ -17,21 +18,8 @@ if [[ "${1:-}" == "--dentro" ]]; then
   chiave=$(cat "$cartella/Vildaro.key")
   pid=
   trap '[[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
-  sql() {
-    printf "PRAGMA key = '%s';\n%s\n" "${chiave//\'/\'\'}" "$1" | sqlcipher -batch "$cartella/Vildaro.dat"
-  }
-  # The main window's id once it is shown, or nothing after 20 s.
-  finestra() {
-    for _ in $(seq 1 200); do
-      while read -r riga; do
-        local id; id=$(awk '{print $1}' <<<"$riga")
-        xwininfo -id "$id" | grep -q IsViewable && { echo "$id"; return 0; }
-      done < <(xwininfo -root -tree | grep -E '^ *0x[0-9a-f]+ "Vildaro": .* 325x155\+' || true)
-      kill -0 "$1" 2>/dev/null || return 1
-      sleep 0.1
-    done
-    return 1
-  }
+  sql() { sql_con "$cartella/Vildaro.dat" "$chiave" "$1"; }
+  finestra() { finestra_mostrata "$1" '^ *0x[0-9a-f]+ "Vildaro": .* 325x155\+'; }
   data=$(date -d '+10 days' +%d/%m/%Y)
   salvate=0 intatte=0 registri=0 nelFile=0
   for prova in $(seq 1 "$prove"); do
@@ -63,8 +51,7 @@ if [[ "${1:-}" == "--dentro" ]]; then
     mkdir -p "$cartella/solo"
     rm -f "$cartella/solo/"*
     cp "$cartella/Vildaro.dat" "$cartella/solo/Vildaro.dat"
-    soloIlFile=$(printf "PRAGMA key = '%s';\nSELECT count(*) FROM Impegni;\n" "${chiave//\'/\'\'}" \
-      | sqlcipher -batch "$cartella/solo/Vildaro.dat" | tail -1)
+    soloIlFile=$(sql_con "$cartella/solo/Vildaro.dat" "$chiave" "SELECT count(*) FROM Impegni;" | tail -1)
 
     # The next start: its window must come, over a sound file.
     QT_QPA_PLATFORM=xcb "$cartella/Vildaro" >/dev/null 2>&1 &
@@ -94,8 +81,7 @@ vildaro=$1
 vildarodb=$2
 lavoro=$(mktemp -d "${TMPDIR:-/tmp}/vildaro-salva.XXXXXX")
 trap 'rm -rf "$lavoro"' EXIT
-cp "$vildaro" "$lavoro/Vildaro"
-"$vildarodb" create "$lavoro" >/dev/null
+installa "$lavoro" "$vildaro" "$vildarodb"
 chiave=$(cat "$lavoro/Vildaro.key")
 # Appointments due within the month, their counts already right for today.
 printf "PRAGMA key = '%s';\nWITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) SELECT date('now', 'localtime', printf('+%%d days', 1 + i %% 20)), '08:30', '09', 'riga ' || i, 30, 1 + i %% 20 FROM n;\n" \
