@@ -141,7 +141,7 @@ Voce voceAperta(const Percorso& percorso, DWORD flag)
 
 // Only the current user may use the object from now on: a protected list with one entry,
 // which no folder's inherited rights widen.
-bool soloUtente(HANDLE h, const Percorso* percorso)
+bool soloUtente(const Percorso& percorso)
 {
     std::vector<unsigned char> utente = utenteDelProcesso();
     if (!sidUtente(utente))
@@ -159,10 +159,8 @@ bool soloUtente(HANDLE h, const Percorso* percorso)
     const std::unique_ptr<void, LiberaLocale> libera(dacl);
     const SECURITY_INFORMATION cosa
         = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
-    const DWORD esito = percorso
-        ? ::SetNamedSecurityInfoW(const_cast<wchar_t*>(percorso->c_str()), SE_FILE_OBJECT, cosa,
-            nullptr, nullptr, dacl, nullptr)
-        : ::SetSecurityInfo(h, SE_FILE_OBJECT, cosa, nullptr, nullptr, dacl, nullptr);
+    const DWORD esito = ::SetNamedSecurityInfoW(const_cast<wchar_t*>(percorso.c_str()),
+        SE_FILE_OBJECT, cosa, nullptr, nullptr, dacl, nullptr);
     ::SetLastError(esito);
     return esito == ERROR_SUCCESS;
 }
@@ -171,7 +169,13 @@ bool soloUtente(HANDLE h, const Percorso* percorso)
 
 Voce voce(const Percorso& percorso)
 {
-    return voceAperta(percorso, FILE_FLAG_OPEN_REPARSE_POINT);
+    Voce v = voceAperta(percorso, FILE_FLAG_OPEN_REPARSE_POINT);
+    // The attributes of the name itself, which a link's own handle may not show.
+    const DWORD attributi = ::GetFileAttributesW(percorso.c_str());
+    if (v.tipo != Tipo::Assente && attributi != INVALID_FILE_ATTRIBUTES
+        && (attributi & FILE_ATTRIBUTE_REPARSE_POINT))
+        v.tipo = Tipo::Collegamento;
+    return v;
 }
 
 Voce voceSeguita(const Percorso& percorso)
@@ -216,7 +220,7 @@ void sincronizzaCartella(const Percorso& cartella)
 
 bool rendiPrivato(int, const Percorso& percorso)
 {
-    return soloUtente(nullptr, &percorso);
+    return soloUtente(percorso);
 }
 
 bool sincronizza(int descrittore)
@@ -252,7 +256,7 @@ File::File(const Percorso& percorso, Modo modo, unsigned permessi)
         break;
     case Modo::CreaNuovo:
         // CREATE_NEW refuses any name that is there, a link included.
-        accesso = GENERIC_WRITE | READ_CONTROL | WRITE_DAC;
+        accesso = GENERIC_WRITE;
         creazione = CREATE_NEW;
         break;
     case Modo::Sovrascrivi:
@@ -260,7 +264,7 @@ File::File(const Percorso& percorso, Modo modo, unsigned permessi)
         creazione = OPEN_ALWAYS;
         break;
     case Modo::Blocco:
-        accesso = GENERIC_READ | GENERIC_WRITE | READ_CONTROL | WRITE_DAC;
+        accesso = GENERIC_READ | GENERIC_WRITE;
         creazione = OPEN_ALWAYS;
         flag |= FILE_FLAG_OPEN_REPARSE_POINT;
         break;
@@ -282,7 +286,9 @@ File::File(const Percorso& percorso, Modo modo, unsigned permessi)
         chiudi();
         return;
     }
-    if (nuovo && (permessi & 077u) == 0 && !soloUtente(h, nullptr)) {
+    // Through the name: the handle of a file opened to be written lacks the right to change its
+    // rights, which its owner has all the same.
+    if (nuovo && (permessi & 077u) == 0 && !soloUtente(percorso)) {
         const DWORD errore = ::GetLastError();
         chiudi();
         ::DeleteFileW(percorso.c_str());

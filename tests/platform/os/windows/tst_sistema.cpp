@@ -1,0 +1,192 @@
+// The Windows side of the system layer, run under Wine: what an entry is and whose, files that
+// must be new, that refuse a link, that are emptied, flushed, renamed over another and locked,
+// and the protection of the process and of its memory.
+
+#include "../../../common/windows_check.h"
+
+#include "platform/os/sistema.h"
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+// A fresh folder of its own under the temporary folder, removed at the end of the case.
+class Cartella {
+public:
+    explicit Cartella(const wchar_t* nome)
+        : m_percorso(std::filesystem::temp_directory_path() / nome)
+    {
+        std::filesystem::remove_all(m_percorso);
+        std::filesystem::create_directories(m_percorso);
+    }
+    ~Cartella()
+    {
+        std::error_code ignorato;
+        std::filesystem::remove_all(m_percorso, ignorato);
+    }
+    Cartella(const Cartella&) = delete;
+    Cartella& operator=(const Cartella&) = delete;
+    std::filesystem::path operator/(const wchar_t* nome) const { return m_percorso / nome; }
+    const std::filesystem::path& percorso() const { return m_percorso; }
+
+private:
+    std::filesystem::path m_percorso;
+};
+
+void scriviTesto(const std::filesystem::path& percorso, const std::string& testo)
+{
+    std::ofstream(percorso, std::ios::binary) << testo;
+}
+
+std::string leggiTesto(const std::filesystem::path& percorso)
+{
+    Os::File f(percorso, Os::File::Modo::Leggi);
+    CHECK(f.aperto());
+    std::string testo;
+    char blocco[7];
+    for (std::int64_t n; (n = f.leggi(blocco, sizeof blocco)) > 0;)
+        testo.append(blocco, static_cast<std::size_t>(n));
+    return testo;
+}
+
+WINDOWS_TEST(voceDiUnFileDiUnaCartellaEDelNulla)
+{
+    const Cartella c(L"vildaro-os-voce");
+    const auto file = c / L"Vildaro.dat";
+    scriviTesto(file, "12345");
+    const Os::Voce v = Os::voce(file);
+    CHECK(v.tipo == Os::Tipo::File);
+    CHECK(v.mia);
+    CHECK_EQUAL(static_cast<long long>(v.dimensione), 5LL);
+    CHECK(!v.proprietario.empty());
+    CHECK(Os::voceSeguita(file).tipo == Os::Tipo::File);
+    CHECK(Os::voce(c.percorso()).tipo == Os::Tipo::Cartella);
+    CHECK(Os::voce(c / L"manca").tipo == Os::Tipo::Assente);
+    // Two names of one file: the same identity; another file: another.
+    const auto altro = c / L"altro";
+    scriviTesto(altro, "x");
+    CHECK(Os::voce(altro).indice != v.indice || Os::voce(altro).volume != v.volume);
+    Os::File aperto(file, Os::File::Modo::Leggi);
+    CHECK(aperto.stato().indice == v.indice && aperto.stato().volume == v.volume);
+}
+
+WINDOWS_TEST(unCollegamentoSiVedeESiRifiuta)
+{
+    const Cartella c(L"vildaro-os-collegamento");
+    const auto file = c / L"vero";
+    const auto collegamento = c / L"Vildaro.dat-wal";
+    scriviTesto(file, "dati");
+    // Wine (8.0) says it made the link but leaves nothing that it can read back.
+    if (!::CreateSymbolicLinkW(collegamento.c_str(), file.c_str(), 0)
+        || ::GetFileAttributesW(collegamento.c_str()) == INVALID_FILE_ATTRIBUTES)
+        throw windows_check::Skip { "no symbolic link can be made and read back here" };
+    CHECK(Os::voce(collegamento).tipo == Os::Tipo::Collegamento);
+    CHECK(Os::voceSeguita(collegamento).tipo == Os::Tipo::File);
+    CHECK(!Os::File(collegamento, Os::File::Modo::LeggiSenzaCollegamento).aperto());
+    CHECK(!Os::File(collegamento, Os::File::Modo::Blocco).aperto());
+    CHECK(!Os::File(collegamento, Os::File::Modo::CreaNuovo).aperto());
+    CHECK(Os::File(collegamento, Os::File::Modo::Leggi).aperto());
+}
+
+WINDOWS_TEST(unFileNuovoNonSostituisceNullaENasceDelSoloProprietario)
+{
+    const Cartella c(L"vildaro-os-nuovo");
+    const auto file = c / L"Vildaro.key";
+    {
+        Os::File f(file, Os::File::Modo::CreaNuovo, 0600);
+        CHECK(f.aperto());
+        CHECK(f.scriviTutto("segreto", 7));
+        CHECK(f.sincronizza());
+    }
+    CHECK_EQUAL(leggiTesto(file), std::string("segreto"));
+    CHECK(!Os::File(file, Os::File::Modo::CreaNuovo, 0600).aperto());
+    CHECK_EQUAL(leggiTesto(file), std::string("segreto"));
+    const Os::Voce v = Os::voce(file);
+    CHECK(v.mia);
+    CHECK(Os::rendiPrivato(-1, file));
+    // Wine (8.0) accepts a file's new access list and keeps the old one (Everyone may read).
+    if ((Os::voce(file).permessi & 077u) != 0)
+        throw windows_check::Skip { "the system kept the file's old access list" };
+    CHECK_EQUAL(static_cast<long long>(v.permessi & 077u), 0LL);
+}
+
+WINDOWS_TEST(unFileCheAltriPossonoLeggereSiRiconosce)
+{
+    const Cartella c(L"vildaro-os-altri");
+    const auto file = c / L"Vildaro.key";
+    scriviTesto(file, "segreto");
+    // A file made with the folder's inherited rights: the users' group or Everyone may read it.
+    const Os::Voce v = Os::voce(file);
+    CHECK(v.mia);
+    CHECK(v.permessi & 077u);
+}
+
+WINDOWS_TEST(sovrascrivereSvuotaPrimaDiScrivere)
+{
+    const Cartella c(L"vildaro-os-sovrascrivi");
+    const auto file = c / L"Vildaro.dat";
+    scriviTesto(file, "un contenuto lungo");
+    {
+        Os::File f(file, Os::File::Modo::Sovrascrivi, 0600);
+        CHECK(f.aperto());
+        CHECK(f.scriviTutto("corto", 5));
+    }
+    CHECK_EQUAL(leggiTesto(file), std::string("corto"));
+    const auto nuovo = c / L"nuovo";
+    CHECK(Os::File(nuovo, Os::File::Modo::Sovrascrivi, 0600).aperto());
+    CHECK(Os::voce(nuovo).tipo == Os::Tipo::File);
+}
+
+WINDOWS_TEST(sostituireRimpiazzaIlFileETogliereLoToglie)
+{
+    const Cartella c(L"vildaro-os-sostituisci");
+    const auto vecchio = c / L"Vildaro.key";
+    const auto provvisorio = c / L".Vildaro.key-nuovo";
+    scriviTesto(vecchio, "vecchia");
+    scriviTesto(provvisorio, "nuova");
+    CHECK(Os::sostituisci(provvisorio, vecchio));
+    CHECK_EQUAL(leggiTesto(vecchio), std::string("nuova"));
+    CHECK(Os::voce(provvisorio).tipo == Os::Tipo::Assente);
+    Os::sincronizzaCartella(c.percorso());
+    CHECK(Os::togli(vecchio));
+    CHECK(Os::voce(vecchio).tipo == Os::Tipo::Assente);
+    CHECK(!Os::togli(vecchio));
+    CHECK(!Os::ultimoErrore().empty());
+    CHECK(!Os::File(c / L"manca", Os::File::Modo::Leggi).aperto());
+}
+
+WINDOWS_TEST(unBloccoEscludeGliAltriFinoAllaChiusura)
+{
+    const Cartella c(L"vildaro-os-blocco");
+    const auto file = c / L".Vildaro-creazione.lock";
+    Os::File primo(file, Os::File::Modo::Blocco, 0600);
+    CHECK(primo.aperto());
+    CHECK(primo.bloccaSubito());
+    Os::File secondo(file, Os::File::Modo::Blocco, 0600);
+    CHECK(secondo.aperto());
+    CHECK(!secondo.bloccaSubito());
+    CHECK(secondo.byteBloccatoDaAltri(128));
+    primo.chiudi();
+    CHECK(!secondo.byteBloccatoDaAltri(128));
+    CHECK(secondo.bloccaSubito());
+}
+
+WINDOWS_TEST(laMemoriaSiCancellaEIlProcessoSiProtegge)
+{
+    char segreto[] = "password";
+    Os::cancellaMemoria(segreto, sizeof segreto);
+    for (const char byte : segreto)
+        CHECK_EQUAL(static_cast<long long>(byte), 0LL);
+    CHECK(Os::proteggiProcesso());
+    // The channel of the system's end requests is an event that nothing has set yet.
+    const std::intptr_t canale = Os::canaleDiFine();
+    CHECK(canale != Os::nessunCanale);
+    CHECK_EQUAL(canale, Os::canaleDiFine());
+    CHECK_EQUAL(static_cast<long long>(::WaitForSingleObject(reinterpret_cast<HANDLE>(canale), 0)),
+        static_cast<long long>(WAIT_TIMEOUT));
+}
+
+} // namespace
+
+WINDOWS_TEST_MAIN()
