@@ -88,7 +88,7 @@ void costruisciDatabase(const QString& provvisorio, const QString& password)
 {
     if (password.isEmpty())
         rifiuta(provvisorio, QStringLiteral("manca la password"));
-    const QByteArray nativo = QFile::encodeName(provvisorio);
+    const QByteArray nativo = percorsoPerIlMotore(provvisorio);
     // An empty file opens as an empty database, so the engine needs no leave
     // to create anything; CreaNuovo: never a file that was already there.
     {

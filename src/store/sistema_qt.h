@@ -5,6 +5,7 @@
 
 #include "platform/os/sistema.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -16,6 +17,17 @@ inline Os::Percorso percorsoOs(const QString& percorso)
     return Os::Percorso(percorso.toStdWString());
 #else
     return Os::Percorso(QFile::encodeName(percorso).toStdString());
+#endif
+}
+
+// A file name for the engine, which takes UTF-8 on every system: on Windows QFile::encodeName
+// gives the ANSI code page, which loses every letter outside it.
+inline QByteArray percorsoPerIlMotore(const QString& percorso)
+{
+#ifdef Q_OS_WIN
+    return percorso.toUtf8();
+#else
+    return QFile::encodeName(percorso);
 #endif
 }
 
