@@ -1,0 +1,215 @@
+// The POSIX side of the system layer, with the same cases as its Windows side under Wine plus
+// what Wine cannot show: links refused where a link must not be, rights kept on new files, the
+// lock byte asked about without touching it, and the channel of SIGHUP.
+
+#include "platform/os/sistema.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+Os::Percorso in(const QTemporaryDir& cartella, const char* nome)
+{
+    return Os::Percorso(
+        QFile::encodeName(cartella.filePath(QString::fromLatin1(nome))).toStdString());
+}
+
+void scriviTesto(const Os::Percorso& percorso, const QByteArray& testo)
+{
+    QFile f(QString::fromStdString(percorso.string()));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(testo), testo.size());
+}
+
+QByteArray leggiTesto(const Os::Percorso& percorso)
+{
+    Os::File f(percorso, Os::File::Modo::Leggi);
+    if (!f.aperto())
+        return "(non si apre)";
+    QByteArray testo;
+    char blocco[7];
+    for (std::int64_t n; (n = f.leggi(blocco, sizeof blocco)) > 0;)
+        testo.append(blocco, static_cast<qsizetype>(n));
+    return testo;
+}
+
+} // namespace
+
+class TstSistemaPosix : public QObject {
+    Q_OBJECT
+
+private slots:
+    void voceDiUnFileDiUnaCartellaEDelNulla()
+    {
+        QTemporaryDir c;
+        const auto file = in(c, "Vildaro.dat");
+        scriviTesto(file, "12345");
+        QVERIFY(::chmod(file.c_str(), 0640) == 0);
+        const Os::Voce v = Os::voce(file);
+        QVERIFY(v.tipo == Os::Tipo::File);
+        QVERIFY(v.mia);
+        QCOMPARE(v.dimensione, 5);
+        QCOMPARE(v.permessi, 0640u);
+        QCOMPARE(v.proprietario, std::to_string(::geteuid()));
+        QVERIFY(Os::voce(in(c, "")).tipo == Os::Tipo::Cartella);
+        QVERIFY(Os::voce(in(c, "manca")).tipo == Os::Tipo::Assente);
+        Os::File aperto(file, Os::File::Modo::Leggi);
+        QCOMPARE(aperto.stato().indice, v.indice);
+        QCOMPARE(aperto.stato().volume, v.volume);
+    }
+
+    void unCollegamentoSiVedeESiRifiuta()
+    {
+        QTemporaryDir c;
+        const auto file = in(c, "vero");
+        const auto collegamento = in(c, "Vildaro.dat-wal");
+        scriviTesto(file, "dati");
+        QVERIFY(::symlink(file.c_str(), collegamento.c_str()) == 0);
+        QVERIFY(Os::voce(collegamento).tipo == Os::Tipo::Collegamento);
+        QVERIFY(Os::voceSeguita(collegamento).tipo == Os::Tipo::File);
+        QVERIFY(!Os::File(collegamento, Os::File::Modo::LeggiSenzaCollegamento).aperto());
+        QVERIFY(!Os::File(collegamento, Os::File::Modo::Blocco).aperto());
+        QVERIFY(!Os::File(collegamento, Os::File::Modo::CreaNuovo).aperto());
+        QVERIFY(Os::File(collegamento, Os::File::Modo::Leggi).aperto());
+        // Overwriting follows the link, which stays one.
+        QVERIFY(Os::File(collegamento, Os::File::Modo::Sovrascrivi).scriviTutto("nuovi", 5));
+        QVERIFY(Os::voce(collegamento).tipo == Os::Tipo::Collegamento);
+        QCOMPARE(leggiTesto(file), QByteArray("nuovi"));
+    }
+
+    void unFileNuovoNonSostituisceNullaEHaIDirittiChiesti()
+    {
+        QTemporaryDir c;
+        const auto file = in(c, "Vildaro.key");
+        {
+            Os::File f(file, Os::File::Modo::CreaNuovo, 0600);
+            QVERIFY(f.aperto());
+            QVERIFY(f.scriviTutto("segreto", 7));
+            QVERIFY(f.sincronizza());
+        }
+        QCOMPARE(leggiTesto(file), QByteArray("segreto"));
+        QVERIFY(!Os::File(file, Os::File::Modo::CreaNuovo, 0600).aperto());
+        QCOMPARE(errno, EEXIST);
+        QCOMPARE(leggiTesto(file), QByteArray("segreto"));
+        QCOMPARE(Os::voce(file).permessi & 077u, 0u);
+    }
+
+    void renderePrivatoUnFileAperto()
+    {
+        QTemporaryDir c;
+        QFile f(c.filePath(QStringLiteral("chiave")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        const auto percorso = in(c, "chiave");
+        QVERIFY(Os::voce(percorso).permessi & 077u);
+        QVERIFY(Os::rendiPrivato(f.handle(), percorso));
+        QVERIFY(Os::sincronizza(f.handle()));
+        QCOMPARE(Os::voce(percorso).permessi, 0600u);
+    }
+
+    void sovrascrivereSvuotaPrimaDiScrivere()
+    {
+        QTemporaryDir c;
+        const auto file = in(c, "Vildaro.dat");
+        scriviTesto(file, "un contenuto lungo");
+        {
+            Os::File f(file, Os::File::Modo::Sovrascrivi, 0600);
+            QVERIFY(f.aperto());
+            QVERIFY(f.scriviTutto("corto", 5));
+        }
+        QCOMPARE(leggiTesto(file), QByteArray("corto"));
+        const auto nuovo = in(c, "nuovo");
+        QVERIFY(Os::File(nuovo, Os::File::Modo::Sovrascrivi, 0600).aperto());
+        QCOMPARE(Os::voce(nuovo).permessi, 0600u);
+    }
+
+    void sostituireRimpiazzaIlFileETogliereLoToglie()
+    {
+        QTemporaryDir c;
+        const auto vecchio = in(c, "Vildaro.key");
+        const auto provvisorio = in(c, ".Vildaro.key-nuovo");
+        scriviTesto(vecchio, "vecchia");
+        scriviTesto(provvisorio, "nuova");
+        QVERIFY(Os::sostituisci(provvisorio, vecchio));
+        QCOMPARE(leggiTesto(vecchio), QByteArray("nuova"));
+        QVERIFY(Os::voce(provvisorio).tipo == Os::Tipo::Assente);
+        Os::sincronizzaCartella(in(c, ""));
+        QVERIFY(Os::togli(vecchio));
+        QVERIFY(!Os::togli(vecchio));
+        QCOMPARE(QString::fromStdString(Os::ultimoErrore()),
+            QString::fromLocal8Bit(std::strerror(ENOENT)));
+    }
+
+    void unBloccoEscludeGliAltriFinoAllaChiusura()
+    {
+        QTemporaryDir c;
+        const auto file = in(c, ".Vildaro-creazione.lock");
+        Os::File primo(file, Os::File::Modo::Blocco, 0600);
+        QVERIFY(primo.aperto());
+        QCOMPARE(Os::voce(file).permessi, 0600u);
+        QVERIFY(primo.bloccaSubito());
+        Os::File secondo(file, Os::File::Modo::Blocco, 0600);
+        QVERIFY(secondo.aperto());
+        QVERIFY(!secondo.bloccaSubito());
+        primo.chiudi();
+        QVERIFY(secondo.bloccaSubito());
+    }
+
+    // The engine holds a shared lock on one byte of its index file while it has the database
+    // open; the question sees it, this process's own lock included, and leaves it in place.
+    void ilByteBloccatoSiVedeSenzaToccarlo()
+    {
+        QTemporaryDir c;
+        const auto file = in(c, "Vildaro.dat-shm");
+        scriviTesto(file, QByteArray(256, '\0'));
+        Os::File domanda(file, Os::File::Modo::LeggiSenzaCollegamento);
+        QVERIFY(!domanda.byteBloccatoDaAltri(128));
+        const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        struct flock presa { };
+        presa.l_type = F_RDLCK;
+        presa.l_whence = SEEK_SET;
+        presa.l_start = 128;
+        presa.l_len = 1;
+        QVERIFY(::fcntl(fd, F_OFD_SETLK, &presa) == 0);
+        QVERIFY(domanda.byteBloccatoDaAltri(128));
+        QVERIFY(!domanda.byteBloccatoDaAltri(129));
+        QVERIFY(domanda.byteBloccatoDaAltri(128));
+        ::close(fd);
+        QVERIFY(!domanda.byteBloccatoDaAltri(128));
+    }
+
+    void laMemoriaSiCancella()
+    {
+        char segreto[] = "password";
+        Os::cancellaMemoria(segreto, sizeof segreto);
+        for (const char byte : segreto)
+            QCOMPARE(byte, '\0');
+    }
+
+    void unSegnaleDiFineArrivaAlCanale()
+    {
+        const std::intptr_t canale = Os::canaleDiFine();
+        QVERIFY(canale != Os::nessunCanale);
+        QCOMPARE(Os::canaleDiFine(), canale);
+        pollfd attesa { static_cast<int>(canale), POLLIN, 0 };
+        QCOMPARE(::poll(&attesa, 1, 0), 0);
+        QVERIFY(::raise(SIGHUP) == 0);
+        QCOMPARE(::poll(&attesa, 1, 1000), 1);
+        Os::svuotaCanaleDiFine(canale);
+        QCOMPARE(::poll(&attesa, 1, 0), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSistemaPosix)
+#include "tst_sistema_posix.moc"
