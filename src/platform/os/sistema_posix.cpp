@@ -130,27 +130,6 @@ File::File(const Percorso& percorso, Modo modo, unsigned permessi)
     m_maniglia = ::open(percorso.c_str(), flags, static_cast<mode_t>(permessi));
 }
 
-File::~File()
-{
-    chiudi();
-}
-
-File::File(File&& altro) noexcept
-    : m_maniglia(altro.m_maniglia)
-{
-    altro.m_maniglia = chiuso;
-}
-
-File& File::operator=(File&& altro) noexcept
-{
-    if (this != &altro) {
-        chiudi();
-        m_maniglia = altro.m_maniglia;
-        altro.m_maniglia = chiuso;
-    }
-    return *this;
-}
-
 void File::chiudi()
 {
     if (aperto()) {

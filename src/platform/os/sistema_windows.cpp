@@ -139,15 +139,14 @@ Voce voceAperta(const Percorso& percorso, DWORD flag)
     return voceDaManiglia(h.h);
 }
 
-// Only the current user may use the object from now on: a protected list with one entry,
-// which no folder's inherited rights widen.
-bool soloUtente(const Percorso& percorso)
+// An access list that grants `diritti` to the user of `utente` (utenteDelProcesso) and to
+// nobody else; null when it cannot be made. Freed with LocalFree.
+PACL soloIlProprio(std::vector<unsigned char>& utente, DWORD diritti)
 {
-    std::vector<unsigned char> utente = utenteDelProcesso();
     if (!sidUtente(utente))
-        return false;
+        return nullptr;
     EXPLICIT_ACCESS_W accesso {};
-    accesso.grfAccessPermissions = GENERIC_ALL;
+    accesso.grfAccessPermissions = diritti;
     accesso.grfAccessMode = SET_ACCESS;
     accesso.grfInheritance = NO_INHERITANCE;
     accesso.Trustee.TrusteeForm = TRUSTEE_IS_SID;
@@ -155,12 +154,22 @@ bool soloUtente(const Percorso& percorso)
     accesso.Trustee.ptstrName = static_cast<LPWSTR>(sidUtente(utente));
     PACL dacl = nullptr;
     if (::SetEntriesInAclW(1, &accesso, nullptr, &dacl) != ERROR_SUCCESS)
+        return nullptr;
+    return dacl;
+}
+
+// Only the current user may use the object from now on: a protected list with one entry,
+// which no folder's inherited rights widen.
+bool soloUtente(const Percorso& percorso)
+{
+    std::vector<unsigned char> utente = utenteDelProcesso();
+    const std::unique_ptr<ACL, LiberaLocale> dacl(soloIlProprio(utente, GENERIC_ALL));
+    if (!dacl)
         return false;
-    const std::unique_ptr<void, LiberaLocale> libera(dacl);
     const SECURITY_INFORMATION cosa
         = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
     const DWORD esito = ::SetNamedSecurityInfoW(const_cast<wchar_t*>(percorso.c_str()),
-        SE_FILE_OBJECT, cosa, nullptr, nullptr, dacl, nullptr);
+        SE_FILE_OBJECT, cosa, nullptr, nullptr, dacl.get(), nullptr);
     ::SetLastError(esito);
     return esito == ERROR_SUCCESS;
 }
@@ -296,27 +305,6 @@ File::File(const Percorso& percorso, Modo modo, unsigned permessi)
     }
 }
 
-File::~File()
-{
-    chiudi();
-}
-
-File::File(File&& altro) noexcept
-    : m_maniglia(altro.m_maniglia)
-{
-    altro.m_maniglia = chiuso;
-}
-
-File& File::operator=(File&& altro) noexcept
-{
-    if (this != &altro) {
-        chiudi();
-        m_maniglia = altro.m_maniglia;
-        altro.m_maniglia = chiuso;
-    }
-    return *this;
-}
-
 void File::chiudi()
 {
     if (aperto()) {
@@ -390,23 +378,13 @@ bool proteggiProcesso()
     // other process of that user (one without the debug privilege) may read its memory or
     // attach a debugger.
     std::vector<unsigned char> utente = utenteDelProcesso();
-    if (!sidUtente(utente))
+    const std::unique_ptr<ACL, LiberaLocale> dacl(soloIlProprio(utente,
+        PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | READ_CONTROL));
+    if (!dacl)
         return false;
-    EXPLICIT_ACCESS_W accesso {};
-    accesso.grfAccessPermissions
-        = PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | READ_CONTROL;
-    accesso.grfAccessMode = SET_ACCESS;
-    accesso.grfInheritance = NO_INHERITANCE;
-    accesso.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-    accesso.Trustee.TrusteeType = TRUSTEE_IS_USER;
-    accesso.Trustee.ptstrName = static_cast<LPWSTR>(sidUtente(utente));
-    PACL dacl = nullptr;
-    if (::SetEntriesInAclW(1, &accesso, nullptr, &dacl) != ERROR_SUCCESS)
-        return false;
-    const std::unique_ptr<void, LiberaLocale> libera(dacl);
     return ::SetSecurityInfo(::GetCurrentProcess(), SE_KERNEL_OBJECT,
                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
-               dacl, nullptr)
+               dacl.get(), nullptr)
         == ERROR_SUCCESS;
 }
 
