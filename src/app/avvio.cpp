@@ -5,6 +5,7 @@
 #include "platform/fine_sessione.h"
 #include "platform/fonts.h"
 #include "startup/generale.h"
+#include "store/sistema_qt.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -13,11 +14,6 @@
 #include <QLibraryInfo>
 #include <QLockFile>
 #include <QTranslator>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Avvio {
 
@@ -34,9 +30,10 @@ InterfacciaQt& interfacciaQt()
 QString cartellaRuntimePrivata()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    struct stat st { };
-    if (runtime.isEmpty() || !runtime.startsWith('/') || ::lstat(runtime.constData(), &st) != 0
-        || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
+    if (runtime.isEmpty() || !runtime.startsWith('/'))
+        return {};
+    const Os::Voce st = Os::voce(Store::percorsoOs(QFile::decodeName(runtime)));
+    if (st.tipo != Os::Tipo::Cartella || !st.mia || (st.permessi & 022) != 0)
         return {};
     return QFile::decodeName(runtime);
 }
@@ -47,15 +44,11 @@ QString cartellaRuntimePrivata()
 // nobody's.
 bool bloccoVuotoAbbandonato(const QString& percorso)
 {
-    const int fd = ::open(
-        QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
+    Os::File f(Store::percorsoOs(percorso), Os::File::Modo::LeggiSenzaCollegamento);
+    if (!f.aperto())
         return false;
-    struct stat st { };
-    const bool abbandonato = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0
-        && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return abbandonato;
+    const Os::Voce st = f.stato();
+    return st.tipo == Os::Tipo::File && st.dimensione == 0 && f.bloccaSubito();
 }
 
 } // namespace

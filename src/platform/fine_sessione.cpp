@@ -1,14 +1,14 @@
 #include "platform/fine_sessione.h"
 
+#include "platform/os/sistema.h"
+
 #include <QCoreApplication>
 #include <QEvent>
+#ifdef Q_OS_WIN
+#include <QWinEventNotifier>
+#else
 #include <QSocketNotifier>
-
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#endif
 
 namespace Platform::FineSessione {
 
@@ -18,18 +18,6 @@ std::function<void()>& azione()
 {
     static std::function<void()> fine;
     return fine;
-}
-
-// The write end of the pipe that carries a signal into the event loop.
-int g_scrittura = -1;
-
-extern "C" void allaFineSegnale(int)
-{
-    // Only what is safe in a signal handler: one byte down the pipe.
-    const int erroreSalvato = errno;
-    const char byte = 1;
-    [[maybe_unused]] const auto scritti = ::write(g_scrittura, &byte, 1);
-    errno = erroreSalvato;
 }
 
 void eseguiAzione()
@@ -55,29 +43,25 @@ protected:
     }
 };
 
+// The system's requests to end the program reach the event loop through Os::canaleDiFine: a
+// descriptor to watch here, an event to wait on on Windows.
 void installaSegnali()
 {
-    int estremi[2];
-    if (::pipe2(estremi, O_CLOEXEC | O_NONBLOCK) != 0) {
-        std::perror("Vildaro: pipe2");
+    const std::intptr_t canale = Os::canaleDiFine();
+    if (canale == Os::nessunCanale)
         return;
-    }
-    g_scrittura = estremi[1];
-    const int lettura = estremi[0];
+#ifdef Q_OS_WIN
     auto* notifica
-        = new QSocketNotifier(lettura, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifica, &QSocketNotifier::activated, notifica, [lettura] {
-        char scarto[64];
-        while (::read(lettura, scarto, sizeof scarto) > 0) { }
+        = new QWinEventNotifier(reinterpret_cast<Qt::HANDLE>(canale), QCoreApplication::instance());
+    QObject::connect(notifica, &QWinEventNotifier::activated, notifica, [] { eseguiAzione(); });
+#else
+    auto* notifica = new QSocketNotifier(
+        static_cast<qintptr>(canale), QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifica, &QSocketNotifier::activated, notifica, [canale] {
+        Os::svuotaCanaleDiFine(canale);
         eseguiAzione();
     });
-
-    struct sigaction sa = {};
-    sa.sa_handler = allaFineSegnale;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (const int segnale : { SIGTERM, SIGHUP })
-        ::sigaction(segnale, &sa, nullptr);
+#endif
 }
 
 } // namespace

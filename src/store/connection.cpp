@@ -2,19 +2,18 @@
 
 #include "store/copia_di_recupero.h"
 #include "store/memoria_riservata.h"
+#include "store/sistema_qt.h"
+
+#include "platform/os/compagni_del_motore.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QHash>
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Store::detail {
 
@@ -39,8 +38,8 @@ QString nomeFile(const QString& path)
 }
 
 struct Identita {
-    dev_t dev = 0;
-    ino_t ino = 0;
+    std::uint64_t dev = 0;
+    std::uint64_t ino = 0;
 };
 
 // Deriving the key costs tens of milliseconds, and every refresh pass opens
@@ -74,16 +73,15 @@ QByteArray chiaveCache(
 }
 
 // Whether the file starts with the header of a plain, unencrypted SQLite file.
-bool inizioInChiaro(const QByteArray& nativo)
+bool inizioInChiaro(const QString& path)
 {
     static constexpr char intestazione[] = "SQLite format 3";
-    const int fd = ::open(nativo.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    Os::File f(percorsoOs(path), Os::File::Modo::Leggi);
+    if (!f.aperto())
         return false;
     char letti[sizeof intestazione] = {};
-    const ssize_t n = ::read(fd, letti, sizeof letti);
-    ::close(fd);
-    return n == ssize_t(sizeof letti) && std::memcmp(letti, intestazione, sizeof letti) == 0;
+    const std::int64_t n = f.leggi(letti, sizeof letti);
+    return n == std::int64_t(sizeof letti) && std::memcmp(letti, intestazione, sizeof letti) == 0;
 }
 
 // The names the engine gives the files it keeps beside the database.
@@ -106,19 +104,19 @@ void verificaCompagni(const QString& path)
 {
     for (const char* suffisso : suffissiCompagni) {
         const QString compagno = path + QLatin1String(suffisso);
-        struct stat st { };
-        if (::lstat(QFile::encodeName(compagno).constData(), &st) != 0)
+        const Os::Voce st = Os::voce(percorsoOs(compagno));
+        if (st.tipo == Os::Tipo::Assente)
             continue;
-        if (S_ISLNK(st.st_mode))
+        if (st.tipo == Os::Tipo::Collegamento)
             rifiuta(path,
                 QStringLiteral("accanto al database il file %1 è un collegamento simbolico: "
                                "toglierlo")
                     .arg(nomeFile(compagno)));
-        if (!S_ISREG(st.st_mode))
+        if (st.tipo != Os::Tipo::File)
             rifiuta(path,
                 QStringLiteral("accanto al database %1 non è un file: toglierlo")
                     .arg(nomeFile(compagno)));
-        if (st.st_uid != ::geteuid())
+        if (!st.mia)
             rifiuta(path,
                 QStringLiteral("accanto al database il file %1 appartiene a un altro utente: "
                                "toglierlo")
@@ -126,70 +124,37 @@ void verificaCompagni(const QString& path)
     }
 }
 
-// The same rule where the engine itself opens the companions, so that one
-// planted between the check above and the engine's open is refused too.
-sqlite3_syscall_ptr g_openDelMotore = nullptr;
-
-int apriCompagnoSicuro(const char* percorso, int flags, int modo)
-{
-    const auto apri = reinterpret_cast<int (*)(const char*, int, int)>(g_openDelMotore);
-    if (!eUnCompagno(percorso))
-        return apri(percorso, flags, modo);
-    const int fd = apri(percorso, flags | O_NOFOLLOW, modo);
-    struct stat st { };
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) {
-        ::close(fd);
-        errno = EACCES;
-        return -1;
-    }
-    return fd;
-}
-
-void proteggiCompagni()
-{
-    if (g_openDelMotore)
-        return;
-    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
-        return;
-    g_openDelMotore = vfs->xGetSystemCall(vfs, "open");
-    if (g_openDelMotore)
-        vfs->xSetSystemCall(
-            vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&apriCompagnoSicuro));
-}
-
 void verificaFile(const QString& path, Identita& identita)
 {
-    struct stat st { };
-    const QByteArray nativo = QFile::encodeName(path);
-    if (::stat(nativo.constData(), &st) != 0)
+    const Os::Voce st = Os::voceSeguita(percorsoOs(path));
+    if (st.tipo == Os::Tipo::Assente)
         rifiuta(path, QStringLiteral("il file non esiste"));
-    if (!S_ISREG(st.st_mode))
+    if (st.tipo != Os::Tipo::File)
         rifiuta(path, QStringLiteral("non è un file"));
-    if (st.st_size == 0)
+    if (st.dimensione == 0)
         rifiuta(path, QStringLiteral("il file è vuoto (0 byte)"));
     // The engine reads a file shorter than its smallest page as an empty
     // database and would open it without complaint.
-    if (st.st_size < dimensioneMinima)
+    if (st.dimensione < dimensioneMinima)
         rifiuta(path,
             QStringLiteral("il file non è un database di Vildaro (%1 byte)")
-                .arg(qint64(st.st_size)));
+                .arg(qint64(st.dimensione)));
     // What the program can tell from the bytes alone: an encrypted file is a
     // whole number of pages and shows nothing readable, where a plain SQLite
     // file starts with its header in clear.
-    if (st.st_size % dimensioneMinima != 0)
+    if (st.dimensione % dimensioneMinima != 0)
         rifiuta(path,
             QStringLiteral("il file non è un database di Vildaro (%1 byte, non un numero intero "
                            "di pagine)")
-                .arg(qint64(st.st_size)));
-    if (inizioInChiaro(nativo))
+                .arg(qint64(st.dimensione)));
+    if (inizioInChiaro(path))
         rifiuta(path,
             QStringLiteral("il file è un database SQLite non cifrato, non un database di "
                            "Vildaro (che è cifrato)"));
     // The engine makes its -wal and -shm companions beside the file, and
     // removes the log when it closes the file.
     const QString cartella = QFileInfo(path).absolutePath();
-    if (::access(QFile::encodeName(cartella).constData(), W_OK | X_OK) != 0)
+    if (!Os::puoCreareIn(percorsoOs(cartella)))
         rifiuta(path,
             QStringLiteral("nella cartella %1 non si può scrivere, e il programma deve poter "
                            "creare accanto al database i file %2 e %3")
@@ -200,10 +165,10 @@ void verificaFile(const QString& path, Identita& identita)
     // On a file this process may not write, the engine would make both
     // companions read-only like the file and keep them: that open would
     // work, and every later one fail, even once the file is writable again.
-    if (::access(nativo.constData(), W_OK) != 0)
+    if (!Os::puoScrivere(percorsoOs(path)))
         rifiuta(path, QStringLiteral("il file è di sola lettura"));
-    identita.dev = st.st_dev;
-    identita.ino = st.st_ino;
+    identita.dev = st.volume;
+    identita.ino = st.indice;
     verificaCompagni(path);
 }
 
@@ -216,7 +181,7 @@ ConnectionPtr nuovaConnessione(
     // installation made. NOMUTEX: a connection is only ever used by the
     // thread that opened it, so the engine's own per-call locking buys nothing.
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    proteggiCompagni();
+    Os::proteggiCompagniDelMotore(&eUnCompagno);
     int rc = sqlite3_open_v2(
         QFile::encodeName(path).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)

@@ -1,5 +1,6 @@
 #include "store/copia_di_recupero.h"
 
+#include "store/sistema_qt.h"
 #include "store/store_error.h"
 
 #include <QDateTime>
@@ -7,98 +8,59 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace Store::detail {
 
 namespace {
 
 // The engine's lock byte that every connection to a WAL database holds a
 // shared lock on while it has the file open.
-constexpr off_t byteDiPresenza = 128;
+constexpr std::int64_t byteDiPresenza = 128;
 
 QString virgolette(const QString& testo)
 {
     return QStringLiteral("«%1»").arg(testo);
 }
 
-struct Descrittore {
-    int fd = -1;
-    ~Descrittore()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 bool registroConPagine(const QString& registro)
 {
-    struct stat st { };
-    return ::lstat(QFile::encodeName(registro).constData(), &st) == 0 && S_ISREG(st.st_mode)
-        && st.st_size > 0;
+    const Os::Voce st = Os::voce(percorsoOs(registro));
+    return st.tipo == Os::Tipo::File && st.dimensione > 0;
 }
 
 // Whether some connection, of any program (this one included), has the file
-// open. An open-file-description lock is asked about, so that no lock of this
-// process is touched and none of them is mistaken for the asker's own.
+// open. When the system cannot tell, the log is left to whoever may hold it.
 bool apertoDaQualcuno(const QString& path)
 {
-    Descrittore shm;
-    shm.fd = ::open(QFile::encodeName(path + QStringLiteral("-shm")).constData(),
-        O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (shm.fd < 0)
+    Os::File shm(percorsoOs(path + QStringLiteral("-shm")), Os::File::Modo::LeggiSenzaCollegamento);
+    if (!shm.aperto())
         return false; // every connection keeps an index file
-    struct flock domanda { };
-    domanda.l_type = F_WRLCK;
-    domanda.l_whence = SEEK_SET;
-    domanda.l_start = byteDiPresenza;
-    domanda.l_len = 1;
-    if (::fcntl(shm.fd, F_OFD_GETLK, &domanda) != 0)
-        return true; // cannot tell: leave the log to whoever may hold it
-    return domanda.l_type != F_UNLCK;
+    return shm.byteBloccatoDaAltri(byteDiPresenza);
 }
 
 // `da` copied to `a`, a new file, with its bytes on disk.
 bool copia(const QString& da, const QString& a, QString& motivo)
 {
-    Descrittore sorgente, destinazione;
-    struct stat st { };
-    sorgente.fd = ::open(QFile::encodeName(da).constData(), O_RDONLY | O_CLOEXEC);
-    if (sorgente.fd >= 0 && ::fstat(sorgente.fd, &st) == 0)
-        destinazione.fd = ::open(QFile::encodeName(a).constData(),
-            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 0600);
-    if (sorgente.fd < 0 || destinazione.fd < 0) {
-        motivo = QString::fromLocal8Bit(std::strerror(errno));
+    Os::File sorgente(percorsoOs(da), Os::File::Modo::Leggi);
+    Os::File destinazione;
+    const Os::Voce st = sorgente.aperto() ? sorgente.stato() : Os::Voce {};
+    if (st.tipo != Os::Tipo::Assente)
+        destinazione = Os::File(percorsoOs(a), Os::File::Modo::CreaNuovo, st.permessi & 0600);
+    if (!sorgente.aperto() || !destinazione.aperto()) {
+        motivo = erroreDiSistema();
         return false;
     }
     char blocco[65536];
     for (;;) {
-        const ssize_t letti = ::read(sorgente.fd, blocco, sizeof blocco);
-        if (letti < 0 && errno == EINTR)
-            continue;
-        if (letti < 0) {
-            motivo = QString::fromLocal8Bit(std::strerror(errno));
+        const std::int64_t letti = sorgente.leggi(blocco, sizeof blocco);
+        if (letti < 0 || (letti > 0 && !destinazione.scriviTutto(blocco, std::size_t(letti)))) {
+            motivo = erroreDiSistema();
             return false;
         }
         if (letti == 0)
             break;
-        for (ssize_t scritti = 0; scritti < letti;) {
-            const ssize_t n = ::write(destinazione.fd, blocco + scritti, size_t(letti - scritti));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                motivo = QString::fromLocal8Bit(std::strerror(errno));
-                return false;
-            }
-            scritti += n;
-        }
     }
-    if (::fsync(destinazione.fd) != 0) {
-        motivo = QString::fromLocal8Bit(std::strerror(errno));
+    if (!destinazione.sincronizza()) {
+        motivo = erroreDiSistema();
         return false;
     }
     return true;
@@ -109,21 +71,19 @@ bool copia(const QString& da, const QString& a, QString& motivo)
 // engine removed it.
 void sovrascrivi(const QString& da, const QString& a)
 {
-    Descrittore sorgente, destinazione;
-    struct stat st { };
-    sorgente.fd = ::open(QFile::encodeName(da).constData(), O_RDONLY | O_CLOEXEC);
-    if (sorgente.fd < 0 || ::fstat(sorgente.fd, &st) != 0)
+    Os::File sorgente(percorsoOs(da), Os::File::Modo::Leggi);
+    const Os::Voce st = sorgente.aperto() ? sorgente.stato() : Os::Voce {};
+    if (st.tipo == Os::Tipo::Assente)
         return;
-    destinazione.fd = ::open(QFile::encodeName(a).constData(),
-        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
-    if (destinazione.fd < 0)
+    Os::File destinazione(percorsoOs(a), Os::File::Modo::Sovrascrivi, st.permessi & 0777);
+    if (!destinazione.aperto())
         return;
     char blocco[65536];
-    ssize_t letti;
-    while ((letti = ::read(sorgente.fd, blocco, sizeof blocco)) > 0)
-        if (::write(destinazione.fd, blocco, size_t(letti)) != letti)
+    std::int64_t letti;
+    while ((letti = sorgente.leggi(blocco, sizeof blocco)) > 0)
+        if (!destinazione.scriviTutto(blocco, std::size_t(letti)))
             return;
-    ::fsync(destinazione.fd);
+    destinazione.sincronizza();
 }
 
 bool stessiByte(const QString& a, const QString& b)
@@ -190,11 +150,7 @@ std::optional<CopiaDiRecupero> copiaSeDaRecuperare(const QString& path)
                 .arg(virgolette(path), virgolette(registro), motivo));
     }
     // The new names are on disk only once the folder is.
-    Descrittore cartella;
-    cartella.fd = ::open(
-        QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (cartella.fd >= 0)
-        ::fsync(cartella.fd);
+    Os::sincronizzaCartella(percorsoOs(info.absolutePath()));
     return c;
 }
 

@@ -1,6 +1,7 @@
 #include "store/password_setting.h"
 
 #include "store/memoria_riservata.h"
+#include "store/sistema_qt.h"
 #include "store/store_error.h"
 
 #include <QCoreApplication>
@@ -15,12 +16,7 @@
 
 #include <qt6keychain/keychain.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Store {
 
@@ -50,17 +46,11 @@ QString virgolette(const QString& testo)
                          .arg(virgolette(dbPath), motivo));
 }
 
-QString erroreDiSistema(int numero)
-{
-    return QString::fromLocal8Bit(std::strerror(numero));
-}
-
 // A dangling link or a file we may not read still counts as there: the
 // installation put it there, and it wins over the secret store.
 bool esisteVoce(const QString& percorso)
 {
-    struct stat st { };
-    return ::lstat(QFile::encodeName(percorso).constData(), &st) == 0;
+    return Os::voce(percorsoOs(percorso)).tipo != Os::Tipo::Assente;
 }
 
 // ---- the secret store ------------------------------------------------------
@@ -121,44 +111,33 @@ QString tempoScaduto()
 
 // ---- the key file ------------------------------------------------------------
 
-struct Descrittore {
-    int fd = -1;
-    ~Descrittore()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 QString leggiFileChiave(const QString& dbPath, const QString& percorso)
 {
     const auto rifiuta = [&](const QString& motivo) {
         rifiutaLettura(dbPath, QStringLiteral("il file %1 %2").arg(virgolette(percorso), motivo));
     };
 
-    // O_NONBLOCK: a FIFO in its place must not hang the program.
-    Descrittore f;
-    f.fd = ::open(
-        QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (f.fd < 0)
-        rifiuta(QStringLiteral("non si può leggere (%1)").arg(erroreDiSistema(errno)));
+    // Os::File::Modo::Leggi never waits: a FIFO in its place must not hang the program.
+    Os::File f(percorsoOs(percorso), Os::File::Modo::Leggi);
+    if (!f.aperto())
+        rifiuta(QStringLiteral("non si può leggere (%1)").arg(erroreDiSistema()));
     // The checks look at the file that was opened, not at a name that may
     // have changed in between.
-    struct stat st { };
-    if (::fstat(f.fd, &st) != 0)
-        rifiuta(QStringLiteral("non si può leggere (%1)").arg(erroreDiSistema(errno)));
-    if (!S_ISREG(st.st_mode))
+    const Os::Voce st = f.stato();
+    if (st.tipo == Os::Tipo::Assente)
+        rifiuta(QStringLiteral("non si può leggere (%1)").arg(erroreDiSistema()));
+    if (st.tipo != Os::Tipo::File)
         rifiuta(QStringLiteral("non è un file normale"));
     // Whoever owns the file chose the password in it.
-    if (st.st_uid != ::geteuid())
+    if (!st.mia)
         rifiuta(QStringLiteral("appartiene a un altro utente (uid %1): deve appartenere a chi "
                                "usa il programma")
-                    .arg(st.st_uid));
-    if ((st.st_mode & 077) != 0)
+                    .arg(QString::fromStdString(st.proprietario)));
+    if ((st.permessi & 077) != 0)
         rifiuta(QStringLiteral("è accessibile anche ad altri utenti (permessi %1): deve "
                                "poterlo leggere solo il proprietario, «chmod 600 %2»")
-                    .arg(QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0'), percorso));
-    if (st.st_size > dimensioneMassimaFileChiave)
+                    .arg(QString::number(st.permessi, 8).rightJustified(4, u'0'), percorso));
+    if (st.dimensione > dimensioneMassimaFileChiave)
         rifiuta(QStringLiteral("è troppo grande per contenere una password"));
 
     ByteRiservati letto;
@@ -166,11 +145,9 @@ QString leggiFileChiave(const QString& dbPath, const QString& percorso)
     contenuto.reserve(dimensioneMassimaFileChiave + 512);
     ByteRiservati blocco(QByteArray(512, '\0'));
     for (;;) {
-        const ssize_t letti = ::read(f.fd, blocco.dati().data(), 512);
-        if (letti < 0 && errno == EINTR)
-            continue;
+        const std::int64_t letti = f.leggi(blocco.dati().data(), 512);
         if (letti < 0)
-            rifiuta(QStringLiteral("non si può leggere (%1)").arg(erroreDiSistema(errno)));
+            rifiuta(QStringLiteral("non si può leggere (%1)").arg(erroreDiSistema()));
         if (letti == 0)
             break;
         contenuto.append(blocco.constData(), letti);
@@ -207,26 +184,20 @@ void scriviFileChiave(const QString& dbPath, const QString& percorso, const QStr
     QTemporaryFile provvisorio(cartella.filePath(QStringLiteral(".Vildaro.key-XXXXXX")));
     if (!provvisorio.open())
         rifiuta(QStringLiteral("non si può scrivere (%1)").arg(provvisorio.errorString()));
-    if (::fchmod(provvisorio.handle(), 0600) != 0)
-        rifiuta(QStringLiteral("non si può rendere privato (%1)").arg(erroreDiSistema(errno)));
+    if (!Os::rendiPrivato(provvisorio.handle(), percorsoOs(provvisorio.fileName())))
+        rifiuta(QStringLiteral("non si può rendere privato (%1)").arg(erroreDiSistema()));
     const ByteRiservati contenuto(password.toUtf8());
     if (provvisorio.write(contenuto.dati()) != contenuto.size() || !provvisorio.flush()
-        || ::fsync(provvisorio.handle()) != 0)
+        || !Os::sincronizza(provvisorio.handle()))
         rifiuta(QStringLiteral("non si può scrivere (%1)").arg(provvisorio.errorString()));
 
-    // rename(2), not QFile::rename: the old key file must be replaced.
-    if (::rename(QFile::encodeName(provvisorio.fileName()).constData(),
-            QFile::encodeName(percorso).constData())
-        != 0)
-        rifiuta(QStringLiteral("non si può mettere al suo posto (%1)").arg(erroreDiSistema(errno)));
+    // Os::sostituisci, not QFile::rename: the old key file must be replaced.
+    if (!Os::sostituisci(percorsoOs(provvisorio.fileName()), percorsoOs(percorso)))
+        rifiuta(QStringLiteral("non si può mettere al suo posto (%1)").arg(erroreDiSistema()));
     provvisorio.setAutoRemove(false);
 
     // The rename itself survives a power cut only once the folder is on disk.
-    Descrittore d;
-    d.fd = ::open(
-        QFile::encodeName(cartella.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d.fd >= 0)
-        ::fsync(d.fd);
+    Os::sincronizzaCartella(percorsoOs(cartella.absolutePath()));
 }
 
 void verificaPassword(const QString& dbPath, const QString& password)
@@ -386,9 +357,9 @@ void togliPassword(const QString& dbPath)
                              .arg(virgolette(dbPath), motivo));
     };
     if (esisteVoce(fileChiave)) {
-        if (::unlink(QFile::encodeName(fileChiave).constData()) != 0)
+        if (!Os::togli(percorsoOs(fileChiave)))
             rifiuta(QStringLiteral("il file %1 non si può togliere (%2)")
-                        .arg(virgolette(fileChiave), erroreDiSistema(errno)));
+                        .arg(virgolette(fileChiave), erroreDiSistema()));
         return;
     }
     richiediApplicazione(dbPath, false);

@@ -1,6 +1,7 @@
 #include "store/schema.h"
 
 #include "store/memoria_riservata.h"
+#include "store/sistema_qt.h"
 #include "store/store_error.h"
 
 #include <QDir>
@@ -9,11 +10,6 @@
 #include <QTemporaryFile>
 
 #include <sqlcipher/sqlite3.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace Store {
 
@@ -50,29 +46,6 @@ struct Chiusura {
     sqlite3* db = nullptr;
     ~Chiusura() { sqlite3_close_v2(db); }
 };
-
-struct Descrittore {
-    int fd = -1;
-    ~Descrittore()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-QString erroreDiSistema(int numero)
-{
-    return QString::fromLocal8Bit(std::strerror(numero));
-}
-
-// A rename survives a power cut only once the folder is on disk.
-void sincronizzaCartella(const QString& cartella)
-{
-    Descrittore d;
-    d.fd = ::open(QFile::encodeName(cartella).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d.fd >= 0)
-        ::fsync(d.fd);
-}
 
 } // namespace
 
@@ -117,13 +90,11 @@ void costruisciDatabase(const QString& provvisorio, const QString& password)
         rifiuta(provvisorio, QStringLiteral("manca la password"));
     const QByteArray nativo = QFile::encodeName(provvisorio);
     // An empty file opens as an empty database, so the engine needs no leave
-    // to create anything; O_EXCL: never a file that was already there.
+    // to create anything; CreaNuovo: never a file that was already there.
     {
-        Descrittore f;
-        f.fd = ::open(
-            nativo.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (f.fd < 0)
-            rifiuta(provvisorio, erroreDiSistema(errno));
+        const Os::File f(percorsoOs(provvisorio), Os::File::Modo::CreaNuovo, 0600);
+        if (!f.aperto())
+            rifiuta(provvisorio, erroreDiSistema());
     }
 
     try {
@@ -142,10 +113,9 @@ void costruisciDatabase(const QString& provvisorio, const QString& password)
         togliFileDatabase(provvisorio);
         throw;
     }
-    Descrittore f;
-    f.fd = ::open(nativo.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (f.fd < 0 || ::fsync(f.fd) != 0) {
-        const QString motivo = erroreDiSistema(errno);
+    Os::File f(percorsoOs(provvisorio), Os::File::Modo::LeggiSenzaCollegamento);
+    if (!f.aperto() || !f.sincronizza()) {
+        const QString motivo = erroreDiSistema();
         togliFileDatabase(provvisorio);
         rifiuta(provvisorio, motivo);
     }
@@ -157,7 +127,8 @@ void mettiAlSuoPosto(const QString& provvisorio, const QString& path)
     // a file that appeared meanwhile.
     if (!QFile::rename(provvisorio, path))
         rifiuta(path, QStringLiteral("il file non si può mettere al suo posto"));
-    sincronizzaCartella(QFileInfo(path).absolutePath());
+    // A rename survives a power cut only once the folder is on disk.
+    Os::sincronizzaCartella(percorsoOs(QFileInfo(path).absolutePath()));
 }
 
 void togliFileDatabase(const QString& path)

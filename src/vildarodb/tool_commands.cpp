@@ -4,6 +4,7 @@
 #include "store/memoria_riservata.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
+#include "store/sistema_qt.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,12 +12,7 @@
 #include <QStringDecoder>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <optional>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace VildaroDb {
 
@@ -31,8 +27,7 @@ QString virgolette(const QString& testo)
 
 bool esisteVoce(const QString& percorso)
 {
-    struct stat st { };
-    return ::lstat(QFile::encodeName(percorso).constData(), &st) == 0;
+    return Os::voce(Store::percorsoOs(percorso)).tipo != Os::Tipo::Assente;
 }
 
 QString doveSalvata(const QString& dbPath, const Store::PasswordSalvata& s)
@@ -71,28 +66,26 @@ class BloccoCreazione {
 public:
     explicit BloccoCreazione(const QString& cartella)
         : m_percorso(
-            QFile::encodeName(QDir(cartella).filePath(QStringLiteral(".Vildaro-creazione.lock"))))
+            Store::percorsoOs(QDir(cartella).filePath(QStringLiteral(".Vildaro-creazione.lock"))))
+        , m_file(m_percorso, Os::File::Modo::Blocco, 0600)
     {
-        m_fd = ::open(m_percorso.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
+        if (m_file.aperto() && !m_file.bloccaSubito())
+            m_file.chiudi();
     }
     ~BloccoCreazione()
     {
-        if (m_fd >= 0) {
-            ::unlink(m_percorso.constData());
-            ::close(m_fd);
+        if (m_file.aperto()) {
+            Os::togli(m_percorso);
+            m_file.chiudi();
         }
     }
     BloccoCreazione(const BloccoCreazione&) = delete;
     BloccoCreazione& operator=(const BloccoCreazione&) = delete;
-    bool preso() const { return m_fd >= 0; }
+    bool preso() const { return m_file.aperto(); }
 
 private:
-    QByteArray m_percorso;
-    int m_fd = -1;
+    Os::Percorso m_percorso;
+    Os::File m_file;
 };
 
 // Where create builds the new database before it takes its place.
@@ -209,27 +202,18 @@ std::optional<Contenuto> apriConImpostazione(const QString& cartella, DovePasswo
 // Restores the terminal's echo however the reading ends.
 class SenzaEco {
 public:
-    SenzaEco()
-    {
-        if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &m_prima) == 0) {
-            termios muto = m_prima;
-            muto.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            m_attivo = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &muto) == 0;
-        }
-    }
+    SenzaEco() = default;
     ~SenzaEco()
     {
-        if (m_attivo) {
-            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_prima);
+        // The typed line end was not shown either.
+        if (m_eco.attivo())
             std::fputs("\n", stderr);
-        }
     }
     SenzaEco(const SenzaEco&) = delete;
     SenzaEco& operator=(const SenzaEco&) = delete;
 
 private:
-    termios m_prima {};
-    bool m_attivo = false;
+    Os::SenzaEco m_eco;
 };
 
 constexpr qsizetype rigaMassima = 4096;
@@ -238,7 +222,7 @@ constexpr qsizetype rigaMassima = 4096;
 // is none or it is not UTF-8 text; the reason goes to `motivo`.
 QString leggiPrimaRiga(QString& motivo)
 {
-    if (::isatty(STDIN_FILENO))
+    if (Os::ingressoDaTerminale())
         std::fputs("Password del database (non viene mostrata): ", stderr);
     Store::ByteRiservati letta;
     QByteArray& riga = letta.dati();

@@ -1,0 +1,141 @@
+#pragma once
+
+// What the store, the programs and the desktop layers ask of the operating system, said once in
+// plain C++ (no Qt) and answered by each system in its own file: sistema_posix.cpp here,
+// sistema_windows.cpp on Windows. Paths are std::filesystem::path: the system's bytes on POSIX,
+// UTF-16 on Windows. A call that fails leaves the reason for ultimoErrore().
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace Os {
+
+using Percorso = std::filesystem::path;
+
+enum class Tipo { Assente, File, Cartella, Collegamento, Altro };
+
+// One entry of the file system as the system sees it.
+struct Voce {
+    Tipo tipo = Tipo::Assente;
+    // Owned by the user who runs the program.
+    bool mia = false;
+    std::int64_t dimensione = 0;
+    // The POSIX mode bits (07777). On Windows: 0600 (0700 for a folder) when only the owner, the
+    // system and the administrators may use the entry, 0666 (0777) when someone else may too.
+    unsigned permessi = 0;
+    // The owner as the system names it: the uid here, the SID on Windows.
+    std::string proprietario;
+    // The file's identity: two names of one file give the same pair (device and inode here,
+    // volume serial and file index on Windows).
+    std::uint64_t volume = 0;
+    std::uint64_t indice = 0;
+};
+
+// The entry itself: a symbolic link (a reparse point on Windows) is a Collegamento.
+Voce voce(const Percorso& percorso);
+// What a link leads to; Assente when nothing is there.
+Voce voceSeguita(const Percorso& percorso);
+
+// Whether this process may write the file, or create files in the folder.
+bool puoScrivere(const Percorso& file);
+bool puoCreareIn(const Percorso& cartella);
+
+// `da` renamed to `a`, replacing a file that is there.
+bool sostituisci(const Percorso& da, const Percorso& a);
+bool togli(const Percorso& percorso);
+// A rename or a new name in the folder survives a power cut only once the folder is on disk.
+// Best effort: a system that cannot say is not asked twice.
+void sincronizzaCartella(const Percorso& cartella);
+
+// An open file that this process made through the C library (QFile::handle()): only its owner
+// may use it from now on, and its bytes reach the disk. Windows changes the rights through the
+// path, since the handle was opened without the right to change them.
+bool rendiPrivato(int descrittore, const Percorso& percorso);
+bool sincronizza(int descrittore);
+
+// The system's words for the last failure of a call above, in the local 8-bit encoding.
+std::string ultimoErrore();
+
+// An open file, closed when it goes.
+class File {
+public:
+    enum class Modo {
+        // Read; a link is followed. Never waits on a FIFO or a device.
+        Leggi,
+        // Read; a link in its place is refused.
+        LeggiSenzaCollegamento,
+        // A new file with the given rights; anything already there, a link included, is refused.
+        CreaNuovo,
+        // Written from its start, emptied first, made with the given rights when missing; a link
+        // is followed, so that a file that is a link stays one.
+        Sovrascrivi,
+        // Read and write, made when missing with the given rights; a link is refused.
+        Blocco,
+    };
+
+    File() = default;
+    File(const Percorso& percorso, Modo modo, unsigned permessi = 0600);
+    ~File();
+    File(File&& altro) noexcept;
+    File& operator=(File&& altro) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool aperto() const { return m_maniglia != chiuso; }
+    void chiudi();
+
+    // The bytes read, 0 at the end, -1 on a failure.
+    std::int64_t leggi(void* dove, std::size_t quanti);
+    bool scriviTutto(const void* dati, std::size_t quanti);
+    bool sincronizza();
+    // The file that is open, not whatever its name leads to now.
+    Voce stato() const;
+    // An exclusive lock on the whole file, taken at once or not at all, that the system drops
+    // when the file is closed or the process ends however it ends.
+    bool bloccaSubito();
+    // Whether some open file (of any process, this one included) holds a lock on this byte. True
+    // as well when the system cannot tell.
+    bool byteBloccatoDaAltri(std::int64_t byte);
+
+private:
+    static constexpr std::intptr_t chiuso = -1;
+    // A descriptor on POSIX, a HANDLE on Windows.
+    std::intptr_t m_maniglia = chiuso;
+};
+
+// The process's memory kept out of core dumps and crash reports, and away from debuggers run
+// by the same user. False when the system refused either.
+bool proteggiProcesso();
+// Bytes overwritten in a way the compiler may not drop as a dead store.
+void cancellaMemoria(void* dati, std::size_t quanti);
+
+// Whether standard input is a terminal (a console on Windows).
+bool ingressoDaTerminale();
+
+// While one lives, what is typed on the terminal is not shown.
+class SenzaEco {
+public:
+    SenzaEco();
+    ~SenzaEco();
+    SenzaEco(const SenzaEco&) = delete;
+    SenzaEco& operator=(const SenzaEco&) = delete;
+    bool attivo() const { return m_attivo; }
+
+private:
+    bool m_attivo = false;
+    // The terminal's settings to put back: a termios on POSIX, the console mode on Windows.
+    alignas(std::max_align_t) unsigned char m_prima[128] = {};
+};
+
+// The system's requests to end the program (SIGTERM and SIGHUP here; closing the console, the
+// logoff and the shutdown on Windows) made into something an event loop can wait on: a
+// descriptor that becomes readable on POSIX, an event that is set on Windows. Installed once
+// per process; nessunCanale when the system refused.
+inline constexpr std::intptr_t nessunCanale = -1;
+std::intptr_t canaleDiFine();
+// Empties the descriptor after a request (nothing to do for an event, which resets itself).
+void svuotaCanaleDiFine(std::intptr_t canale);
+
+} // namespace Os

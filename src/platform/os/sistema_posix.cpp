@@ -1,0 +1,307 @@
+#include "platform/os/sistema.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+namespace Os {
+
+namespace {
+
+Voce daStat(const struct stat& st)
+{
+    Voce v;
+    if (S_ISREG(st.st_mode))
+        v.tipo = Tipo::File;
+    else if (S_ISDIR(st.st_mode))
+        v.tipo = Tipo::Cartella;
+    else if (S_ISLNK(st.st_mode))
+        v.tipo = Tipo::Collegamento;
+    else
+        v.tipo = Tipo::Altro;
+    v.mia = st.st_uid == ::geteuid();
+    v.dimensione = static_cast<std::int64_t>(st.st_size);
+    v.permessi = static_cast<unsigned>(st.st_mode & 07777);
+    v.proprietario = std::to_string(st.st_uid);
+    v.volume = static_cast<std::uint64_t>(st.st_dev);
+    v.indice = static_cast<std::uint64_t>(st.st_ino);
+    return v;
+}
+
+int descrittore(std::intptr_t maniglia)
+{
+    return static_cast<int>(maniglia);
+}
+
+} // namespace
+
+Voce voce(const Percorso& percorso)
+{
+    struct stat st { };
+    if (::lstat(percorso.c_str(), &st) != 0)
+        return {};
+    return daStat(st);
+}
+
+Voce voceSeguita(const Percorso& percorso)
+{
+    struct stat st { };
+    if (::stat(percorso.c_str(), &st) != 0)
+        return {};
+    return daStat(st);
+}
+
+bool puoScrivere(const Percorso& file)
+{
+    return ::access(file.c_str(), W_OK) == 0;
+}
+
+bool puoCreareIn(const Percorso& cartella)
+{
+    return ::access(cartella.c_str(), W_OK | X_OK) == 0;
+}
+
+bool sostituisci(const Percorso& da, const Percorso& a)
+{
+    return ::rename(da.c_str(), a.c_str()) == 0;
+}
+
+bool togli(const Percorso& percorso)
+{
+    return ::unlink(percorso.c_str()) == 0;
+}
+
+void sincronizzaCartella(const Percorso& cartella)
+{
+    const int fd = ::open(cartella.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool rendiPrivato(int fd, const Percorso&)
+{
+    return ::fchmod(fd, 0600) == 0;
+}
+
+bool sincronizza(int fd)
+{
+    return ::fsync(fd) == 0;
+}
+
+std::string ultimoErrore()
+{
+    return std::strerror(errno);
+}
+
+File::File(const Percorso& percorso, Modo modo, unsigned permessi)
+{
+    int flags = O_CLOEXEC;
+    switch (modo) {
+    case Modo::Leggi:
+        flags |= O_RDONLY | O_NOCTTY | O_NONBLOCK;
+        break;
+    case Modo::LeggiSenzaCollegamento:
+        flags |= O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+        break;
+    case Modo::CreaNuovo:
+        flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+        break;
+    case Modo::Sovrascrivi:
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+    case Modo::Blocco:
+        flags |= O_RDWR | O_CREAT | O_NOFOLLOW;
+        break;
+    }
+    m_maniglia = ::open(percorso.c_str(), flags, static_cast<mode_t>(permessi));
+}
+
+File::~File()
+{
+    chiudi();
+}
+
+File::File(File&& altro) noexcept
+    : m_maniglia(altro.m_maniglia)
+{
+    altro.m_maniglia = chiuso;
+}
+
+File& File::operator=(File&& altro) noexcept
+{
+    if (this != &altro) {
+        chiudi();
+        m_maniglia = altro.m_maniglia;
+        altro.m_maniglia = chiuso;
+    }
+    return *this;
+}
+
+void File::chiudi()
+{
+    if (aperto()) {
+        // close may change errno, and the reason of the failure that led here matters more.
+        const int erroreSalvato = errno;
+        ::close(descrittore(m_maniglia));
+        errno = erroreSalvato;
+    }
+    m_maniglia = chiuso;
+}
+
+std::int64_t File::leggi(void* dove, std::size_t quanti)
+{
+    for (;;) {
+        const ssize_t letti = ::read(descrittore(m_maniglia), dove, quanti);
+        if (letti < 0 && errno == EINTR)
+            continue;
+        return letti;
+    }
+}
+
+bool File::scriviTutto(const void* dati, std::size_t quanti)
+{
+    const auto* byte = static_cast<const char*>(dati);
+    for (std::size_t scritti = 0; scritti < quanti;) {
+        const ssize_t n = ::write(descrittore(m_maniglia), byte + scritti, quanti - scritti);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        scritti += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool File::sincronizza()
+{
+    return ::fsync(descrittore(m_maniglia)) == 0;
+}
+
+Voce File::stato() const
+{
+    struct stat st { };
+    if (::fstat(descrittore(m_maniglia), &st) != 0)
+        return {};
+    return daStat(st);
+}
+
+bool File::bloccaSubito()
+{
+    return ::flock(descrittore(m_maniglia), LOCK_EX | LOCK_NB) == 0;
+}
+
+bool File::byteBloccatoDaAltri(std::int64_t byte)
+{
+    // An open-file-description lock is asked about, so that no lock of this process is touched
+    // and none of them is mistaken for the asker's own.
+    struct flock domanda { };
+    domanda.l_type = F_WRLCK;
+    domanda.l_whence = SEEK_SET;
+    domanda.l_start = static_cast<off_t>(byte);
+    domanda.l_len = 1;
+    if (::fcntl(descrittore(m_maniglia), F_OFD_GETLK, &domanda) != 0)
+        return true;
+    return domanda.l_type != F_UNLCK;
+}
+
+bool proteggiProcesso()
+{
+    const rlimit nessuno { 0, 0 };
+    bool fatto = ::setrlimit(RLIMIT_CORE, &nessuno) == 0;
+#ifdef __linux__
+    // Not dumpable: no core even when the limit is raised again, and only a
+    // privileged process may attach or read /proc/<pid>/mem.
+    fatto = ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0 && fatto;
+#endif
+    return fatto;
+}
+
+void cancellaMemoria(void* dati, std::size_t quanti)
+{
+    ::explicit_bzero(dati, quanti);
+}
+
+bool ingressoDaTerminale()
+{
+    return ::isatty(STDIN_FILENO) != 0;
+}
+
+static_assert(sizeof(termios) <= 128, "SenzaEco keeps a termios in its buffer");
+
+SenzaEco::SenzaEco()
+{
+    termios prima {};
+    if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &prima) == 0) {
+        std::memcpy(m_prima, &prima, sizeof prima);
+        termios muto = prima;
+        muto.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        m_attivo = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &muto) == 0;
+    }
+}
+
+SenzaEco::~SenzaEco()
+{
+    if (m_attivo) {
+        termios prima {};
+        std::memcpy(&prima, m_prima, sizeof prima);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &prima);
+    }
+}
+
+namespace {
+
+// The write end of the pipe that carries a signal into the event loop.
+int g_scrittura = -1;
+
+extern "C" void allaFineSegnale(int)
+{
+    // Only what is safe in a signal handler: one byte down the pipe.
+    const int erroreSalvato = errno;
+    const char byte = 1;
+    [[maybe_unused]] const auto scritti = ::write(g_scrittura, &byte, 1);
+    errno = erroreSalvato;
+}
+
+} // namespace
+
+std::intptr_t canaleDiFine()
+{
+    static const std::intptr_t canale = [] {
+        int estremi[2];
+        if (::pipe2(estremi, O_CLOEXEC | O_NONBLOCK) != 0) {
+            std::perror("Vildaro: pipe2");
+            return nessunCanale;
+        }
+        g_scrittura = estremi[1];
+        struct sigaction sa = {};
+        sa.sa_handler = allaFineSegnale;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (const int segnale : { SIGTERM, SIGHUP })
+            ::sigaction(segnale, &sa, nullptr);
+        return static_cast<std::intptr_t>(estremi[0]);
+    }();
+    return canale;
+}
+
+void svuotaCanaleDiFine(std::intptr_t canale)
+{
+    char scarto[64];
+    while (::read(descrittore(canale), scarto, sizeof scarto) > 0) { }
+}
+
+} // namespace Os

@@ -1,0 +1,472 @@
+#include "platform/os/sistema.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <aclapi.h>
+#include <io.h>
+#include <sddl.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace Os {
+
+namespace {
+
+HANDLE maniglia(std::intptr_t valore)
+{
+    return reinterpret_cast<HANDLE>(valore);
+}
+
+struct ChiusuraManiglia {
+    HANDLE h;
+    ~ChiusuraManiglia()
+    {
+        if (h && h != INVALID_HANDLE_VALUE)
+            ::CloseHandle(h);
+    }
+};
+
+struct LiberaLocale {
+    void operator()(void* p) const { ::LocalFree(p); }
+};
+
+// The user this process runs as, from its token.
+std::vector<unsigned char> utenteDelProcesso()
+{
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    const ChiusuraManiglia chiusura { token };
+    DWORD quanti = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &quanti);
+    std::vector<unsigned char> dati(quanti);
+    if (quanti == 0 || !::GetTokenInformation(token, TokenUser, dati.data(), quanti, &quanti))
+        return {};
+    return dati;
+}
+
+PSID sidUtente(std::vector<unsigned char>& dati)
+{
+    return dati.empty() ? nullptr : reinterpret_cast<TOKEN_USER*>(dati.data())->User.Sid;
+}
+
+bool sidDiSistema(PSID sid)
+{
+    return ::IsWellKnownSid(sid, WinLocalSystemSid)
+        || ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid)
+        || ::IsWellKnownSid(sid, WinCreatorOwnerSid);
+}
+
+// Whether an entry of the access list lets someone besides its owner, the system and the
+// administrators at the file.
+bool altriAccedono(PACL dacl, PSID proprietario, PSID utente)
+{
+    if (!dacl)
+        return true; // no list at all: everyone may
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!::GetAce(dacl, i, &ace))
+            return true;
+        const auto* intestazione = static_cast<const ACE_HEADER*>(ace);
+        if (intestazione->AceType != ACCESS_ALLOWED_ACE_TYPE)
+            continue;
+        const auto* permesso = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+        PSID sid = const_cast<DWORD*>(&permesso->SidStart);
+        if ((proprietario && ::EqualSid(sid, proprietario)) || (utente && ::EqualSid(sid, utente))
+            || sidDiSistema(sid))
+            continue;
+        if (permesso->Mask != 0)
+            return true;
+    }
+    return false;
+}
+
+Voce voceDaManiglia(HANDLE h)
+{
+    Voce v;
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!::GetFileInformationByHandle(h, &info))
+        return v;
+    const bool cartella = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        v.tipo = Tipo::Collegamento;
+    else if (cartella)
+        v.tipo = Tipo::Cartella;
+    else if (::GetFileType(h) == FILE_TYPE_DISK)
+        v.tipo = Tipo::File;
+    else
+        v.tipo = Tipo::Altro;
+    v.dimensione = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    v.volume = info.dwVolumeSerialNumber;
+    v.indice = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+
+    PSID proprietario = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descrittore = nullptr;
+    if (::GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+            &proprietario, nullptr, &dacl, nullptr, &descrittore)
+        != ERROR_SUCCESS)
+        return v;
+    const std::unique_ptr<void, LiberaLocale> libera(descrittore);
+    std::vector<unsigned char> utente = utenteDelProcesso();
+    v.mia = sidUtente(utente) && ::EqualSid(proprietario, sidUtente(utente));
+    char* testo = nullptr;
+    if (::ConvertSidToStringSidA(proprietario, &testo)) {
+        v.proprietario = testo;
+        ::LocalFree(testo);
+    }
+    if (altriAccedono(dacl, proprietario, sidUtente(utente)))
+        v.permessi = cartella ? 0777u : 0666u;
+    else
+        v.permessi = cartella ? 0700u : 0600u;
+    return v;
+}
+
+Voce voceAperta(const Percorso& percorso, DWORD flag)
+{
+    // READ_CONTROL is enough to read the owner and the rights, even of a file nobody may read.
+    const ChiusuraManiglia h { ::CreateFileW(percorso.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | flag, nullptr) };
+    if (h.h == INVALID_HANDLE_VALUE)
+        return {};
+    return voceDaManiglia(h.h);
+}
+
+// Only the current user may use the object from now on: a protected list with one entry,
+// which no folder's inherited rights widen.
+bool soloUtente(HANDLE h, const Percorso* percorso)
+{
+    std::vector<unsigned char> utente = utenteDelProcesso();
+    if (!sidUtente(utente))
+        return false;
+    EXPLICIT_ACCESS_W accesso {};
+    accesso.grfAccessPermissions = GENERIC_ALL;
+    accesso.grfAccessMode = SET_ACCESS;
+    accesso.grfInheritance = NO_INHERITANCE;
+    accesso.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    accesso.Trustee.TrusteeType = TRUSTEE_IS_USER;
+    accesso.Trustee.ptstrName = static_cast<LPWSTR>(sidUtente(utente));
+    PACL dacl = nullptr;
+    if (::SetEntriesInAclW(1, &accesso, nullptr, &dacl) != ERROR_SUCCESS)
+        return false;
+    const std::unique_ptr<void, LiberaLocale> libera(dacl);
+    const SECURITY_INFORMATION cosa
+        = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
+    const DWORD esito = percorso
+        ? ::SetNamedSecurityInfoW(const_cast<wchar_t*>(percorso->c_str()), SE_FILE_OBJECT, cosa,
+            nullptr, nullptr, dacl, nullptr)
+        : ::SetSecurityInfo(h, SE_FILE_OBJECT, cosa, nullptr, nullptr, dacl, nullptr);
+    ::SetLastError(esito);
+    return esito == ERROR_SUCCESS;
+}
+
+} // namespace
+
+Voce voce(const Percorso& percorso)
+{
+    return voceAperta(percorso, FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+Voce voceSeguita(const Percorso& percorso)
+{
+    return voceAperta(percorso, 0);
+}
+
+// The C library's check: the read-only attribute. Rights refused by the access list show at
+// the open that follows, with the system's reason.
+bool puoScrivere(const Percorso& file)
+{
+    return ::_waccess(file.c_str(), 2) == 0;
+}
+
+bool puoCreareIn(const Percorso& cartella)
+{
+    const DWORD attributi = ::GetFileAttributesW(cartella.c_str());
+    return attributi != INVALID_FILE_ATTRIBUTES && (attributi & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool sostituisci(const Percorso& da, const Percorso& a)
+{
+    return ::MoveFileExW(da.c_str(), a.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+        != 0;
+}
+
+bool togli(const Percorso& percorso)
+{
+    return ::DeleteFileW(percorso.c_str()) != 0;
+}
+
+void sincronizzaCartella(const Percorso& cartella)
+{
+    // A folder is flushed through a handle with the right to write; NTFS keeps its names in its
+    // own log, so a refusal here costs little.
+    const ChiusuraManiglia h { ::CreateFileW(cartella.c_str(), GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS, nullptr) };
+    if (h.h != INVALID_HANDLE_VALUE)
+        ::FlushFileBuffers(h.h);
+}
+
+bool rendiPrivato(int, const Percorso& percorso)
+{
+    return soloUtente(nullptr, &percorso);
+}
+
+bool sincronizza(int descrittore)
+{
+    const auto h = reinterpret_cast<HANDLE>(::_get_osfhandle(descrittore));
+    return h != INVALID_HANDLE_VALUE && ::FlushFileBuffers(h) != 0;
+}
+
+std::string ultimoErrore()
+{
+    const DWORD codice = ::GetLastError();
+    char* testo = nullptr;
+    const DWORD n = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, codice, 0, reinterpret_cast<char*>(&testo), 0, nullptr);
+    std::string risultato = n ? std::string(testo, n) : "errore " + std::to_string(codice);
+    ::LocalFree(testo);
+    while (!risultato.empty() && (risultato.back() == '\n' || risultato.back() == '\r'))
+        risultato.pop_back();
+    return risultato;
+}
+
+File::File(const Percorso& percorso, Modo modo, unsigned permessi)
+{
+    DWORD accesso = GENERIC_READ;
+    DWORD creazione = OPEN_EXISTING;
+    DWORD flag = FILE_ATTRIBUTE_NORMAL;
+    switch (modo) {
+    case Modo::Leggi:
+        break;
+    case Modo::LeggiSenzaCollegamento:
+        flag |= FILE_FLAG_OPEN_REPARSE_POINT;
+        break;
+    case Modo::CreaNuovo:
+        // CREATE_NEW refuses any name that is there, a link included.
+        accesso = GENERIC_WRITE | READ_CONTROL | WRITE_DAC;
+        creazione = CREATE_NEW;
+        break;
+    case Modo::Sovrascrivi:
+        accesso = GENERIC_WRITE;
+        creazione = OPEN_ALWAYS;
+        break;
+    case Modo::Blocco:
+        accesso = GENERIC_READ | GENERIC_WRITE | READ_CONTROL | WRITE_DAC;
+        creazione = OPEN_ALWAYS;
+        flag |= FILE_FLAG_OPEN_REPARSE_POINT;
+        break;
+    }
+    HANDLE h = ::CreateFileW(percorso.c_str(), accesso,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, creazione, flag, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    const bool nuovo = creazione == CREATE_NEW
+        || (creazione == OPEN_ALWAYS && ::GetLastError() != ERROR_ALREADY_EXISTS);
+    m_maniglia = reinterpret_cast<std::intptr_t>(h);
+    // FILE_FLAG_OPEN_REPARSE_POINT opens the link itself: refused, as O_NOFOLLOW does.
+    if ((flag & FILE_FLAG_OPEN_REPARSE_POINT) && stato().tipo == Tipo::Collegamento) {
+        chiudi();
+        ::SetLastError(ERROR_CANT_ACCESS_FILE);
+        return;
+    }
+    if (modo == Modo::Sovrascrivi && !::SetEndOfFile(h)) {
+        chiudi();
+        return;
+    }
+    if (nuovo && (permessi & 077u) == 0 && !soloUtente(h, nullptr)) {
+        const DWORD errore = ::GetLastError();
+        chiudi();
+        ::DeleteFileW(percorso.c_str());
+        ::SetLastError(errore);
+    }
+}
+
+File::~File()
+{
+    chiudi();
+}
+
+File::File(File&& altro) noexcept
+    : m_maniglia(altro.m_maniglia)
+{
+    altro.m_maniglia = chiuso;
+}
+
+File& File::operator=(File&& altro) noexcept
+{
+    if (this != &altro) {
+        chiudi();
+        m_maniglia = altro.m_maniglia;
+        altro.m_maniglia = chiuso;
+    }
+    return *this;
+}
+
+void File::chiudi()
+{
+    if (aperto()) {
+        const DWORD erroreSalvato = ::GetLastError();
+        ::CloseHandle(maniglia(m_maniglia));
+        ::SetLastError(erroreSalvato);
+    }
+    m_maniglia = chiuso;
+}
+
+std::int64_t File::leggi(void* dove, std::size_t quanti)
+{
+    DWORD letti = 0;
+    const DWORD chiesti = quanti > 0x7fffffffu ? 0x7fffffffu : static_cast<DWORD>(quanti);
+    if (!::ReadFile(maniglia(m_maniglia), dove, chiesti, &letti, nullptr))
+        return -1;
+    return static_cast<std::int64_t>(letti);
+}
+
+bool File::scriviTutto(const void* dati, std::size_t quanti)
+{
+    const auto* byte = static_cast<const char*>(dati);
+    for (std::size_t scritti = 0; scritti < quanti;) {
+        const std::size_t resto = quanti - scritti;
+        const DWORD chiesti = resto > 0x7fffffffu ? 0x7fffffffu : static_cast<DWORD>(resto);
+        DWORD n = 0;
+        if (!::WriteFile(maniglia(m_maniglia), byte + scritti, chiesti, &n, nullptr) || n == 0)
+            return false;
+        scritti += n;
+    }
+    return true;
+}
+
+bool File::sincronizza()
+{
+    return ::FlushFileBuffers(maniglia(m_maniglia)) != 0;
+}
+
+Voce File::stato() const
+{
+    return voceDaManiglia(maniglia(m_maniglia));
+}
+
+bool File::bloccaSubito()
+{
+    OVERLAPPED dove {};
+    return ::LockFileEx(maniglia(m_maniglia), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
+               0, MAXDWORD, MAXDWORD, &dove)
+        != 0;
+}
+
+bool File::byteBloccatoDaAltri(std::int64_t byte)
+{
+    // Windows cannot be asked about a lock, only try it: a lock taken through this fresh handle
+    // conflicts with every other handle's, this process's included, and goes again at once.
+    OVERLAPPED dove {};
+    dove.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(byte) & 0xffffffffu);
+    dove.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(byte) >> 32);
+    if (!::LockFileEx(maniglia(m_maniglia), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+            1, 0, &dove))
+        return true;
+    ::UnlockFileEx(maniglia(m_maniglia), 0, 1, 0, &dove);
+    return false;
+}
+
+bool proteggiProcesso()
+{
+    // No crash dialog and no report of a crash, whose dump would hold the password.
+    ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    // The process's own access list: its user may still end it and see that it runs, but no
+    // other process of that user (one without the debug privilege) may read its memory or
+    // attach a debugger.
+    std::vector<unsigned char> utente = utenteDelProcesso();
+    if (!sidUtente(utente))
+        return false;
+    EXPLICIT_ACCESS_W accesso {};
+    accesso.grfAccessPermissions
+        = PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | READ_CONTROL;
+    accesso.grfAccessMode = SET_ACCESS;
+    accesso.grfInheritance = NO_INHERITANCE;
+    accesso.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    accesso.Trustee.TrusteeType = TRUSTEE_IS_USER;
+    accesso.Trustee.ptstrName = static_cast<LPWSTR>(sidUtente(utente));
+    PACL dacl = nullptr;
+    if (::SetEntriesInAclW(1, &accesso, nullptr, &dacl) != ERROR_SUCCESS)
+        return false;
+    const std::unique_ptr<void, LiberaLocale> libera(dacl);
+    return ::SetSecurityInfo(::GetCurrentProcess(), SE_KERNEL_OBJECT,
+               DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+               dacl, nullptr)
+        == ERROR_SUCCESS;
+}
+
+void cancellaMemoria(void* dati, std::size_t quanti)
+{
+    ::SecureZeroMemory(dati, quanti);
+}
+
+bool ingressoDaTerminale()
+{
+    DWORD modo = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &modo) != 0;
+}
+
+static_assert(sizeof(DWORD) <= 128, "SenzaEco keeps the console mode in its buffer");
+
+SenzaEco::SenzaEco()
+{
+    const HANDLE ingresso = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD prima = 0;
+    if (!::GetConsoleMode(ingresso, &prima))
+        return;
+    std::memcpy(m_prima, &prima, sizeof prima);
+    m_attivo = ::SetConsoleMode(ingresso, prima & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) != 0;
+}
+
+SenzaEco::~SenzaEco()
+{
+    if (!m_attivo)
+        return;
+    DWORD prima = 0;
+    std::memcpy(&prima, m_prima, sizeof prima);
+    ::SetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), prima);
+}
+
+namespace {
+
+HANDLE g_fine = nullptr;
+
+BOOL WINAPI allaFineConsole(DWORD evento)
+{
+    if (evento != CTRL_CLOSE_EVENT && evento != CTRL_LOGOFF_EVENT && evento != CTRL_SHUTDOWN_EVENT)
+        return FALSE;
+    ::SetEvent(g_fine);
+    // The system ends the process as soon as this returns. Waiting gives the event loop the few
+    // seconds the system grants to close the database; the program's own exit ends this thread.
+    ::Sleep(INFINITE);
+    return TRUE;
+}
+
+} // namespace
+
+std::intptr_t canaleDiFine()
+{
+    static const std::intptr_t canale = [] {
+        g_fine = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (!g_fine)
+            return nessunCanale;
+        ::SetConsoleCtrlHandler(&allaFineConsole, TRUE);
+        return reinterpret_cast<std::intptr_t>(g_fine);
+    }();
+    return canale;
+}
+
+void svuotaCanaleDiFine(std::intptr_t)
+{
+}
+
+} // namespace Os
