@@ -62,6 +62,8 @@ void apriDatabase(const QString& path, const QString& password)
     dbImpegni = Store::OpenDatabase(path, false, false, Store::connectString(password));
     rsImpegni = dbImpegni.OpenRecordset(Store::Tabella::Impegni);
     rsConfig = dbImpegni.OpenRecordset(Store::Tabella::Config);
+    rsImpegni.richiediCampi(Store::campiImpegni);
+    rsConfig.richiediCampi(Store::campiConfig);
     rsConfig.MoveFirst();
 }
 

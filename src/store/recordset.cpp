@@ -270,6 +270,19 @@ FieldRef Recordset::Fields(const QString& nome) const
     return FieldRef(m_stato, nome);
 }
 
+void Recordset::richiediCampi(const QStringList& nomi) const
+{
+    const auto& s = stato();
+    const QString dove = s.tabella ? QStringLiteral("nella tabella «%1»").arg(s.nomeTabella)
+                                   : QStringLiteral("nella vista");
+    for (const QString& nome : nomi)
+        if (s.indiceColonna(nome) < 0)
+            fallisci(s,
+                QStringLiteral("%1 manca il campo «%2»: il file non è un database di Vildaro "
+                               "completo")
+                    .arg(dove, nome));
+}
+
 void Recordset::MoveFirst()
 {
     auto& s = stato();

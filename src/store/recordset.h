@@ -3,6 +3,7 @@
 #include "store/store_error.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -63,6 +64,12 @@ public:
 
     FieldRef Fields(const QString& nome) const;
     QVariant Value(const QString& nome) const;
+
+    // A file made by another program or an earlier version may lack a field
+    // that the program reads; asking for it then would be taken for the
+    // program's own mistake. Raises (as a fault of the file) when any of
+    // `nomi` is not a field of this cursor.
+    void richiediCampi(const QStringList& nomi) const;
 
     // The edit buffer. Edit opens the current row, AddNew a new empty row;
     // Collect sets a field of the buffer; Update writes it to the file at once.

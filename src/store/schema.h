@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Store {
 
@@ -27,6 +28,11 @@ inline const QString Elimina = QStringLiteral("Elimina");
 inline const QString giorni = QStringLiteral("giorni");
 inline const QString Startup = QStringLiteral("Startup");
 } // namespace Campo
+
+// Every field the program reads of each table.
+inline const QStringList campiImpegni = { Campo::IdImpegni, Campo::Data, Campo::OraInizio,
+    Campo::OraFine, Campo::Descrizione, Campo::Anticipo, Campo::Differenza };
+inline const QStringList campiConfig = { Campo::Elimina, Campo::giorni, Campo::Startup };
 
 // `cartella` + "/Vildaro.dat".
 QString percorsoDatabase(const QString& cartella);

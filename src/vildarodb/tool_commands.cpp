@@ -175,6 +175,8 @@ Contenuto apri(const QString& dbPath, const QString& password)
     Store::Database db = Store::OpenDatabase(dbPath, false, false, Store::connectString(password));
     const Store::Recordset impegni = db.OpenRecordset(Store::Tabella::Impegni);
     Store::Recordset config = db.OpenRecordset(Store::Tabella::Config);
+    impegni.richiediCampi(Store::campiImpegni);
+    config.richiediCampi(Store::campiConfig);
     config.MoveFirst();
     Contenuto c;
     c.impegni = impegni.RecordCount();

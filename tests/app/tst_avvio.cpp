@@ -332,6 +332,13 @@ private slots:
                                         << "non è un database di Vildaro";
         QTest::newRow("locked by another program") << "locked"
                                                    << "bloccato da un altro programma";
+        // Made by another program or an earlier version: a field that the
+        // display reads is missing. Refused at the start, not a crash later.
+        QTest::newRow("Impegni without Descrizione")
+            << "senza-descrizione"
+            << "nella tabella «Impegni» manca il campo «Descrizione»";
+        QTest::newRow("Config without giorni") << "senza-giorni"
+                                               << "nella tabella «Config» manca il campo «giorni»";
     }
 
     void startFailure()
@@ -353,6 +360,15 @@ private slots:
             m_cartella->impostaPolitica(1);
             if (caso == u"password")
                 m_cartella->scriviChiave(QStringLiteral("un'altra"));
+            if (caso == u"senza-descrizione")
+                m_cartella->eseguiSql(
+                    "CREATE TABLE Vecchia AS SELECT \"ID Impegni\", Data, OraInizio, OraFine, "
+                    "Anticipo, Differenza FROM Impegni; DROP TABLE Impegni; "
+                    "ALTER TABLE Vecchia RENAME TO Impegni;");
+            if (caso == u"senza-giorni")
+                m_cartella->eseguiSql(
+                    "CREATE TABLE Vecchia AS SELECT Elimina, Startup FROM Config; "
+                    "DROP TABLE Config; ALTER TABLE Vecchia RENAME TO Config;");
             if (caso == u"locked") {
                 blocco = std::make_unique<BloccoFile>(
                     m_cartella->database(), CartellaProgramma::password());
