@@ -7,6 +7,7 @@
 // the folder's today: the real one, or a day the test states.
 
 #include "file_di_prova.h"
+#include "sql_diretto.h"
 #include "store/database.h"
 #include "store/password_setting.h"
 #include "store/recordset.h"
@@ -19,8 +20,6 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
-#include <QtTest/QTest>
-#include <sqlcipher/sqlite3.h>
 
 struct Appuntamento {
     QString descrizione;
@@ -94,21 +93,7 @@ public:
 
     // Runs SQL on a connection of its own, as another program (or an earlier
     // version of this one) would change the file.
-    void eseguiSql(const char* sql) const
-    {
-        sqlite3* db = nullptr;
-        QCOMPARE(sqlite3_open_v2(QFile::encodeName(database()).constData(), &db,
-                     SQLITE_OPEN_READWRITE, nullptr),
-            SQLITE_OK);
-        const QByteArray k = password().toUtf8();
-        QCOMPARE(sqlite3_key(db, k.constData(), int(k.size())), SQLITE_OK);
-        char* errore = nullptr;
-        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &errore);
-        const QString testo = QString::fromUtf8(errore ? errore : "");
-        sqlite3_free(errore);
-        sqlite3_close_v2(db);
-        QVERIFY2(rc == SQLITE_OK, qPrintable(testo));
-    }
+    void eseguiSql(const char* sql) const { sqlDiretto(database(), password(), sql); }
 
     int righe() const { return apri().OpenRecordset(QStringLiteral("Impegni")).RecordCount(); }
 

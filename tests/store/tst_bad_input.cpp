@@ -2,6 +2,7 @@
 // and says what is wrong with it, and each one is left exactly as it was, byte
 // for byte, whatever step of the open, read or write the refusal came at.
 
+#include "../common/sql_diretto.h"
 #include "../common/utente_comune.h"
 #include "store/database.h"
 #include "store/schema.h"
@@ -61,26 +62,6 @@ enum class Passo {
     ModificaImpegni,
     Transazione
 };
-
-// Runs SQL on a connection of its own, as another program would. An empty key
-// means no key at all: the file is a plain SQLite database.
-void sqlDiretto(const QString& path, const QString& chiave, const char* sql)
-{
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-        SQLITE_OK);
-    if (!chiave.isEmpty()) {
-        const QByteArray k = chiave.toUtf8();
-        QCOMPARE(sqlite3_key(db, k.constData(), k.size()), SQLITE_OK);
-    }
-    char* errore = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &errore);
-    const QString testo = QString::fromUtf8(errore ? errore : "");
-    sqlite3_free(errore);
-    sqlite3_close_v2(db);
-    QVERIFY2(rc == SQLITE_OK, qPrintable(testo));
-}
 
 const char* const righeImpegni = "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, "
                                  "Anticipo, Differenza) VALUES "
