@@ -7,6 +7,7 @@
 #include "../common/connessione_esterna.h"
 #include "../common/modal_closer.h"
 #include "../common/tasti_x.h"
+#include "../common/twip_atteso.h"
 
 #include "platform/fonts.h"
 #include "platform/message_box.h"
@@ -567,8 +568,7 @@ void TestFrmConfig::layoutInTwips()
     QVERIFY(!(f->windowFlags() & Qt::WindowCloseButtonHint));
     auto* w = f->findChild<QWidget*>(nome);
     QVERIFY(w);
-    QCOMPARE(
-        w->geometry(), QRect(twip.x() / 15, twip.y() / 15, twip.width() / 15, twip.height() / 15));
+    QCOMPARE(w->geometry(), daTwip(twip));
 }
 
 void TestFrmConfig::everyCaptionIsWhole()
