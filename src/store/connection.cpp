@@ -3,6 +3,7 @@
 #include "store/copia_di_recupero.h"
 #include "store/memoria_riservata.h"
 #include "store/sistema_qt.h"
+#include "store/virgolette.h"
 
 #include "platform/os/compagni_del_motore.h"
 
@@ -26,15 +27,10 @@ constexpr int attesaFileBloccatoMs = 3000;
 // The smallest page the engine knows: every database file holds at least one.
 constexpr qint64 dimensioneMinima = 512;
 
-QString nomeFile(const QString& path)
-{
-    return QStringLiteral("«%1»").arg(path);
-}
-
 [[noreturn]] void rifiuta(const QString& path, const QString& motivo)
 {
     throw StoreError(
-        QStringLiteral("Impossibile aprire il database %1: %2.").arg(nomeFile(path), motivo));
+        QStringLiteral("Impossibile aprire il database %1: %2.").arg(virgolette(path), motivo));
 }
 
 struct Identita {
@@ -111,16 +107,16 @@ void verificaCompagni(const QString& path)
             rifiuta(path,
                 QStringLiteral("accanto al database il file %1 è un collegamento simbolico: "
                                "toglierlo")
-                    .arg(nomeFile(compagno)));
+                    .arg(virgolette(compagno)));
         if (st.tipo != Os::Tipo::File)
             rifiuta(path,
                 QStringLiteral("accanto al database %1 non è un file: toglierlo")
-                    .arg(nomeFile(compagno)));
+                    .arg(virgolette(compagno)));
         if (!st.mia)
             rifiuta(path,
                 QStringLiteral("accanto al database il file %1 appartiene a un altro utente: "
                                "toglierlo")
-                    .arg(nomeFile(compagno)));
+                    .arg(virgolette(compagno)));
     }
 }
 
@@ -158,9 +154,9 @@ void verificaFile(const QString& path, Identita& identita)
         rifiuta(path,
             QStringLiteral("nella cartella %1 non si può scrivere, e il programma deve poter "
                            "creare accanto al database i file %2 e %3")
-                .arg(nomeFile(cartella),
-                    nomeFile(QFileInfo(path).fileName() + QStringLiteral("-wal")),
-                    nomeFile(QFileInfo(path).fileName() + QStringLiteral("-shm"))));
+                .arg(virgolette(cartella),
+                    virgolette(QFileInfo(path).fileName() + QStringLiteral("-wal")),
+                    virgolette(QFileInfo(path).fileName() + QStringLiteral("-shm"))));
     // Even reading a WAL database needs write access to its -shm companion.
     // On a file this process may not write, the engine would make both
     // companions read-only like the file and keep them: that open would
@@ -322,7 +318,7 @@ void fallisci(const Connection& c, int rc)
 
 void fallisci(const Connection& c, const QString& motivo)
 {
-    throw StoreError(QStringLiteral("Errore nel database %1: %2.").arg(nomeFile(c.path), motivo));
+    throw StoreError(QStringLiteral("Errore nel database %1: %2.").arg(virgolette(c.path), motivo));
 }
 
 QString identificatore(const QString& nome)

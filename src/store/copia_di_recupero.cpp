@@ -2,6 +2,7 @@
 
 #include "store/sistema_qt.h"
 #include "store/store_error.h"
+#include "store/virgolette.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,11 +16,6 @@ namespace {
 // The engine's lock byte that every connection to a WAL database holds a
 // shared lock on while it has the file open.
 constexpr std::int64_t byteDiPresenza = 128;
-
-QString virgolette(const QString& testo)
-{
-    return QStringLiteral("«%1»").arg(testo);
-}
 
 bool registroConPagine(const QString& registro)
 {

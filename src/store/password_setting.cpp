@@ -3,6 +3,7 @@
 #include "store/memoria_riservata.h"
 #include "store/sistema_qt.h"
 #include "store/store_error.h"
+#include "store/virgolette.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,11 +30,6 @@ constexpr int attesaPortachiaviMs = 60'000;
 // A password is a line of text; anything bigger is not a key file.
 constexpr qint64 dimensioneMassimaFileChiave = 4096;
 
-QString virgolette(const QString& testo)
-{
-    return QStringLiteral("«%1»").arg(testo);
-}
-
 [[noreturn]] void rifiutaLettura(const QString& dbPath, const QString& motivo)
 {
     throw StoreError(QStringLiteral("Impossibile leggere la password del database %1: %2.")
@@ -44,13 +40,6 @@ QString virgolette(const QString& testo)
 {
     throw StoreError(QStringLiteral("Impossibile salvare la password del database %1: %2.")
                          .arg(virgolette(dbPath), motivo));
-}
-
-// A dangling link or a file we may not read still counts as there: the
-// installation put it there, and it wins over the secret store.
-bool esisteVoce(const QString& percorso)
-{
-    return Os::voce(percorsoOs(percorso)).tipo != Os::Tipo::Assente;
 }
 
 // ---- the secret store ------------------------------------------------------
@@ -228,6 +217,8 @@ QString vocePortachiavi(const QString& dbPath)
 QString leggiPassword(const QString& dbPath, DovePassword* da)
 {
     const QString fileChiave = percorsoFileChiave(dbPath);
+    // A key file the installation put there wins over the secret store, even
+    // a dangling link or one we may not read.
     if (esisteVoce(fileChiave)) {
         QString password = leggiFileChiave(dbPath, fileChiave);
         if (da)

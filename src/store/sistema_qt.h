@@ -31,6 +31,12 @@ inline QByteArray percorsoPerIlMotore(const QString& percorso)
 #endif
 }
 
+// Whether anything is at the path: a dangling link or an entry we may not read counts as there.
+inline bool esisteVoce(const QString& percorso)
+{
+    return Os::voce(percorsoOs(percorso)).tipo != Os::Tipo::Assente;
+}
+
 // The reason of the system call that failed last.
 inline QString erroreDiSistema()
 {

@@ -5,6 +5,7 @@
 #include "store/password_setting.h"
 #include "store/schema.h"
 #include "store/sistema_qt.h"
+#include "store/virgolette.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,16 +20,8 @@ namespace VildaroDb {
 namespace {
 
 using Store::DovePassword;
-
-QString virgolette(const QString& testo)
-{
-    return QStringLiteral("«%1»").arg(testo);
-}
-
-bool esisteVoce(const QString& percorso)
-{
-    return Os::voce(Store::percorsoOs(percorso)).tipo != Os::Tipo::Assente;
-}
+using Store::esisteVoce;
+using Store::virgolette;
 
 QString doveSalvata(const QString& dbPath, const Store::PasswordSalvata& s)
 {

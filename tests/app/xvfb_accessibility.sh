@@ -8,6 +8,7 @@
 #   xvfb_accessibility.sh <Vildaro> <VildaroDb>
 set -euo pipefail
 qui=$(cd "$(dirname "$0")" && pwd)
+source "$qui/xvfb_comune.sh"
 
 if [[ "${1:-}" == "--dentro" ]]; then
   cartella=$2
@@ -33,10 +34,9 @@ vildaro=$1
 vildarodb=$2
 lavoro=$(mktemp -d "${TMPDIR:-/tmp}/vildaro-a11y.XXXXXX")
 trap 'rm -rf "$lavoro"' EXIT
-cp "$vildaro" "$lavoro/Vildaro"
-"$vildarodb" create "$lavoro" >/dev/null
+installa "$lavoro" "$vildaro" "$vildarodb"
 chiave=$(cat "$lavoro/Vildaro.key")
-sql() { printf "PRAGMA key = '%s';\n%s\n" "${chiave//\'/\'\'}" "$1" | sqlcipher "$lavoro/Vildaro.dat"; }
+sql() { sql_con "$lavoro/Vildaro.dat" "$chiave" "$1"; }
 # Two due appointments, so that the navigation buttons are enabled too.
 sql "INSERT INTO Impegni (Data, Descrizione, Anticipo, Differenza) VALUES ('$(date +%F)', 'uno', 5, 9), ('$(date -d tomorrow +%F)', 'due', 5, 9);" >/dev/null
 

@@ -10,6 +10,7 @@
 #
 #   xvfb_window.sh <Vildaro> <VildaroDb>
 set -euo pipefail
+source "$(dirname "$0")/xvfb_comune.sh"
 
 if [[ "${1:-}" == "--dentro" ]]; then
   # Inside the X session: start, wait for the window, look at it.
@@ -103,15 +104,12 @@ trap 'rm -rf "$lavoro"' EXIT
 
 # The program takes its database from its own folder: a copy of the built
 # executable goes beside a new database.
-cp "$vildaro" "$lavoro/Vildaro"
-"$vildarodb" create "$lavoro" >/dev/null
-[[ -f "$lavoro/Vildaro.key" ]] || { echo "no key file: a secret store answered" >&2; exit 1; }
+installa "$lavoro" "$vildaro" "$vildarodb"
 
 # One appointment due today, with a stale count, written with the key the
 # installation tool stored.
-chiave=$(cat "$lavoro/Vildaro.key")
-printf "PRAGMA key = '%s';\nINSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) VALUES ('%s', '09:00', '10:00', 'Prova sotto Xvfb', 5, 999);\n" \
-  "${chiave//\'/\'\'}" "$(date +%F)" | sqlcipher "$lavoro/Vildaro.dat" >/dev/null
+sql_con "$lavoro/Vildaro.dat" "$(cat "$lavoro/Vildaro.key")" \
+  "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) VALUES ('$(date +%F)', '09:00', '10:00', 'Prova sotto Xvfb', 5, 999);" >/dev/null
 "$vildarodb" check "$lavoro" | grep -q ': 1 impegni;' \
   || { echo "the appointment did not go in: $("$vildarodb" check "$lavoro" 2>&1)" >&2; exit 1; }
 

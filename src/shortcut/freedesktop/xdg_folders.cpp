@@ -30,8 +30,8 @@ std::filesystem::path withoutTrailingSeparator(std::filesystem::path folder)
     return folder.has_filename() ? folder : folder.parent_path();
 }
 
-// A base folder: the variable when it names an absolute path (the specification says a
-// relative one is to be ignored), otherwise its default below the home folder.
+// A base folder: the variable when it names an absolute path (XDG base folders must be
+// absolute, and a relative one is ignored), otherwise its default below the home folder.
 std::filesystem::path baseFolder(const char* variable, const char* belowHome)
 {
     const char* value = std::getenv(variable);

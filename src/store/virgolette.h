@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace Store {
+
+// A name as the messages show it: «name», so that spaces and odd characters
+// at its ends stay visible.
+inline QString virgolette(const QString& testo)
+{
+    return QStringLiteral("«%1»").arg(testo);
+}
+
+} // namespace Store
