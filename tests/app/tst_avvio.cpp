@@ -6,6 +6,7 @@
 // takes its database from.
 
 #include "../common/cartella_programma.h"
+#include "../common/connessione_esterna.h"
 #include "../common/utente_comune.h"
 
 #include "app/avvio.h"
@@ -21,8 +22,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <sqlcipher/sqlite3.h>
 
 #include <csignal>
 #include <cstdio>
@@ -78,25 +77,20 @@ private:
 class BloccoFile {
 public:
     explicit BloccoFile(const QString& path, const QString& password)
+        : m_altro(path, password)
+        , m_preso(m_altro.esegui(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE; BEGIN IMMEDIATE; "
+                                                "UPDATE Config SET Elimina = Elimina;")))
     {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        const QByteArray k = password.toUtf8();
-        sqlite3_key(m_db, k.constData(), k.size());
-        m_preso = sqlite3_exec(m_db,
-                      "PRAGMA locking_mode = EXCLUSIVE; BEGIN IMMEDIATE; "
-                      "UPDATE Config SET Elimina = Elimina;",
-                      nullptr, nullptr, nullptr)
-            == SQLITE_OK;
     }
     ~BloccoFile()
     {
-        sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(m_db);
+        if (m_preso)
+            m_altro.esegui(QStringLiteral("ROLLBACK;"));
     }
     bool preso() const { return m_preso; }
 
 private:
-    sqlite3* m_db = nullptr;
+    ConnessioneEsterna m_altro;
     bool m_preso = false;
 };
 

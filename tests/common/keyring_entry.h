@@ -9,6 +9,8 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
@@ -18,6 +20,15 @@ constexpr bool conPortachiavi = true;
 #else
 constexpr bool conPortachiavi = false;
 #endif
+
+// A folder of its own under `radice` for the running case and data row: the
+// secret store names its entries by the database's path, so entries of two
+// cases never meet.
+inline QString cartellaDelCaso(const QTemporaryDir& radice)
+{
+    return radice.filePath(QString::fromLatin1(QTest::currentTestFunction())
+        + QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_'));
+}
 
 // Reads an entry the way any other Secret Service client does, without going
 // through the store's own code, so tests see what was really stored and under

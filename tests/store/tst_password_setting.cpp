@@ -87,9 +87,7 @@ private slots:
     void init()
     {
         QVERIFY(m_cartella.isValid());
-        const QString cartella
-            = m_cartella.filePath(QString::fromLatin1(QTest::currentTestFunction())
-                + QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_'));
+        const QString cartella = cartellaDelCaso(m_cartella);
         QVERIFY(QDir().mkpath(cartella));
         m_db = percorsoDatabase(cartella);
         m_fileChiave = percorsoFileChiave(m_db);

@@ -159,8 +159,7 @@ private slots:
     void init()
     {
         QVERIFY(m_radice.isValid());
-        m_cartella = m_radice.filePath(QString::fromLatin1(QTest::currentTestFunction())
-            + QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_'));
+        m_cartella = cartellaDelCaso(m_radice);
         QVERIFY(QDir().mkpath(m_cartella));
         m_db = percorsoDatabase(m_cartella);
         m_fileChiave = percorsoFileChiave(m_db);

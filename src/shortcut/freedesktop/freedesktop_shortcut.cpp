@@ -1,5 +1,6 @@
 // Shortcuts as freedesktop Desktop Entries.
 
+#include "shortcut/file_name.h"
 #include "shortcut/freedesktop/atomic_file.h"
 #include "shortcut/freedesktop/desktop_entry.h"
 #include "shortcut/freedesktop/xdg_folders.h"
@@ -82,17 +83,10 @@ void remove(const std::filesystem::path& folder, std::string_view name) noexcept
     }
 }
 
-std::filesystem::path createGroup(std::string_view name)
+std::filesystem::path fileNameOf(std::string_view name)
 {
     checkName(name);
-    const std::filesystem::path programs = programsFolder();
-    if (programs.empty()) {
-        throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
-            "the system names no Programs folder");
-    }
-    const std::filesystem::path group = programs / std::string(name);
-    std::filesystem::create_directories(group);
-    return group;
+    return std::string(name);
 }
 
 void showGroupInMenu(std::string_view name, const std::vector<std::string>& shortcutNames,

@@ -1,10 +1,9 @@
 // The special folders as the shell names them, in UTF-16 and of any length.
 
+#include "shortcut/file_name.h"
 #include "shortcut/logon.h"
 #include "shortcut/shortcut.h"
 #include "shortcut/windows/wide_text.h"
-
-#include <system_error>
 
 #include <windows.h>
 
@@ -39,17 +38,9 @@ std::filesystem::path programsFolder()
     return knownFolder(FOLDERID_Programs, KF_FLAG_DEFAULT);
 }
 
-std::filesystem::path createGroup(std::string_view name)
+std::filesystem::path fileNameOf(std::string_view name)
 {
-    const std::wstring folderName = windows::fileName(name);
-    const std::filesystem::path programs = programsFolder();
-    if (programs.empty()) {
-        throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
-            "the shell names no Programs folder");
-    }
-    const std::filesystem::path group = programs / folderName;
-    std::filesystem::create_directories(group);
-    return group;
+    return windows::fileName(name);
 }
 
 // The shell shows every folder of Programs as a group of the Start menu by itself.
