@@ -1,21 +1,17 @@
 #include "widgets/pulsante_menu.h"
 
 #include "platform/mouse_capture.h"
+#include "widgets/twip.h"
 
 #include <QMouseEvent>
 #include <QThread>
 
 namespace Capture = Platform::MouseCapture;
+using Twip::pixel;
 
 namespace {
 
 int g_pausaPassoMs = 2;
-
-// The box is designed in twips; 15 twips are one logical pixel.
-int pixel(int twip)
-{
-    return twip / 15;
-}
 
 } // namespace
 

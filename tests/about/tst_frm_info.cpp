@@ -2,6 +2,8 @@
 // text whole in its label, the version label from the project's version, and the "OK" button
 // closing it by mouse, keyboard and accessibility action.
 
+#include "../common/twip_atteso.h"
+
 #include "about/frm_info.h"
 
 #include "platform/fonts.h"
@@ -73,8 +75,7 @@ void TestFrmInfo::layoutInTwips()
     frmInfo f;
     auto* w = f.findChild<QWidget*>(nome);
     QVERIFY(w);
-    QCOMPARE(
-        w->geometry(), QRect(twip.x() / 15, twip.y() / 15, twip.width() / 15, twip.height() / 15));
+    QCOMPARE(w->geometry(), daTwip(twip));
 }
 
 void TestFrmInfo::versionLabel()

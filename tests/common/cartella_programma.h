@@ -99,12 +99,13 @@ public:
 
     QByteArray contenuto() const { return ::contenuto(database()); }
 
-private:
+    // A connection of the store's own to the file, as the program opens it.
     Store::Database apri() const
     {
         return Store::OpenDatabase(database(), false, false, Store::connectString(password()));
     }
 
+private:
     QTemporaryDir m_dir;
     QDate m_oggi = QDate::currentDate();
 };

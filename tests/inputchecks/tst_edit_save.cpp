@@ -158,8 +158,7 @@ private slots:
         cartella.aggiungi<Appuntamento>({ { QStringLiteral("prima"), -3, 5, QStringLiteral("08:00"),
             QStringLiteral("09:00") } });
 
-        Store::Database db = Store::OpenDatabase(
-            cartella.database(), false, false, Store::connectString(CartellaProgramma::password()));
+        Store::Database db = cartella.apri();
         Store::Recordset rs = db.OpenRecordset(Store::Tabella::Impegni);
         rs.MoveFirst();
         scriviAppuntamento(rs, immissione, cambio, oggi);

@@ -4,6 +4,7 @@
 // close request.
 
 #include "../common/cartella_programma.h"
+#include "../common/twip_atteso.h"
 
 #include "app/avvio.h"
 #include "mainwindow/frm_main.h"
@@ -29,11 +30,6 @@
 using Platform::MessageBox;
 
 namespace {
-
-QRect daTwip(const QRect& t)
-{
-    return QRect(t.x() / 15, t.y() / 15, t.width() / 15, t.height() / 15);
-}
 
 QStringList testiCampi(const frmMain& f)
 {

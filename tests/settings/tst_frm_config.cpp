@@ -7,6 +7,7 @@
 #include "../common/connessione_esterna.h"
 #include "../common/modal_closer.h"
 #include "../common/tasti_x.h"
+#include "../common/twip_atteso.h"
 
 #include "platform/fonts.h"
 #include "platform/message_box.h"
@@ -70,8 +71,7 @@ class TestFrmConfig : public QObject {
     // The settings row as a fresh connection reads it.
     Impostazioni letto() const
     {
-        Store::Database db = Store::OpenDatabase(
-            path(), false, false, Store::connectString(CartellaProgramma::password()));
+        Store::Database db = m_cartella->apri();
         Store::Recordset rs = db.OpenRecordset(QStringLiteral("Config"));
         rs.MoveFirst();
         return { rs.Value(QStringLiteral("Elimina")), rs.Value(QStringLiteral("giorni")),
@@ -81,8 +81,7 @@ class TestFrmConfig : public QObject {
     // The dialog over the settings cursor, as the program opens it, and shown.
     std::unique_ptr<frmConfig> apri()
     {
-        m_db = Store::OpenDatabase(
-            path(), false, false, Store::connectString(CartellaProgramma::password()));
+        m_db = m_cartella->apri();
         Store::Recordset config = m_db->OpenRecordset(QStringLiteral("Config"));
         auto f = std::make_unique<frmConfig>(
             config, [this](const QString& messaggio) { m_fallimenti.append(messaggio); });
@@ -567,8 +566,7 @@ void TestFrmConfig::layoutInTwips()
     QVERIFY(!(f->windowFlags() & Qt::WindowCloseButtonHint));
     auto* w = f->findChild<QWidget*>(nome);
     QVERIFY(w);
-    QCOMPARE(
-        w->geometry(), QRect(twip.x() / 15, twip.y() / 15, twip.width() / 15, twip.height() / 15));
+    QCOMPARE(w->geometry(), daTwip(twip));
 }
 
 void TestFrmConfig::everyCaptionIsWhole()

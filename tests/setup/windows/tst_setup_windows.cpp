@@ -91,6 +91,16 @@ void checkLink(const std::filesystem::path& file, const std::filesystem::path& i
     CHECK_EQUAL(longForm(link.icon), (installer / L"Vildaro.exe").wstring());
 }
 
+// The two mode links beside the program, and nothing else made there.
+void checkModeLinks(const std::filesystem::path& installer)
+{
+    CHECK_EQUAL(filesIn(installer),
+        (std::vector<std::wstring> {
+            L"Setup.exe", L"Vildaro - Modifica.lnk", L"Vildaro - Nuovo.lnk" }));
+    checkLink(installer / L"Vildaro - Nuovo.lnk", installer, L"/new");
+    checkLink(installer / L"Vildaro - Modifica.lnk", installer, L"/edit");
+}
+
 void checkFiveLinks(const std::filesystem::path& programs, const std::filesystem::path& installer)
 {
     const std::filesystem::path group = programs / L"Vildaro";
@@ -100,11 +110,7 @@ void checkFiveLinks(const std::filesystem::path& programs, const std::filesystem
     checkLink(group / L"Vildaro - Nuovo.lnk", installer, L"/new");
     checkLink(group / L"Vildaro - Modifica.lnk", installer, L"/edit");
     checkLink(group / L"Vildaro.lnk", installer, L"");
-    CHECK_EQUAL(filesIn(installer),
-        (std::vector<std::wstring> {
-            L"Setup.exe", L"Vildaro - Modifica.lnk", L"Vildaro - Nuovo.lnk" }));
-    checkLink(installer / L"Vildaro - Nuovo.lnk", installer, L"/new");
-    checkLink(installer / L"Vildaro - Modifica.lnk", installer, L"/edit");
+    checkModeLinks(installer);
 }
 
 } // namespace
@@ -156,11 +162,7 @@ WINDOWS_TEST(unwritableProgramsFolder)
     ProgramsFolderMoved moved(programs);
     const std::filesystem::path installer = temporary.path() / L"Vildaro";
     CHECK_EQUAL(runSetup(installer), 1LL);
-    CHECK_EQUAL(filesIn(installer),
-        (std::vector<std::wstring> {
-            L"Setup.exe", L"Vildaro - Modifica.lnk", L"Vildaro - Nuovo.lnk" }));
-    checkLink(installer / L"Vildaro - Nuovo.lnk", installer, L"/new");
-    checkLink(installer / L"Vildaro - Modifica.lnk", installer, L"/edit");
+    checkModeLinks(installer);
 }
 
 int main(int argc, char** argv)
