@@ -91,8 +91,9 @@ for caso in "${casi[@]}"; do
     wal-di-un-altro)
       # The log a crash of another installation left, beside this file.
       a=$lavoro/altra; mkdir -p "$a"; "$vildarodb" create "$a" >/dev/null
-      printf "PRAGMA key = '%s';\nPRAGMA wal_autocheckpoint = 0;\nINSERT INTO Impegni (Descrizione) VALUES ('altro');\n.system cp %s/Vildaro.dat-wal %s/Vildaro.dat-wal\n" \
-        "$(sed "s/'/''/g" "$a/Vildaro.key")" "$a" "$c" | sqlcipher -batch "$a/Vildaro.dat" >/dev/null
+      sql_con "$a/Vildaro.dat" "$(cat "$a/Vildaro.key")" "PRAGMA wal_autocheckpoint = 0;
+INSERT INTO Impegni (Descrizione) VALUES ('altro');
+.system cp $a/Vildaro.dat-wal $c/Vildaro.dat-wal" >/dev/null
       atteso="una copia del file e del registro è in" ;;
     senza-impegni) sql "$c" "$chiave" "DROP TABLE Impegni;"; atteso="manca la tabella «Impegni»" ;;
     config-vuota) sql "$c" "$chiave" "DELETE FROM Config;"; atteso="Config" ;;

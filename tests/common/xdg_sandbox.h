@@ -2,6 +2,8 @@
 
 // The user's XDG base folders pointed into a temporary folder for one test, and put back after.
 
+#include "scoped_variable.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QString>
@@ -16,19 +18,10 @@
 class XdgSandbox {
 public:
     XdgSandbox()
-        : m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
-        , m_oldData(qgetenv("XDG_DATA_HOME"))
+        : m_config("XDG_CONFIG_HOME", QFile::encodeName(configHome()))
+        , m_data("XDG_DATA_HOME", QFile::encodeName(dataHome()))
     {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome()));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome()));
     }
-    ~XdgSandbox()
-    {
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
-        qputenv("XDG_DATA_HOME", m_oldData);
-    }
-    XdgSandbox(const XdgSandbox&) = delete;
-    XdgSandbox& operator=(const XdgSandbox&) = delete;
 
     bool isValid() const { return m_dir.isValid(); }
     QString root() const { return m_dir.path(); }
@@ -38,9 +31,9 @@ public:
     QString applications() const { return dataHome() + QStringLiteral("/applications"); }
 
 private:
-    QTemporaryDir m_dir;
-    QByteArray m_oldConfig;
-    QByteArray m_oldData;
+    QTemporaryDir m_dir; // first: the variables below name folders inside it
+    ScopedVariable m_config;
+    ScopedVariable m_data;
 };
 
 inline std::filesystem::path toPath(const QString& text)

@@ -3,6 +3,7 @@
 
 #include "../common/entry_tools.h"
 #include "../common/glib_reading.h"
+#include "../common/scoped_variable.h"
 #include "../common/xdg_sandbox.h"
 
 #include "shortcut/logon.h"
@@ -45,37 +46,6 @@ QStringList entryFiles(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
-
-// Sets or unsets one variable for the length of a test.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value, bool set = true)
-        : m_name(name)
-        , m_old(qgetenv(name))
-        , m_wasSet(qEnvironmentVariableIsSet(name))
-    {
-        if (set) {
-            qputenv(name, value);
-        } else {
-            qunsetenv(name);
-        }
-    }
-    ~ScopedVariable()
-    {
-        if (m_wasSet) {
-            qputenv(m_name, m_old);
-        } else {
-            qunsetenv(m_name);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_wasSet;
-};
 
 QString read(const QString& path)
 {

@@ -4,6 +4,7 @@
 // the result is not a sound database. And after every commit the main file
 // alone holds the change, so a crash that loses the log loses nothing.
 
+#include "../common/connessione_esterna.h"
 #include "../common/file_di_prova.h"
 #include "store/database.h"
 #include "store/schema.h"
@@ -13,37 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sqlcipher/sqlite3.h>
-
 using namespace Store;
 
 namespace {
 
 const QString password = QStringLiteral("Recupero;PWD=ò 4");
-
-// A connection of another program, which changes the file and never folds its
-// log back (the engine's own threshold is far away).
-class AltroProgramma {
-public:
-    AltroProgramma(const QString& path, const QString& chiave)
-    {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        const QByteArray k = chiave.toUtf8();
-        sqlite3_key(m_db, k.constData(), int(k.size()));
-        sqlite3_exec(m_db, "PRAGMA wal_autocheckpoint = 0;", nullptr, nullptr, nullptr);
-    }
-    ~AltroProgramma() { sqlite3_close_v2(m_db); }
-    AltroProgramma(const AltroProgramma&) = delete;
-    AltroProgramma& operator=(const AltroProgramma&) = delete;
-
-    bool esegui(const char* sql)
-    {
-        return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
 
 // The file and its log as a crash leaves them: taken while the writer still
 // has them open, with the writer's changes in the log only.
@@ -54,8 +29,11 @@ struct Immagine {
 
 Immagine dopoUnCrash(const QString& path, const QString& chiave, const char* sql)
 {
-    AltroProgramma p(path, chiave);
-    if (!p.esegui(sql))
+    // Another program, which changes the file and never folds its log back
+    // (the engine's own threshold is far away).
+    ConnessioneEsterna altro(path, chiave);
+    altro.esegui(QStringLiteral("PRAGMA wal_autocheckpoint = 0;"));
+    if (!altro.esegui(QString::fromUtf8(sql)))
         qFatal("the change did not go in");
     return { contenuto(path), contenuto(path + QStringLiteral("-wal")) };
 }
