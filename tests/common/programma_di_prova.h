@@ -136,13 +136,7 @@ public:
     }
 
     // The bytes of the file and of its write-ahead log: equal contents mean nothing was written.
-    QByteArray contenuto() const
-    {
-        QByteArray tutto;
-        for (const QString& nome : { path(), path() + QStringLiteral("-wal") })
-            tutto += nome.toUtf8() + '\n' + ::contenuto(nome);
-        return tutto;
-    }
+    QByteArray contenuto() const { return contenutoConRegistro(path()); }
 
     // Puts everything back: no window, no handles, no queued answers, the event loops usable
     // again after an Esci. Fails the test that let a real box open or left a window visible.

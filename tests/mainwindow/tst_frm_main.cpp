@@ -442,10 +442,7 @@ private slots:
         clicca(f.Record[2]);
         const QStringList campi = testiCampi(f);
         const QString posizione = f.lblPos->text();
-        const auto file = [this] {
-            return m_cartella->contenuto()
-                + ::contenuto(m_cartella->database() + QStringLiteral("-wal"));
-        };
+        const auto file = [this] { return contenutoConRegistro(m_cartella->database()); };
         const QByteArray prima = file();
 
         QCloseEvent richiesta;

@@ -96,10 +96,7 @@ class TestFrmConfig : public QObject {
     QString path() const { return m_cartella->database(); }
     QString autostart() const { return m_config->path() + QStringLiteral("/autostart"); }
     // The file and its write-ahead log: equal contents mean nothing was written.
-    QByteArray contenutoFile() const
-    {
-        return contenuto(path()) + '\n' + contenuto(path() + QStringLiteral("-wal"));
-    }
+    QByteArray contenutoFile() const { return contenutoConRegistro(path()); }
 
     static void clic(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 6)); }
     static void scegli(frmConfig& f, int i) { clic(f.chkElimina[i]); }
