@@ -2,6 +2,7 @@
 
 #include "about/icona_info.h"
 #include "version.h"
+#include "widgets/controlli.h"
 #include "widgets/pulsante_testo.h"
 #include "widgets/twip.h"
 
@@ -113,9 +114,8 @@ void frmInfo::creaControlli()
         lblVersion->setGeometry(
             lblVersion->geometry().adjusted(lblVersion->width() - serve, 0, 0, 0));
 
-    OK = new PulsanteTesto(QStringLiteral("OK"), this);
-    OK->setObjectName(QStringLiteral("OK"));
-    OK->setGeometry(rettangolo(2093, 2760, 495, 255));
+    OK = Controlli::pulsante(
+        this, QStringLiteral("OK"), QStringLiteral("OK"), rettangolo(2093, 2760, 495, 255));
     QPalette giallo = OK->palette();
     giallo.setColor(QPalette::Window, giallino);
     OK->setPalette(giallo);

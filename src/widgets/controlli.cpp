@@ -36,7 +36,6 @@ PulsanteTesto* pulsante(
     auto* p = new PulsanteTesto(didascalia, genitore);
     p->setObjectName(nome);
     p->setGeometry(dove);
-    p->setAccessibleName(didascalia);
     return p;
 }
 
