@@ -7,6 +7,7 @@
 
 #include "../common/cartella_programma.h"
 #include "../common/connessione_esterna.h"
+#include "../common/messaggi_avvio.h"
 #include "../common/utente_comune.h"
 
 #include "app/avvio.h"
@@ -32,9 +33,6 @@
 using Platform::MessageBox;
 
 namespace {
-
-const QString testoAltraIstanza = QStringLiteral(
-    "Un'altra istanza della stessa applicazione è già attiva. Quella corrente verrà terminata.");
 
 // Everything written to standard error (fd 2) while it lives.
 class CatturaStderr {
@@ -305,7 +303,7 @@ private slots:
         QCOMPARE(box.size(), 1);
         QCOMPARE(box[0].icon, MessageBox::Icon::Critical);
         QCOMPARE(box[0].title, QStringLiteral("Vildaro"));
-        QCOMPARE(box[0].text, testoAltraIstanza);
+        QCOMPARE(box[0].text, altraIstanza);
         QCOMPARE(box[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(Generale::terminato());
         QCOMPARE(Avvio::finestraSeEsiste(), nullptr);
