@@ -281,15 +281,24 @@ std::optional<icaltimetype> tempoConZona(icalproperty* p, icalcomponent* evento,
     return t;
 }
 
-// The first error that libical noted while it read `c` or a component inside it.
-std::optional<QString> erroreDiLettura(icalcomponent* c)
+// The first error that libical noted while it read `c` or a component inside it. An alarm is
+// only where the advance notice comes from: one that libical cannot read (calcurse writes
+// "TRIGGER:-P300S") is left out, and said in `avvisi`.
+std::optional<QString> erroreDiLettura(icalcomponent* c, const QString& nome, QStringList& avvisi)
 {
+    const bool allarme = icalcomponent_isa(c) == ICAL_VALARM_COMPONENT;
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY); p;
-         p = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY))
-        return utf8(icalproperty_get_xlicerror(p));
+         p = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY)) {
+        const QString errore = utf8(icalproperty_get_xlicerror(p));
+        if (!allarme)
+            return errore;
+        avvisi.append(QStringLiteral("%1: un promemoria (VALARM) non si legge e non conta per "
+                                     "l'anticipo: %2.")
+                          .arg(nome, errore));
+    }
     for (icalcomponent* figlio = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); figlio;
          figlio = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
-        if (auto errore = erroreDiLettura(figlio))
+        if (auto errore = erroreDiLettura(figlio, nome, avvisi))
             return errore;
     }
     return std::nullopt;
@@ -484,7 +493,7 @@ Importazione importa(
                 = indice < testo.componenti.size() ? &testo.componenti[indice] : nullptr;
             ++indice;
             const QString nome = nomeEvento(posto, c);
-            if (const auto errore = erroreDiLettura(c))
+            if (const auto errore = erroreDiLettura(c, nome, esito.avvisi))
                 throw ErroreCalendario(QStringLiteral("%1 non si legge: %2.").arg(nome, *errore));
             const icalcomponent_kind tipo = icalcomponent_isa(c);
             if (tipo == ICAL_VTIMEZONE_COMPONENT)
@@ -557,6 +566,8 @@ QStringList riepilogo(const Importazione& i, bool prova)
     sezione(QStringLiteral("Saltati perché già presenti"), i.giàPresenti);
     sezione(QStringLiteral("Ricorrenti, presi alla prossima occorrenza"), i.ricorrenti);
     sezione(QStringLiteral("Rifiutati"), i.rifiutati);
+    if (!i.avvisi.isEmpty())
+        sezione(QStringLiteral("Avvisi"), i.avvisi);
     return righe;
 }
 

@@ -39,6 +39,7 @@ struct Importazione {
     QStringList giàPresenti;
     QStringList ricorrenti; // also in aggiunti or giàPresenti
     QStringList rifiutati; // each with its reason
+    QStringList avvisi; // what was left out of an event that came in all the same
 };
 
 // Reads `dati` whole and adds each event that no appointment matches (same date, times and

@@ -107,22 +107,24 @@ TestoIcs controllaTesto(const QByteArray& dati)
     for (const RigaLogica& riga : righe) {
         // A folded line may split a character between its parts, so the check runs on the
         // unfolded line.
-        QStringDecoder utf8(QStringDecoder::Utf8);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString decodificata = utf8(riga.testo);
         if (utf8.hasError())
             rifiutaRiga(riga.numero,
                 QStringLiteral("non è testo UTF-8 (un file iCalendar è in UTF-8; forse è "
                                "stato salvato in Latin-1 o Windows-1252)"));
-        const Parti parti = dividi(riga);
-        const bool inizio = parti.nome == "BEGIN";
-        if (aperti.isEmpty() && !(inizio && parti.valore.trimmed().toUpper() == "VCALENDAR")) {
+        if (aperti.isEmpty()
+            && riga.testo.trimmed().toUpper() != QByteArrayLiteral("BEGIN:VCALENDAR")) {
             if (riga.numero == righe.first().numero)
                 throw ErroreCalendario(
-                    QStringLiteral("Non è un file iCalendar: la riga 1 è «%1» invece di "
+                    QStringLiteral("Non è un file iCalendar: la riga %1 è «%2» invece di "
                                    "«BEGIN:VCALENDAR».")
+                        .arg(riga.numero)
                         .arg(decodificata.left(60)));
             rifiutaRiga(riga.numero, QStringLiteral("testo dopo la fine del calendario"));
         }
+        const Parti parti = dividi(riga);
+        const bool inizio = parti.nome == "BEGIN";
         if (inizio) {
             const QByteArray tipo = parti.valore.trimmed().toUpper();
             if (tipo.isEmpty())
