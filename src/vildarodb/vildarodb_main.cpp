@@ -1,7 +1,7 @@
 // VildaroDb: the installation tool of the appointment store.
 
 #include "calendario/comandi_calendario.h"
-#include "startup/generale.h"
+#include "generale/generale.h"
 #include "store/memoria_riservata.h"
 #include "store/store_error.h"
 #include "vildarodb/tool_commands.h"
