@@ -68,16 +68,19 @@ QByteArray chiaveCache(
     return h.result();
 }
 
-// Whether the file starts with the header of a plain, unencrypted SQLite file.
-bool inizioInChiaro(const QString& path)
+// Whether the file starts with the header of a plain, unencrypted SQLite file, read through the
+// engine's own descriptor: on POSIX, closing any other descriptor of the file would drop every
+// lock this process holds on it, and another program would then take the file for unused.
+bool inizioInChiaro(sqlite3* db)
 {
     static constexpr char intestazione[] = "SQLite format 3";
-    Os::File f(percorsoOs(path), Os::File::Modo::Leggi);
-    if (!f.aperto())
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
         return false;
     char letti[sizeof intestazione] = {};
-    const std::int64_t n = f.leggi(letti, sizeof letti);
-    return n == std::int64_t(sizeof letti) && std::memcmp(letti, intestazione, sizeof letti) == 0;
+    return file->pMethods->xRead(file, letti, int(sizeof letti), 0) == SQLITE_OK
+        && std::memcmp(letti, intestazione, sizeof letti) == 0;
 }
 
 // The names the engine gives the files it keeps beside the database.
@@ -135,18 +138,12 @@ void verificaFile(const QString& path, Identita& identita)
         rifiuta(path,
             QStringLiteral("il file non è un database di Vildaro (%1 byte)")
                 .arg(qint64(st.dimensione)));
-    // What the program can tell from the bytes alone: an encrypted file is a
-    // whole number of pages and shows nothing readable, where a plain SQLite
-    // file starts with its header in clear.
+    // An encrypted file is a whole number of pages.
     if (st.dimensione % dimensioneMinima != 0)
         rifiuta(path,
             QStringLiteral("il file non è un database di Vildaro (%1 byte, non un numero intero "
                            "di pagine)")
                 .arg(qint64(st.dimensione)));
-    if (inizioInChiaro(path))
-        rifiuta(path,
-            QStringLiteral("il file è un database SQLite non cifrato, non un database di "
-                           "Vildaro (che è cifrato)"));
     // The engine makes its -wal and -shm companions beside the file, and
     // removes the log when it closes the file.
     const QString cartella = QFileInfo(path).absolutePath();
@@ -182,6 +179,12 @@ ConnectionPtr nuovaConnessione(
         percorsoPerIlMotore(path).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         rifiuta(path, causa(rc));
+    // What the program can tell from the bytes alone: an encrypted file shows nothing readable,
+    // where a plain SQLite file starts with its header in clear.
+    if (inizioInChiaro(c->db))
+        rifiuta(path,
+            QStringLiteral("il file è un database SQLite non cifrato, non un database di "
+                           "Vildaro (che è cifrato)"));
 
     const ByteRiservati chiave(password.toUtf8());
     if (chiave.dati().size() > std::numeric_limits<int>::max())
@@ -252,15 +255,25 @@ ConnectionPtr apri(const QString& path, bool exclusive, bool readOnly, const QSt
             return viva;
     }
 
-    // Drop entries whose connections have all been released.
-    for (auto it = voci.begin(); it != voci.end();)
-        it = it->connessione.expired() ? voci.erase(it) : std::next(it);
+    // Drop entries whose connections have all been released. A file that this process holds
+    // open already (with other flags) has a live log, not a leftover one; and looking at its
+    // companions through descriptors of their own would drop this process's locks on them.
+    bool apertoQui = false;
+    for (auto it = voci.begin(); it != voci.end();) {
+        if (it->connessione.expired()) {
+            it = voci.erase(it);
+            continue;
+        }
+        apertoQui
+            = apertoQui || (it->identita.dev == identita.dev && it->identita.ino == identita.ino);
+        ++it;
+    }
 
     // A log that an earlier run left is folded into the main file at the
     // first read: the pair is copied before, and put back if the result is
     // not a sound database.
     const std::optional<CopiaDiRecupero> copia
-        = readOnly ? std::nullopt : copiaSeDaRecuperare(path);
+        = readOnly || apertoQui ? std::nullopt : copiaSeDaRecuperare(path);
     ConnectionPtr c;
     try {
         c = nuovaConnessione(path, exclusive, readOnly, password);
