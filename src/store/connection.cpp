@@ -1,5 +1,6 @@
 #include "store/connection.h"
 
+#include "store/chiave_derivata.h"
 #include "store/copia_di_recupero.h"
 #include "store/memoria_riservata.h"
 #include "store/sistema_qt.h"
@@ -13,7 +14,6 @@
 #include <QHash>
 
 #include <cstring>
-#include <limits>
 #include <string_view>
 
 namespace Store::detail {
@@ -68,19 +68,28 @@ QByteArray chiaveCache(
     return h.result();
 }
 
-// Whether the file starts with the header of a plain, unencrypted SQLite file, read through the
-// engine's own descriptor: on POSIX, closing any other descriptor of the file would drop every
-// lock this process holds on it, and another program would then take the file for unused.
-bool inizioInChiaro(sqlite3* db)
+// The file's first bytes: in an encrypted file the salt of its key, in a plain SQLite file its
+// header. Read through the engine's own descriptor: on POSIX, closing any other descriptor of the
+// file would drop every lock this process holds on it, and another program would then take the
+// file for unused. Empty when they cannot be read.
+QByteArray inizioDelFile(sqlite3* db)
 {
-    static constexpr char intestazione[] = "SQLite format 3";
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
         || !file->pMethods)
-        return false;
-    char letti[sizeof intestazione] = {};
-    return file->pMethods->xRead(file, letti, int(sizeof letti), 0) == SQLITE_OK
-        && std::memcmp(letti, intestazione, sizeof letti) == 0;
+        return {};
+    QByteArray letti(lunghezzaSale, '\0');
+    return file->pMethods->xRead(file, letti.data(), int(letti.size()), 0) == SQLITE_OK
+        ? letti
+        : QByteArray();
+}
+
+// Whether the file starts with the header of a plain, unencrypted SQLite file.
+bool inizioInChiaro(const QByteArray& inizio)
+{
+    static constexpr char intestazione[] = "SQLite format 3";
+    static_assert(sizeof intestazione == lunghezzaSale);
+    return inizio == QByteArrayView(intestazione, sizeof intestazione);
 }
 
 // The names the engine gives the files it keeps beside the database.
@@ -181,14 +190,22 @@ ConnectionPtr nuovaConnessione(
         rifiuta(path, causa(rc));
     // What the program can tell from the bytes alone: an encrypted file shows nothing readable,
     // where a plain SQLite file starts with its header in clear.
-    if (inizioInChiaro(c->db))
+    const QByteArray sale = inizioDelFile(c->db);
+    if (inizioInChiaro(sale))
         rifiuta(path,
             QStringLiteral("il file è un database SQLite non cifrato, non un database di "
                            "Vildaro (che è cifrato)"));
 
-    const ByteRiservati chiave(password.toUtf8());
-    if (chiave.dati().size() > std::numeric_limits<int>::max())
-        rifiuta(path, QStringLiteral("la password è troppo lunga"));
+    // The key is derived here, from the salt the file holds, and handed to
+    // the engine as it is: the engine's own derivation gives the same key,
+    // at several times the cost.
+    if (sale.isEmpty())
+        rifiuta(path, causa(SQLITE_CANTOPEN));
+    ByteRiservati chiave;
+    {
+        const ByteRiservati testo(password.toUtf8());
+        chiaveGrezza(testo.dati(), sale, chiave);
+    }
     rc = sqlite3_key(c->db, chiave.constData(), chiave.size());
     if (rc != SQLITE_OK)
         rifiuta(path, causa(rc));
