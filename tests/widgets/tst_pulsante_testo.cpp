@@ -66,7 +66,7 @@ private slots:
     void leaveTakenByAnotherWindowReturnsToRest_data();
     void leaveTakenByAnotherWindowReturnsToRest();
     void captionDrawnAtTopLeftInTheCurrentLook();
-    void setCaptionRedrawsInTheCurrentLook();
+    void newCaptionIsDrawnInTheCurrentLook();
     void mouseMoveHandledSeesTheNewLook();
 
     void repaintLetsTheOwnerResetTheStyle();
@@ -280,7 +280,7 @@ void TestPulsanteTesto::captionDrawnAtTopLeftInTheCurrentLook()
     QVERIFY2(highlighted.bounds.width() > atRest.bounds.width(), "bold is wider");
 }
 
-void TestPulsanteTesto::setCaptionRedrawsInTheCurrentLook()
+void TestPulsanteTesto::newCaptionIsDrawnInTheCurrentLook()
 {
     const QImage before = m_button->istantanea().toImage();
     highlightByTwoMoves();
