@@ -127,7 +127,7 @@ Esportazione esporta(const Store::Database& db, const QString& identità)
         rs = {};
     else
         rs.MoveFirst();
-    for (; !rs.isNothing() && !rs.Eof(); rs.MoveNext()) {
+    for (; !rs.assente() && !rs.Eof(); rs.MoveNext()) {
         const qint64 id = rs.Value(IdImpegni).toLongLong();
         const QDate data = rs.Value(Data).toDate();
         const QString testo = rs.Value(Descrizione).toString();

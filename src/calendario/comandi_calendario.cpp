@@ -22,7 +22,7 @@ using Store::virgolette;
 Store::Database apri(const QString& dbPath)
 {
     if (!Store::esisteVoce(dbPath))
-        throw Store::StoreError(
+        throw Store::ErroreDiArchivio(
             QStringLiteral("Il database %1 non esiste.").arg(virgolette(dbPath)));
     return Store::OpenDatabase(
         dbPath, false, false, Store::connectString(Store::leggiPassword(dbPath)));
@@ -59,8 +59,8 @@ void scriviFile(const QString& file, const QByteArray& dati)
     const bool nuovo = !QFileInfo::exists(file);
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size() || !f.commit())
-        throw Store::StoreError(QStringLiteral("Impossibile scrivere il file %1: %2.")
-                                    .arg(virgolette(file), f.errorString()));
+        throw Store::ErroreDiArchivio(QStringLiteral("Impossibile scrivere il file %1: %2.")
+                                          .arg(virgolette(file), f.errorString()));
     // The appointments leave the encrypted file here: only their owner reads the copy.
     if (nuovo)
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
@@ -91,8 +91,8 @@ Resoconto esportaCartella(const QString& cartella, const QString& file)
             r.uscita.append(
                 QStringLiteral("%1 eventi esportati in %2.").arg(e.eventi).arg(virgolette(file)));
         }
-    } catch (const Store::StoreError& e) {
-        r.errori.append(e.message());
+    } catch (const Store::ErroreDiArchivio& e) {
+        r.errori.append(e.messaggio());
         r.stato = 1;
     }
     return r;
@@ -132,8 +132,8 @@ Resoconto importaCartella(
         r.uscita = riepilogo(i, prova);
     } catch (const ErroreCalendario& e) {
         return rifiuta(e.messaggio());
-    } catch (const Store::StoreError& e) {
-        return rifiuta(e.message());
+    } catch (const Store::ErroreDiArchivio& e) {
+        return rifiuta(e.messaggio());
     }
     return r;
 }
