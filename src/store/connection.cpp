@@ -69,24 +69,28 @@ QByteArray chiaveCache(
     return h.result();
 }
 
-// The file's first bytes: in an encrypted file the salt of its key, in a
-// plain SQLite file its header. Empty when they cannot be read.
-QByteArray inizioDelFile(const QString& path)
+// The file's first bytes: in an encrypted file the salt of its key, in a plain SQLite file its
+// header. Read through the engine's own descriptor: on POSIX, closing any other descriptor of the
+// file would drop every lock this process holds on it, and another program would then take the
+// file for unused. Empty when they cannot be read.
+QByteArray inizioDelFile(sqlite3* db)
 {
-    Os::File f(percorsoOs(path), Os::File::Modo::Leggi);
-    if (!f.aperto())
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
         return {};
     QByteArray letti(lunghezzaSale, '\0');
-    const std::int64_t n = f.leggi(letti.data(), letti.size());
-    return n == letti.size() ? letti : QByteArray();
+    return file->pMethods->xRead(file, letti.data(), int(letti.size()), 0) == SQLITE_OK
+        ? letti
+        : QByteArray();
 }
 
 // Whether the file starts with the header of a plain, unencrypted SQLite file.
-bool inizioInChiaro(const QString& path)
+bool inizioInChiaro(const QByteArray& inizio)
 {
     static constexpr char intestazione[] = "SQLite format 3";
     static_assert(sizeof intestazione == lunghezzaSale);
-    return inizioDelFile(path) == QByteArrayView(intestazione, sizeof intestazione);
+    return inizio == QByteArrayView(intestazione, sizeof intestazione);
 }
 
 // The names the engine gives the files it keeps beside the database.
@@ -144,18 +148,12 @@ void verificaFile(const QString& path, Identita& identita)
         rifiuta(path,
             QStringLiteral("il file non è un database di Vildaro (%1 byte)")
                 .arg(qint64(st.dimensione)));
-    // What the program can tell from the bytes alone: an encrypted file is a
-    // whole number of pages and shows nothing readable, where a plain SQLite
-    // file starts with its header in clear.
+    // An encrypted file is a whole number of pages.
     if (st.dimensione % dimensioneMinima != 0)
         rifiuta(path,
             QStringLiteral("il file non è un database di Vildaro (%1 byte, non un numero intero "
                            "di pagine)")
                 .arg(qint64(st.dimensione)));
-    if (inizioInChiaro(path))
-        rifiuta(path,
-            QStringLiteral("il file è un database SQLite non cifrato, non un database di "
-                           "Vildaro (che è cifrato)"));
     // The engine makes its -wal and -shm companions beside the file, and
     // removes the log when it closes the file.
     const QString cartella = QFileInfo(path).absolutePath();
@@ -191,11 +189,17 @@ ConnectionPtr nuovaConnessione(
         percorsoPerIlMotore(path).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         rifiuta(path, causa(rc));
+    // What the program can tell from the bytes alone: an encrypted file shows nothing readable,
+    // where a plain SQLite file starts with its header in clear.
+    const QByteArray sale = inizioDelFile(c->db);
+    if (inizioInChiaro(sale))
+        rifiuta(path,
+            QStringLiteral("il file è un database SQLite non cifrato, non un database di "
+                           "Vildaro (che è cifrato)"));
 
     // The key is derived here, from the salt the file holds, and handed to
     // the engine as it is: the engine's own derivation gives the same key,
     // at several times the cost.
-    const QByteArray sale = inizioDelFile(path);
     if (sale.isEmpty())
         rifiuta(path, causa(SQLITE_CANTOPEN));
     ByteRiservati chiave;
@@ -271,15 +275,25 @@ ConnectionPtr apri(const QString& path, bool exclusive, bool readOnly, const QSt
             return viva;
     }
 
-    // Drop entries whose connections have all been released.
-    for (auto it = voci.begin(); it != voci.end();)
-        it = it->connessione.expired() ? voci.erase(it) : std::next(it);
+    // Drop entries whose connections have all been released. A file that this process holds
+    // open already (with other flags) has a live log, not a leftover one; and looking at its
+    // companions through descriptors of their own would drop this process's locks on them.
+    bool apertoQui = false;
+    for (auto it = voci.begin(); it != voci.end();) {
+        if (it->connessione.expired()) {
+            it = voci.erase(it);
+            continue;
+        }
+        apertoQui
+            = apertoQui || (it->identita.dev == identita.dev && it->identita.ino == identita.ino);
+        ++it;
+    }
 
     // A log that an earlier run left is folded into the main file at the
     // first read: the pair is copied before, and put back if the result is
     // not a sound database.
     const std::optional<CopiaDiRecupero> copia
-        = readOnly ? std::nullopt : copiaSeDaRecuperare(path);
+        = readOnly || apertoQui ? std::nullopt : copiaSeDaRecuperare(path);
     ConnectionPtr c;
     try {
         c = nuovaConnessione(path, exclusive, readOnly, password);
