@@ -54,33 +54,45 @@ std::optional<qint64> sogliaDiEliminazione(const Store::Recordset& config)
 // The day counts and the purge as statements over the whole table, the day
 // arithmetic done by the store's giorniMancanti. The DELETE goes first: a row
 // the purge takes is not rewritten before it goes.
-QString sqlEliminazione()
+QString sqlEliminazione(const QString& filtro)
 {
     return QStringLiteral("DELETE FROM %1 WHERE giorniMancanti(%2, ?1) < 0 "
-                          "AND -giorniMancanti(%2, ?1) > ?2")
-        .arg(Store::Tabella::Impegni, Store::Campo::Data);
+                          "AND -giorniMancanti(%2, ?1) > ?2%3")
+        .arg(Store::Tabella::Impegni, Store::Campo::Data, filtro);
 }
 
 // Only the rows whose count is not already right are written: a pass on the
 // day of the last one finds nearly every count right, and leaves the file
 // exactly as a rewrite of the same value would. A row without a readable date
 // keeps no count.
-QString sqlConteggi()
+QString sqlConteggi(const QString& filtro)
 {
     return QStringLiteral("UPDATE %1 SET %3 = giorniMancanti(%2, ?1) WHERE "
-                          "CASE WHEN giorniMancanti(%2, ?1) IS NULL THEN %3 IS NOT NULL "
-                          "ELSE %3 IS NULL OR interoDi(%3) <> giorniMancanti(%2, ?1) END")
-        .arg(Store::Tabella::Impegni, Store::Campo::Data, Store::Campo::Differenza);
+                          "(CASE WHEN giorniMancanti(%2, ?1) IS NULL THEN %3 IS NOT NULL "
+                          "ELSE %3 IS NULL OR interoDi(%3) <> giorniMancanti(%2, ?1) END)%4")
+        .arg(Store::Tabella::Impegni, Store::Campo::Data, Store::Campo::Differenza, filtro);
 }
 
 // Whether some row's date has passed on `giorno` (a Julian day).
-bool righePassate(qint64 giorno)
+bool righePassate(qint64 giorno, const QString& filtro)
 {
     const Store::Recordset passate = dbImpegni.OpenRecordset(
-        QStringLiteral("SELECT 1 FROM %1 WHERE giorniMancanti(%2, %3) < 0 LIMIT 1")
+        QStringLiteral("SELECT 1 FROM %1 WHERE giorniMancanti(%2, %3) < 0%4 LIMIT 1")
             .arg(Store::Tabella::Impegni, Store::Campo::Data)
-            .arg(giorno));
+            .arg(giorno)
+            .arg(filtro));
     return passate.RecordCount() > 0;
+}
+
+// The condition that keeps a statement to the rows of `chiavi`; none for every row.
+QString soloLeRighe(const std::optional<QList<qint64>>& chiavi)
+{
+    if (!chiavi)
+        return {};
+    QStringList numeri;
+    for (const qint64 chiave : *chiavi)
+        numeri.append(QString::number(chiave));
+    return QStringLiteral(" AND _rowid_ IN (%1)").arg(numeri.join(u','));
 }
 
 } // namespace
@@ -103,22 +115,24 @@ void apriDatabase(const QString& path, const QString& password)
     rsConfig.MoveFirst();
 }
 
-void aggiornaConteggi(const QDate& oggi)
+void aggiornaConteggi(const QDate& oggi, const std::optional<QList<qint64>>& soloRighe)
 {
     if (rsImpegni.RecordCount() < 1)
         return;
     const qint64 giorno = oggi.toJulianDay();
+    const QString filtro = soloLeRighe(soloRighe);
     Store::Transazione transazione(dbImpegni);
     std::optional<qint64> soglia;
     try {
         soglia = sogliaDiEliminazione(rsConfig);
     } catch (const Store::StoreError&) {
         // Settings that cannot be read decide nothing while no row has passed.
-        if (righePassate(giorno))
+        if (righePassate(giorno, filtro))
             throw;
     }
-    const int eliminate = soglia ? dbImpegni.Execute(sqlEliminazione(), { giorno, *soglia }) : 0;
-    dbImpegni.Execute(sqlConteggi(), { giorno });
+    const int eliminate
+        = soglia ? dbImpegni.Execute(sqlEliminazione(filtro), { giorno, *soglia }) : 0;
+    dbImpegni.Execute(sqlConteggi(filtro), { giorno });
     transazione.commit();
     // The table cursor counts what is left.
     if (eliminate > 0) {
