@@ -160,13 +160,13 @@ void Main()
     // A new day, "Mostra tutti" or a cancelled edit count every row.
     const QDate giorno = oggi();
     std::optional<QList<qint64>> soloRighe;
-    if (g_giornoContato == giorno && !rsImpegni.isNothing()) {
+    if (g_giornoContato == giorno && !rsImpegni.assente()) {
         if (QList<qint64> scritte = rsImpegni.righeScritte(); !scritte.isEmpty())
             soloRighe = std::move(scritte);
     }
-    const QString path = percorsoDatabase();
+    const QString percorso = percorsoDatabase();
     g_giornoContato.reset();
-    apriDatabase(path, password());
+    apriDatabase(percorso, password());
 
     if (rsImpegni.RecordCount() >= 1) {
         aggiornaConteggi(giorno, soloRighe);
@@ -209,11 +209,11 @@ int codiceUscita()
     return g_codice;
 }
 
-void terminaPerErrore(const Store::StoreError& errore)
+void terminaPerErrore(const Store::ErroreDiArchivio& errore)
 {
-    std::fprintf(stderr, "Vildaro: %s\n", errore.message().toLocal8Bit().constData());
+    std::fprintf(stderr, "Vildaro: %s\n", errore.messaggio().toLocal8Bit().constData());
     std::fflush(stderr);
-    interfaccia().messaggioCritico(QStringLiteral("Vildaro"), errore.message());
+    interfaccia().messaggioCritico(QStringLiteral("Vildaro"), errore.messaggio());
     Esci(1);
 }
 

@@ -105,9 +105,9 @@ void rilasciaManiglie()
     dbImpegni.Close();
 }
 
-void apriDatabase(const QString& path, const QString& password)
+void apriDatabase(const QString& percorso, const QString& password)
 {
-    dbImpegni = Store::OpenDatabase(path, false, false, Store::connectString(password));
+    dbImpegni = Store::OpenDatabase(percorso, false, false, Store::connectString(password));
     rsImpegni = dbImpegni.OpenRecordset(Store::Tabella::Impegni);
     rsConfig = dbImpegni.OpenRecordset(Store::Tabella::Config);
     rsImpegni.richiediCampi(Store::campiImpegni);
@@ -125,7 +125,7 @@ void aggiornaConteggi(const QDate& oggi, const std::optional<QList<qint64>>& sol
     std::optional<qint64> soglia;
     try {
         soglia = sogliaDiEliminazione(rsConfig);
-    } catch (const Store::StoreError&) {
+    } catch (const Store::ErroreDiArchivio&) {
         // Settings that cannot be read decide nothing while no row has passed.
         if (righePassate(giorno, filtro))
             throw;
