@@ -15,6 +15,7 @@
 #include "widgets/controlli.h"
 #include "widgets/pulsante_menu.h"
 #include "widgets/pulsante_testo.h"
+#include "widgets/sfondo_dipinto.h"
 #include "widgets/twip.h"
 
 #include <QCheckBox>
@@ -88,13 +89,11 @@ void frmMain::creaControlli()
         rettangolo(240, 720, 3855, 735), QStringLiteral("Immettere una descrizione"));
     txtDescrizione->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    chkTutti = new QCheckBox(QStringLiteral("Mostra tutti"), this);
+    // The box sits on the frame's lower edge: it hides that stretch of the edge behind its own
+    // background instead of letting it run through the caption.
+    chkTutti = new SfondoDipinto<QCheckBox>(QStringLiteral("Mostra tutti"), this);
     chkTutti->setObjectName(QStringLiteral("chkTutti"));
     chkTutti->setGeometry(rettangolo(120, 1680, 1215, 195));
-    // The box sits on the frame's lower edge: it hides that stretch of the
-    // edge behind its own background instead of letting it run through the
-    // caption.
-    chkTutti->setAutoFillBackground(true);
 
     const QStringList modi
         = { QStringLiteral("Nuovo"), QStringLiteral("Modifica"), QStringLiteral("Elimina") };
@@ -103,12 +102,11 @@ void frmMain::creaControlli()
         Modalità.append(pulsante(this, QStringLiteral("Modalità(%1)").arg(i), modi[i],
             rettangolo(sinistraModi[i], 1920, 735, 255)));
 
-    lblPos = new QLabel(this);
+    lblPos = new SfondoDipinto<QLabel>(this);
     lblPos->setObjectName(QStringLiteral("lblPos"));
     lblPos->setGeometry(rettangolo(2520, 1920, 735, 255));
     lblPos->setFrameShape(QFrame::Box);
     lblPos->setAlignment(Qt::AlignCenter);
-    lblPos->setAutoFillBackground(true);
     QPalette bianco = lblPos->palette();
     bianco.setColor(QPalette::Window, Qt::white);
     lblPos->setPalette(bianco);
