@@ -24,6 +24,23 @@ void creaCollegamentoAvvio(const std::filesystem::path& eseguibile)
         iconaProgramma(eseguibile) });
 }
 
+std::string avvisoCollegamenti(const std::filesystem::path& eseguibile)
+{
+#ifdef _WIN32
+    (void)eseguibile;
+    return {};
+#else
+    const std::u8string testo = eseguibile.u8string();
+    const std::string percorso(testo.begin(), testo.end());
+    if (percorso.find('%') == std::string::npos)
+        return {};
+    return "Il percorso del programma «" + percorso
+        + "» contiene il carattere «%»: i desktop che avviano i collegamenti con GLib (GNOME tra "
+          "gli altri) li rifiutano, e Vildaro non si avvierà da essi né all'accesso. Spostare il "
+          "programma in una cartella senza «%» e ripetere l'installazione.";
+#endif
+}
+
 void rimuoviCollegamentoAvvio() noexcept
 {
     try {
