@@ -15,6 +15,13 @@ namespace Capture = Platform::MouseCapture;
 
 namespace {
 
+// A snapshot's pixels. A child's grab holds an alpha channel and a window's none, so two
+// snapshots are compared by their colours alone.
+QImage pixelsOf(const QPixmap& pixmap)
+{
+    return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 // Where the caption's ink lies in a snapshot, and which colours it uses.
 struct Ink {
     QRect bounds;
@@ -25,7 +32,7 @@ struct Ink {
 
 Ink inkOf(const QPixmap& pixmap, const QColor& background)
 {
-    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = pixelsOf(pixmap);
     Ink ink;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -282,7 +289,7 @@ void TestPulsanteTesto::captionDrawnAtTopLeftInTheCurrentLook()
 
 void TestPulsanteTesto::setCaptionRedrawsInTheCurrentLook()
 {
-    const QImage before = m_button->snapshot().toImage();
+    const QImage before = pixelsOf(m_button->snapshot());
     highlightByTwoMoves();
     m_button->setCaption(QStringLiteral("Salva"));
     QCOMPARE(m_button->caption(), QStringLiteral("Salva"));
@@ -293,8 +300,8 @@ void TestPulsanteTesto::setCaptionRedrawsInTheCurrentLook()
     PulsanteTesto reference(QStringLiteral("Salva"));
     reference.resize(m_button->size());
     reference.highlight();
-    QCOMPARE(m_button->snapshot().toImage(), reference.snapshot().toImage());
-    QVERIFY(before != m_button->snapshot().toImage());
+    QCOMPARE(pixelsOf(m_button->snapshot()), pixelsOf(reference.snapshot()));
+    QVERIFY(before != pixelsOf(m_button->snapshot()));
 }
 
 void TestPulsanteTesto::mouseMoveHandledSeesTheNewLook()
@@ -370,7 +377,7 @@ void TestPulsanteTesto::changesDuringTheRepaintRuleAreDrawnByThatPaint()
 
     PulsanteTesto reference(QStringLiteral("Nuovo"));
     reference.resize(m_button->size());
-    QCOMPARE(m_button->snapshot().toImage(), reference.snapshot().toImage());
+    QCOMPARE(pixelsOf(m_button->snapshot()), pixelsOf(reference.snapshot()));
 }
 
 void TestPulsanteTesto::snapshotIsNoRepaint()
@@ -432,15 +439,15 @@ void TestPulsanteTesto::mouseDoesNotTakeTheFocus()
 
 void TestPulsanteTesto::disabledButtonKeepsItsCaption()
 {
-    const QImage enabled = m_button->snapshot().toImage();
+    const QImage enabled = pixelsOf(m_button->snapshot());
     m_button->setEnabled(false);
     QApplication::processEvents();
     // Not greyed: the very same pixels.
-    QCOMPARE(m_button->snapshot().toImage(), enabled);
+    QCOMPARE(pixelsOf(m_button->snapshot()), enabled);
     m_button->setCaption(QStringLiteral("Elimina"));
     PulsanteTesto reference(QStringLiteral("Elimina"));
     reference.resize(m_button->size());
-    QCOMPARE(m_button->snapshot().toImage(), reference.snapshot().toImage());
+    QCOMPARE(pixelsOf(m_button->snapshot()), pixelsOf(reference.snapshot()));
 }
 
 void TestPulsanteTesto::disabledButtonIgnoresTheMouse()
@@ -468,21 +475,21 @@ void TestPulsanteTesto::disablingReleasesTheCapture()
 
 void TestPulsanteTesto::disablingUnderThePointerReturnsToRest()
 {
-    const QImage atRest = m_button->snapshot().toImage();
+    const QImage atRest = pixelsOf(m_button->snapshot());
     highlightByTwoMoves();
     QSignalSpy moves(m_button, &PulsanteTesto::mouseMoveHandled);
     m_button->setEnabled(false);
     QApplication::processEvents();
     QVERIFY(!m_button->isHighlighted());
     QCOMPARE(m_button->currentColour(), QColor(0, 0, 0));
-    QCOMPARE(m_button->snapshot().toImage(), atRest);
+    QCOMPARE(pixelsOf(m_button->snapshot()), atRest);
     // The owner redraws what belongs beside a look the pointer set (the mode buttons' "Elimina").
     QCOMPARE(moves.size(), 1);
 
     // Enabled again, still at rest: the pointer has to move over it first.
     m_button->setEnabled(true);
     QVERIFY(!m_button->isHighlighted());
-    QCOMPARE(m_button->snapshot().toImage(), atRest);
+    QCOMPARE(pixelsOf(m_button->snapshot()), atRest);
 }
 
 void TestPulsanteTesto::tabReachesTheButton()
@@ -518,13 +525,13 @@ void TestPulsanteTesto::keys()
 
 void TestPulsanteTesto::focusIsShown()
 {
-    const QImage unfocused = m_button->snapshot().toImage();
+    const QImage unfocused = pixelsOf(m_button->snapshot());
     // As everywhere on the desktop, the indicator shows once the keyboard moves the focus.
     QTest::keyClick(m_edit, Qt::Key_Tab);
     QVERIFY(m_button->hasFocus());
-    QVERIFY(m_button->snapshot().toImage() != unfocused);
+    QVERIFY(pixelsOf(m_button->snapshot()) != unfocused);
     m_edit->setFocus();
-    QCOMPARE(m_button->snapshot().toImage(), unfocused);
+    QCOMPARE(pixelsOf(m_button->snapshot()), unfocused);
 }
 
 QTEST_MAIN(TestPulsanteTesto)
