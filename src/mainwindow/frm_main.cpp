@@ -283,11 +283,17 @@ void frmMain::Aggiorna()
             return Store::testoVisibile(v.toDate());
         return v.isNull() ? QString() : v.toString();
     };
-    saltaSeFallisce([&] { txtData->setText(testo(Store::Campo::Data)); });
-    saltaSeFallisce([&] { txtInizio->setText(testo(Store::Campo::OraInizio)); });
-    saltaSeFallisce([&] { txtFine->setText(testo(Store::Campo::OraFine)); });
-    saltaSeFallisce([&] { txtDescrizione->setText(testo(Store::Campo::Descrizione)); });
-    saltaSeFallisce([&] { txtAnticipo->setText(testo(Store::Campo::Anticipo)); });
+    // Shown from the first character: setText leaves the cursor, and so the view of a text
+    // longer than its box, at the end.
+    const auto mostraCampo = [&](QLineEdit* casella, const QString& campo) {
+        saltaSeFallisce([&] { casella->setText(testo(campo)); });
+        casella->setCursorPosition(0);
+    };
+    mostraCampo(txtData, Store::Campo::Data);
+    mostraCampo(txtInizio, Store::Campo::OraInizio);
+    mostraCampo(txtFine, Store::Campo::OraFine);
+    mostraCampo(txtDescrizione, Store::Campo::Descrizione);
+    mostraCampo(txtAnticipo, Store::Campo::Anticipo);
 
     // A count that cannot be read shows no urgency rather than "today".
     if (!saltaSeFallisce(
@@ -425,6 +431,8 @@ void frmMain::entraInModifica(int indice)
     Modalità[nuovo]->setCaption(QStringLiteral("Salva"));
     Modalità[modifica]->setCaption(QStringLiteral("Annulla"));
     Modalità[elimina]->setEnabled(false);
+    // Typing starts with the date.
+    txtData->setFocus(Qt::OtherFocusReason);
 }
 
 // The checks, then the write. False keeps edit mode and what was typed.
