@@ -15,7 +15,7 @@ int main()
             return 1;
         const int stato = SetupModule::Main(cartella);
         const std::string avviso
-            = shortcut::avvisoCollegamenti(cartella / std::string(SetupModule::nomeEseguibile));
+            = shortcut::shortcutWarning(cartella / std::string(SetupModule::nomeEseguibile));
         if (!avviso.empty())
             std::fprintf(stderr, "Setup: %s\n", avviso.c_str());
         return stato;

@@ -12,42 +12,41 @@ std::filesystem::path DirStartup(std::filesystem::path& PercorsoStartup)
     return PercorsoStartup.filename();
 }
 
-void creaCollegamentoAvvio(const std::filesystem::path& eseguibile)
+void createLogonShortcut(const std::filesystem::path& executable)
 {
-    std::filesystem::path percorso;
-    DirStartup(percorso);
-    if (percorso.empty()) {
+    std::filesystem::path folder;
+    DirStartup(folder);
+    if (folder.empty()) {
         throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
             "the system names no Startup folder");
     }
-    create({ percorso, std::string(nomeCollegamentoAvvio), eseguibile, {},
-        iconaProgramma(eseguibile) });
+    create({ folder, std::string(logonShortcutName), executable, {}, programIcon(executable) });
 }
 
-std::string avvisoCollegamenti(const std::filesystem::path& eseguibile)
+std::string shortcutWarning(const std::filesystem::path& executable)
 {
 #ifdef _WIN32
-    (void)eseguibile;
+    (void)executable;
     return {};
 #else
-    const std::u8string testo = eseguibile.u8string();
-    const std::string percorso(testo.begin(), testo.end());
-    if (percorso.find('%') == std::string::npos)
+    const std::u8string text = executable.u8string();
+    const std::string path(text.begin(), text.end());
+    if (path.find('%') == std::string::npos)
         return {};
-    return "Il percorso del programma «" + percorso
+    return "Il percorso del programma «" + path
         + "» contiene il carattere «%»: i desktop che avviano i collegamenti con GLib (GNOME tra "
           "gli altri) li rifiutano, e Vildaro non si avvierà da essi né all'accesso. Spostare il "
           "programma in una cartella senza «%» e ripetere l'installazione.";
 #endif
 }
 
-void rimuoviCollegamentoAvvio() noexcept
+void removeLogonShortcut() noexcept
 {
     try {
-        std::filesystem::path percorso;
-        DirStartup(percorso);
-        if (!percorso.empty()) {
-            remove(percorso, nomeCollegamentoAvvio);
+        std::filesystem::path folder;
+        DirStartup(folder);
+        if (!folder.empty()) {
+            remove(folder, logonShortcutName);
         }
     } catch (...) {
         // The removal ignores every failure, a full memory included.

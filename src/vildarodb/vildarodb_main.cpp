@@ -1,7 +1,7 @@
 // VildaroDb: the installation tool of the appointment store.
 
+#include "store/errori.h"
 #include "store/memoria_riservata.h"
-#include "store/store_error.h"
 #include "vildarodb/tool_commands.h"
 
 #include <QCoreApplication>
@@ -62,8 +62,8 @@ int main(int argc, char** argv)
             return VildaroDb::controlla(cartella);
         if (comando == QLatin1String("count"))
             return VildaroDb::conta(cartella);
-    } catch (const Store::StoreError& e) {
-        VildaroDb::scrivi(true, e.message());
+    } catch (const Store::ErroreDiArchivio& e) {
+        VildaroDb::scrivi(true, e.messaggio());
         return 1;
     }
     VildaroDb::scrivi(
