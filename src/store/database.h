@@ -4,6 +4,8 @@
 #include "store/store_error.h"
 
 #include <QString>
+
+#include <chrono>
 #include <memory>
 
 namespace Store {
@@ -57,6 +59,11 @@ private:
 // or a locked file raise StoreError naming the file and the cause, and leave
 // the file untouched.
 Database OpenDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect);
+
+// How long an open, a read or a write waits for another program's lock on the file before it
+// reports the file as locked: 3 seconds, long enough for another program's short transaction to
+// end. The program keeps it; the tests shorten it, set before the opens it is meant for.
+void impostaAttesaFileBloccato(std::chrono::milliseconds attesa);
 
 // Commits on commit(); rolls back if destroyed before, e.g. by an exception.
 class Transazione {
