@@ -2,9 +2,9 @@
 // parse back the way GLib's launcher parses it to exactly the program and its arguments, and
 // start exactly that program through a real launcher.
 
-#include "../common/entry_tools.h"
-#include "../common/glib_reading.h"
-#include "../common/xdg_sandbox.h"
+#include "common/entry_tools.h"
+#include "common/glib_reading.h"
+#include "common/xdg_sandbox.h"
 
 #include "shortcut/shortcut.h"
 
@@ -120,7 +120,7 @@ void TestExecQuoting::launcherStartsExactlyTheProgram()
     const QString folder = programFolder(sandbox, folderName);
     QVERIFY(!folder.isEmpty());
     const QString target = folder + QStringLiteral("/Vildaro");
-    QVERIFY(placeRecorder(target));
+    QVERIFY(placeRecorder(QStringLiteral(VILDARO_LAUNCH_RECORDER), target));
     QVERIFY(QDir().mkpath(sandbox.applications()));
     shortcut::create(
         { toPath(sandbox.applications()), "Vildaro", toPath(target), toStrings(arguments), {} });
