@@ -1,7 +1,7 @@
 #pragma once
 
+#include "store/errori.h"
 #include "store/recordset.h"
-#include "store/store_error.h"
 
 #include <QString>
 
@@ -18,13 +18,12 @@ struct Connection;
 // connection stays open while any handle or any cursor opened on it is held,
 // so a cursor kept from an earlier refresh pass stays usable after the handle
 // it came from has been replaced. A default-constructed handle is "Nothing":
-// every operation on it raises StoreError.
+// every operation on it raises ErroreDiArchivio.
 class Database {
 public:
     Database() = default;
 
-    bool isOpen() const noexcept { return m_connessione != nullptr; }
-    const QString& path() const;
+    bool aperto() const noexcept { return m_connessione != nullptr; }
 
     // A table name gives a cursor over every row of that table, through which
     // rows are changed, added and deleted; a text that starts with SELECT is
@@ -56,9 +55,10 @@ private:
 // may itself hold ";", "=", blanks and accented letters. A missing file, an empty
 // file, a file that is not an encrypted database of this program, a wrong or
 // missing password, a file this process may not write (even with `readOnly`)
-// or a locked file raise StoreError naming the file and the cause, and leave
+// or a locked file raise ErroreDiArchivio naming the file and the cause, and leave
 // the file untouched.
-Database OpenDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect);
+Database OpenDatabase(
+    const QString& percorso, bool exclusive, bool readOnly, const QString& connect);
 
 // How long an open, a read or a write waits for another program's lock on the file before it
 // reports the file as locked: 3 seconds, long enough for another program's short transaction to

@@ -93,7 +93,7 @@ class TestFrmMain : public QObject {
     }
 
 private slots:
-    void initTestCase() { Platform::installFontSubstitutes(); }
+    void initTestCase() { Platform::installaSostitutiDeiFont(); }
 
     void init()
     {
@@ -459,7 +459,7 @@ private slots:
             QVERIFY(!richiesta.isAccepted());
         QVERIFY(!Generale::terminato());
         QVERIFY(f.isVisible());
-        QVERIFY(Generale::dbImpegni.isOpen());
+        QVERIFY(Generale::dbImpegni.aperto());
         QCOMPARE(testiCampi(f), campi);
         QCOMPARE(f.lblPos->text(), posizione);
         QCOMPARE(file(), prima);
