@@ -233,7 +233,7 @@ void TestExecQuoting::systemdStartsExactlyTheProgram()
     const QString folder = programFolder(sandbox, folderName);
     QVERIFY(!folder.isEmpty());
     const QString target = folder + QStringLiteral("/Vildaro");
-    QVERIFY(placeRecorder(target));
+    QVERIFY(placeRecorder(QStringLiteral(VILDARO_LAUNCH_RECORDER), target));
     QVERIFY(QDir().mkpath(sandbox.autostart()));
     shortcut::create(
         { toPath(sandbox.autostart()), "Vildaro", toPath(target), toStrings(arguments), {} });
