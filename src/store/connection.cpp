@@ -181,8 +181,9 @@ ConnectionPtr nuovaConnessione(
     auto c = std::make_shared<Connection>();
     c->percorso = percorso;
     // Never SQLITE_OPEN_CREATE: the program only opens the file that the
-    // installation made. NOMUTEX: a connection is only ever used by the
-    // thread that opened it, so the engine's own per-call locking buys nothing.
+    // installation made. NOMUTEX: a connection is only ever used by one
+    // thread at a time (the start opens it on a thread of its own and hands it over once the
+    // open has ended), so the engine's own per-call locking buys nothing.
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     Os::proteggiCompagniDelMotore(&eUnCompagno);
     int rc = sqlite3_open_v2(
