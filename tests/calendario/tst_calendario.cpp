@@ -2,7 +2,7 @@
 // database gives the same events, hand-written files of other calendars become the appointments
 // they describe, and a file that cannot be read whole adds nothing.
 
-#include "../common/cartella_programma.h"
+#include "common/cartella_programma.h"
 
 #include "calendario/calendario.h"
 #include "inputchecks/edit_save.h"
