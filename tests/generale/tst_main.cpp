@@ -2,8 +2,8 @@
 // ask of the window, which message boxes they show and whether the program ends. No widget is
 // made: module Generale knows the window only through its interface.
 
-#include "../common/cartella_programma.h"
-#include "../common/messaggi_avvio.h"
+#include "common/cartella_programma.h"
+#include "common/messaggi_avvio.h"
 
 #include "generale/generale.h"
 #include "store/schema.h"
