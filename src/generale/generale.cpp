@@ -155,6 +155,9 @@ void Main()
 
     const QString path = percorsoDatabase();
     apriDatabase(path, password());
+    // A log that an interrupted run left was folded into the file: the user hears of it once,
+    // with the copies that lead back, over the window the start shows.
+    const QString avvisoDiRecupero = dbImpegni.prendiAvvisoDiRecupero();
 
     if (rsImpegni.RecordCount() >= 1) {
         aggiornaConteggi(oggi());
@@ -169,6 +172,8 @@ void Main()
     }
 
     leggiComando();
+    if (!avvisoDiRecupero.isEmpty() && !g_terminato)
+        interfaccia().messaggioEsclamativo(QStringLiteral("Vildaro"), avvisoDiRecupero);
 }
 
 void Esci(int codice)

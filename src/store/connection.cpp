@@ -132,7 +132,9 @@ void verificaCompagni(const QString& path)
     }
 }
 
-void verificaFile(const QString& path, Identita& identita)
+// Returns the file itself, a link resolved: the engine keeps its companions beside the file a
+// link leads to, so every check and copy looks there.
+QString verificaFile(const QString& path, Identita& identita)
 {
     const Os::Voce st = Os::voceSeguita(percorsoOs(path));
     if (st.tipo == Os::Tipo::Assente)
@@ -153,16 +155,19 @@ void verificaFile(const QString& path, Identita& identita)
             QStringLiteral("il file non è un database di Vildaro (%1 byte, non un numero intero "
                            "di pagine)")
                 .arg(qint64(st.dimensione)));
+    const QString reale = QFileInfo(path).canonicalFilePath();
+    if (reale.isEmpty())
+        rifiuta(path, QStringLiteral("il file non esiste"));
     // The engine makes its -wal and -shm companions beside the file, and
     // removes the log when it closes the file.
-    const QString cartella = QFileInfo(path).absolutePath();
+    const QString cartella = QFileInfo(reale).absolutePath();
     if (!Os::puoCreareIn(percorsoOs(cartella)))
         rifiuta(path,
             QStringLiteral("nella cartella %1 non si può scrivere, e il programma deve poter "
                            "creare accanto al database i file %2 e %3")
                 .arg(virgolette(cartella),
-                    virgolette(QFileInfo(path).fileName() + QStringLiteral("-wal")),
-                    virgolette(QFileInfo(path).fileName() + QStringLiteral("-shm"))));
+                    virgolette(QFileInfo(reale).fileName() + QStringLiteral("-wal")),
+                    virgolette(QFileInfo(reale).fileName() + QStringLiteral("-shm"))));
     // Even reading a WAL database needs write access to its -shm companion.
     // On a file this process may not write, the engine would make both
     // companions read-only like the file and keep them: that open would
@@ -171,11 +176,12 @@ void verificaFile(const QString& path, Identita& identita)
         rifiuta(path, QStringLiteral("il file è di sola lettura"));
     identita.dev = st.volume;
     identita.ino = st.indice;
-    verificaCompagni(path);
+    verificaCompagni(reale);
+    return reale;
 }
 
-ConnectionPtr nuovaConnessione(
-    const QString& path, bool exclusive, bool readOnly, const QString& password)
+ConnectionPtr nuovaConnessione(const QString& path, const QString& reale, bool exclusive,
+    bool readOnly, const QString& password)
 {
     auto c = std::make_shared<Connection>();
     c->path = path;
@@ -185,7 +191,7 @@ ConnectionPtr nuovaConnessione(
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     Os::proteggiCompagniDelMotore(&eUnCompagno);
     int rc = sqlite3_open_v2(
-        percorsoPerIlMotore(path).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        percorsoPerIlMotore(reale).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         rifiuta(path, causa(rc));
     // What the program can tell from the bytes alone: an encrypted file shows nothing readable,
@@ -260,10 +266,8 @@ ConnectionPtr apri(const QString& path, bool exclusive, bool readOnly, const QSt
             QStringLiteral("manca la password del database (impostazione "
                            "dell'installazione)"));
     Identita identita;
-    verificaFile(path, identita);
-
-    const QString canonico = QFileInfo(path).canonicalFilePath();
-    const QByteArray chiave = chiaveCache(canonico, exclusive, readOnly, password);
+    const QString reale = verificaFile(path, identita);
+    const QByteArray chiave = chiaveCache(reale, exclusive, readOnly, password);
     auto& voci = cache();
     const auto trovata = voci.constFind(chiave);
     if (trovata != voci.cend()) {
@@ -290,18 +294,20 @@ ConnectionPtr apri(const QString& path, bool exclusive, bool readOnly, const QSt
     // first read: the pair is copied before, and put back if the result is
     // not a sound database.
     const std::optional<CopiaDiRecupero> copia
-        = readOnly || apertoQui ? std::nullopt : copiaSeDaRecuperare(path);
+        = readOnly || apertoQui ? std::nullopt : copiaSeDaRecuperare(reale);
     ConnectionPtr c;
     try {
-        c = nuovaConnessione(path, exclusive, readOnly, password);
-        if (copia)
+        c = nuovaConnessione(path, reale, exclusive, readOnly, password);
+        if (copia) {
             verificaRecupero(*c);
+            c->avvisoDiRecupero = avvisoDiRecupero(*copia, path);
+        }
     } catch (const StoreError& e) {
         if (!copia)
             throw;
         c.reset(); // the engine closes the file before its bytes go back
-        rimetti(*copia, path);
-        throw StoreError(e.message() + u' ' + doveSonoLeCopie(*copia, path));
+        rimetti(*copia, reale);
+        throw StoreError(e.message() + u' ' + doveSonoLeCopie(*copia, reale));
     }
     voci.insert(chiave, VoceCache { c, identita });
     return c;

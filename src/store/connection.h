@@ -17,6 +17,8 @@ struct Connection {
     sqlite3* db = nullptr;
     QString path; // as the caller gave it, for messages
     int transazioniAperte = 0;
+    // Set when this open folded a leftover log into the file; said to the user once.
+    QString avvisoDiRecupero;
 
     Connection() = default;
     Connection(const Connection&) = delete;

@@ -5,6 +5,7 @@
 #include "store/schema.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Store {
 
@@ -207,6 +208,11 @@ Recordset Database::OpenRecordset(const QString& sorgente) const
 void Database::Close()
 {
     m_connessione.reset();
+}
+
+QString Database::prendiAvvisoDiRecupero() const
+{
+    return std::exchange(connessione().avvisoDiRecupero, QString());
 }
 
 void Database::BeginTrans() const
