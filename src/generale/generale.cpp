@@ -153,8 +153,8 @@ void Main()
         return;
     }
 
-    const QString path = percorsoDatabase();
-    apriDatabase(path, password());
+    const QString percorso = percorsoDatabase();
+    apriDatabase(percorso, password());
     // A log that an interrupted run left was folded into the file: the user hears of it once,
     // with the copies that lead back, over the window the start shows.
     const QString avvisoDiRecupero = dbImpegni.prendiAvvisoDiRecupero();
@@ -201,11 +201,11 @@ int codiceUscita()
     return g_codice;
 }
 
-void terminaPerErrore(const Store::StoreError& errore)
+void terminaPerErrore(const Store::ErroreDiArchivio& errore)
 {
-    std::fprintf(stderr, "Vildaro: %s\n", errore.message().toLocal8Bit().constData());
+    std::fprintf(stderr, "Vildaro: %s\n", errore.messaggio().toLocal8Bit().constData());
     std::fflush(stderr);
-    interfaccia().messaggioCritico(QStringLiteral("Vildaro"), errore.message());
+    interfaccia().messaggioCritico(QStringLiteral("Vildaro"), errore.messaggio());
     Esci(1);
 }
 

@@ -27,10 +27,10 @@ constexpr int attesaFileBloccatoMs = 3000;
 // The smallest page the engine knows: every database file holds at least one.
 constexpr qint64 dimensioneMinima = 512;
 
-[[noreturn]] void rifiuta(const QString& path, const QString& motivo)
+[[noreturn]] void rifiuta(const QString& percorso, const QString& motivo)
 {
-    throw StoreError(
-        QStringLiteral("Impossibile aprire il database %1: %2.").arg(virgolette(path), motivo));
+    throw ErroreDiArchivio(
+        QStringLiteral("Impossibile aprire il database %1: %2.").arg(virgolette(percorso), motivo));
 }
 
 struct Identita {
@@ -108,24 +108,24 @@ bool eUnCompagno(const char* percorso)
 // companion planted as a link would have it write through the link into any
 // file, and one of another user's holds what that user put there. The main
 // file may be a link (a synced folder); its companions never.
-void verificaCompagni(const QString& path)
+void verificaCompagni(const QString& percorso)
 {
     for (const char* suffisso : suffissiCompagni) {
-        const QString compagno = path + QLatin1String(suffisso);
+        const QString compagno = percorso + QLatin1String(suffisso);
         const Os::Voce st = Os::voce(percorsoOs(compagno));
         if (st.tipo == Os::Tipo::Assente)
             continue;
         if (st.tipo == Os::Tipo::Collegamento)
-            rifiuta(path,
+            rifiuta(percorso,
                 QStringLiteral("accanto al database il file %1 è un collegamento simbolico: "
                                "toglierlo")
                     .arg(virgolette(compagno)));
         if (st.tipo != Os::Tipo::File)
-            rifiuta(path,
+            rifiuta(percorso,
                 QStringLiteral("accanto al database %1 non è un file: toglierlo")
                     .arg(virgolette(compagno)));
         if (!st.mia)
-            rifiuta(path,
+            rifiuta(percorso,
                 QStringLiteral("accanto al database il file %1 appartiene a un altro utente: "
                                "toglierlo")
                     .arg(virgolette(compagno)));
@@ -134,35 +134,35 @@ void verificaCompagni(const QString& path)
 
 // Returns the file itself, a link resolved: the engine keeps its companions beside the file a
 // link leads to, so every check and copy looks there.
-QString verificaFile(const QString& path, Identita& identita)
+QString verificaFile(const QString& percorso, Identita& identita)
 {
-    const Os::Voce st = Os::voceSeguita(percorsoOs(path));
+    const Os::Voce st = Os::voceSeguita(percorsoOs(percorso));
     if (st.tipo == Os::Tipo::Assente)
-        rifiuta(path, QStringLiteral("il file non esiste"));
+        rifiuta(percorso, QStringLiteral("il file non esiste"));
     if (st.tipo != Os::Tipo::File)
-        rifiuta(path, QStringLiteral("non è un file"));
+        rifiuta(percorso, QStringLiteral("non è un file"));
     if (st.dimensione == 0)
-        rifiuta(path, QStringLiteral("il file è vuoto (0 byte)"));
+        rifiuta(percorso, QStringLiteral("il file è vuoto (0 byte)"));
     // The engine reads a file shorter than its smallest page as an empty
     // database and would open it without complaint.
     if (st.dimensione < dimensioneMinima)
-        rifiuta(path,
+        rifiuta(percorso,
             QStringLiteral("il file non è un database di Vildaro (%1 byte)")
                 .arg(qint64(st.dimensione)));
     // An encrypted file is a whole number of pages.
     if (st.dimensione % dimensioneMinima != 0)
-        rifiuta(path,
+        rifiuta(percorso,
             QStringLiteral("il file non è un database di Vildaro (%1 byte, non un numero intero "
                            "di pagine)")
                 .arg(qint64(st.dimensione)));
-    const QString reale = QFileInfo(path).canonicalFilePath();
+    const QString reale = QFileInfo(percorso).canonicalFilePath();
     if (reale.isEmpty())
-        rifiuta(path, QStringLiteral("il file non esiste"));
+        rifiuta(percorso, QStringLiteral("il file non esiste"));
     // The engine makes its -wal and -shm companions beside the file, and
     // removes the log when it closes the file.
     const QString cartella = QFileInfo(reale).absolutePath();
     if (!Os::puoCreareIn(percorsoOs(cartella)))
-        rifiuta(path,
+        rifiuta(percorso,
             QStringLiteral("nella cartella %1 non si può scrivere, e il programma deve poter "
                            "creare accanto al database i file %2 e %3")
                 .arg(virgolette(cartella),
@@ -172,19 +172,19 @@ QString verificaFile(const QString& path, Identita& identita)
     // On a file this process may not write, the engine would make both
     // companions read-only like the file and keep them: that open would
     // work, and every later one fail, even once the file is writable again.
-    if (!Os::puoScrivere(percorsoOs(path)))
-        rifiuta(path, QStringLiteral("il file è di sola lettura"));
+    if (!Os::puoScrivere(percorsoOs(percorso)))
+        rifiuta(percorso, QStringLiteral("il file è di sola lettura"));
     identita.dev = st.volume;
     identita.ino = st.indice;
     verificaCompagni(reale);
     return reale;
 }
 
-ConnectionPtr nuovaConnessione(const QString& path, const QString& reale, bool exclusive,
+ConnectionPtr nuovaConnessione(const QString& percorso, const QString& reale, bool exclusive,
     bool readOnly, const QString& password)
 {
     auto c = std::make_shared<Connection>();
-    c->path = path;
+    c->percorso = percorso;
     // Never SQLITE_OPEN_CREATE: the program only opens the file that the
     // installation made. NOMUTEX: a connection is only ever used by the
     // thread that opened it, so the engine's own per-call locking buys nothing.
@@ -193,12 +193,12 @@ ConnectionPtr nuovaConnessione(const QString& path, const QString& reale, bool e
     int rc = sqlite3_open_v2(
         percorsoPerIlMotore(reale).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
-        rifiuta(path, causa(rc));
+        rifiuta(percorso, causa(rc));
     // What the program can tell from the bytes alone: an encrypted file shows nothing readable,
     // where a plain SQLite file starts with its header in clear.
     const QByteArray sale = inizioDelFile(c->db);
     if (inizioInChiaro(sale))
-        rifiuta(path,
+        rifiuta(percorso,
             QStringLiteral("il file è un database SQLite non cifrato, non un database di "
                            "Vildaro (che è cifrato)"));
 
@@ -206,7 +206,7 @@ ConnectionPtr nuovaConnessione(const QString& path, const QString& reale, bool e
     // the engine as it is: the engine's own derivation gives the same key,
     // at several times the cost.
     if (sale.isEmpty())
-        rifiuta(path, causa(SQLITE_CANTOPEN));
+        rifiuta(percorso, causa(SQLITE_CANTOPEN));
     ByteRiservati chiave;
     {
         const ByteRiservati testo(password.toUtf8());
@@ -214,13 +214,13 @@ ConnectionPtr nuovaConnessione(const QString& path, const QString& reale, bool e
     }
     rc = sqlite3_key(c->db, chiave.constData(), chiave.size());
     if (rc != SQLITE_OK)
-        rifiuta(path, causa(rc));
+        rifiuta(percorso, causa(rc));
     sqlite3_busy_timeout(c->db, attesaFileBloccatoMs);
 
     // A wrong key only shows at the first read of the file.
     rc = sqlite3_exec(c->db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        rifiuta(path, causa(rc));
+        rifiuta(percorso, causa(rc));
 
     // synchronous FULL: a commit is durable when it returns. The page cache:
     // a table cursor reads every page when it opens and its walk then
@@ -232,7 +232,7 @@ ConnectionPtr nuovaConnessione(const QString& path, const QString& reale, bool e
         : "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;";
     rc = sqlite3_exec(c->db, impostazioni, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        rifiuta(path, causa(rc));
+        rifiuta(percorso, causa(rc));
     return c;
 }
 
@@ -242,10 +242,10 @@ void verificaRecupero(const Connection& c)
     Statement st(c, QStringLiteral("PRAGMA quick_check;"));
     const int rc = sqlite3_step(st.get());
     if (rc != SQLITE_ROW)
-        rifiuta(c.path, causa(rc));
+        rifiuta(c.percorso, causa(rc));
     const char* esito = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
     if (!esito || std::strcmp(esito, "ok") != 0)
-        rifiuta(c.path, causa(SQLITE_CORRUPT));
+        rifiuta(c.percorso, causa(SQLITE_CORRUPT));
 }
 
 } // namespace
@@ -259,14 +259,14 @@ Connection::~Connection()
     }
 }
 
-ConnectionPtr apri(const QString& path, bool exclusive, bool readOnly, const QString& password)
+ConnectionPtr apri(const QString& percorso, bool exclusive, bool readOnly, const QString& password)
 {
     if (password.isEmpty())
-        rifiuta(path,
+        rifiuta(percorso,
             QStringLiteral("manca la password del database (impostazione "
                            "dell'installazione)"));
     Identita identita;
-    const QString reale = verificaFile(path, identita);
+    const QString reale = verificaFile(percorso, identita);
     const QByteArray chiave = chiaveCache(reale, exclusive, readOnly, password);
     auto& voci = cache();
     const auto trovata = voci.constFind(chiave);
@@ -297,17 +297,17 @@ ConnectionPtr apri(const QString& path, bool exclusive, bool readOnly, const QSt
         = readOnly || apertoQui ? std::nullopt : copiaSeDaRecuperare(reale);
     ConnectionPtr c;
     try {
-        c = nuovaConnessione(path, reale, exclusive, readOnly, password);
+        c = nuovaConnessione(percorso, reale, exclusive, readOnly, password);
         if (copia) {
             verificaRecupero(*c);
-            c->avvisoDiRecupero = avvisoDiRecupero(*copia, path);
+            c->avvisoDiRecupero = avvisoDiRecupero(*copia, percorso);
         }
-    } catch (const StoreError& e) {
+    } catch (const ErroreDiArchivio& e) {
         if (!copia)
             throw;
         c.reset(); // the engine closes the file before its bytes go back
         rimetti(*copia, reale);
-        throw StoreError(e.message() + u' ' + doveSonoLeCopie(*copia, reale));
+        throw ErroreDiArchivio(e.messaggio() + u' ' + doveSonoLeCopie(*copia, reale));
     }
     voci.insert(chiave, VoceCache { c, identita });
     return c;
@@ -354,7 +354,8 @@ void fallisci(const Connection& c, int rc)
 
 void fallisci(const Connection& c, const QString& motivo)
 {
-    throw StoreError(QStringLiteral("Errore nel database %1: %2.").arg(virgolette(c.path), motivo));
+    throw ErroreDiArchivio(
+        QStringLiteral("Errore nel database %1: %2.").arg(virgolette(c.percorso), motivo));
 }
 
 QString identificatore(const QString& nome)

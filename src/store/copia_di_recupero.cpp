@@ -1,7 +1,7 @@
 #include "store/copia_di_recupero.h"
 
+#include "store/errori.h"
 #include "store/sistema_qt.h"
-#include "store/store_error.h"
 #include "store/virgolette.h"
 
 #include <QDateTime>
@@ -118,13 +118,14 @@ constexpr std::int64_t bytesDiBlocco[] = { 0x40000000, 0x40000001, 0x40000002 };
 // Whether some connection, of any program, has the file open. When the system cannot tell, the
 // log is left to whoever may hold it. Never asked while this process holds the file: closing the
 // descriptors opened here would drop this process's own locks.
-bool apertoDaQualcuno(const QString& path)
+bool apertoDaQualcuno(const QString& percorso)
 {
     // In WAL mode every connection keeps a shared lock on a byte of the index file.
-    Os::File shm(percorsoOs(path + QStringLiteral("-shm")), Os::File::Modo::LeggiSenzaCollegamento);
+    Os::File shm(
+        percorsoOs(percorso + QStringLiteral("-shm")), Os::File::Modo::LeggiSenzaCollegamento);
     if (shm.aperto() && shm.byteBloccatoDaAltri(byteDiPresenza))
         return true;
-    Os::File file(percorsoOs(path), Os::File::Modo::LeggiSenzaCollegamento);
+    Os::File file(percorsoOs(percorso), Os::File::Modo::LeggiSenzaCollegamento);
     if (!file.aperto())
         return false;
     for (const std::int64_t byte : bytesDiBlocco)
@@ -248,43 +249,44 @@ void togliLePiùVecchie(const QFileInfo& info, const CopiaDiRecupero& tenuta)
     }
 }
 
-[[noreturn]] void rifiutaCopia(const QString& path, const QString& registro, const QString& motivo)
+[[noreturn]] void rifiutaCopia(
+    const QString& percorso, const QString& registro, const QString& motivo)
 {
-    throw StoreError(
+    throw ErroreDiArchivio(
         QStringLiteral("Impossibile aprire il database %1: il registro %2 lasciato da "
                        "un'esecuzione interrotta va ricopiato nel file, ma prima non si "
                        "riesce a farne una copia accanto (%3); nulla è stato cambiato.")
-            .arg(virgolette(path), virgolette(registro), motivo));
+            .arg(virgolette(percorso), virgolette(registro), motivo));
 }
 
 } // namespace
 
-std::optional<CopiaDiRecupero> copiaSeDaRecuperare(const QString& path)
+std::optional<CopiaDiRecupero> copiaSeDaRecuperare(const QString& percorso)
 {
     // A hot journal goes first: the engine rolls it back before it looks at any log.
     QString suffisso = QStringLiteral("-journal");
-    QString registro = path + suffisso;
+    QString registro = percorso + suffisso;
     if (!giornaleCaldo(registro)) {
         suffisso = QStringLiteral("-wal");
-        registro = path + suffisso;
+        registro = percorso + suffisso;
         if (!registroConCommit(registro))
             return std::nullopt;
     }
-    if (apertoDaQualcuno(path))
+    if (apertoDaQualcuno(percorso))
         return std::nullopt;
 
-    const QFileInfo info(path);
+    const QFileInfo info(percorso);
     // A start that failed on the same pair kept it already: once is enough.
     if (auto uguale = copiaGiaFatta(info, registro, suffisso))
         return uguale;
 
     // The engine may grow the file by as much as the log holds while it folds it in.
-    const qint64 dimensioneFile = Os::voce(percorsoOs(path)).dimensione;
+    const qint64 dimensioneFile = Os::voce(percorsoOs(percorso)).dimensione;
     const qint64 dimensioneRegistro = Os::voce(percorsoOs(registro)).dimensione;
     const qint64 servono = dimensioneFile + 2 * dimensioneRegistro;
     const qint64 liberi = Os::spazioLibero(percorsoOs(info.absolutePath()));
     if (liberi >= 0 && liberi < servono)
-        rifiutaCopia(path, registro,
+        rifiutaCopia(percorso, registro,
             QStringLiteral("il disco della cartella %1 è pieno: servono %2 byte, ne restano %3")
                 .arg(virgolette(info.absolutePath()))
                 .arg(servono)
@@ -306,10 +308,10 @@ std::optional<CopiaDiRecupero> copiaSeDaRecuperare(const QString& path)
             break;
     }
     QString motivo;
-    if (!copia(path, c.file, motivo) || !copia(registro, c.registro, motivo)) {
+    if (!copia(percorso, c.file, motivo) || !copia(registro, c.registro, motivo)) {
         Os::togli(percorsoOs(c.file));
         Os::togli(percorsoOs(c.registro));
-        rifiutaCopia(path, registro, motivo);
+        rifiutaCopia(percorso, registro, motivo);
     }
     togliLePiùVecchie(info, c);
     // The new names are on disk only once the folder is.
@@ -317,11 +319,11 @@ std::optional<CopiaDiRecupero> copiaSeDaRecuperare(const QString& path)
     return c;
 }
 
-void rimetti(const CopiaDiRecupero& copia, const QString& path)
+void rimetti(const CopiaDiRecupero& copia, const QString& percorso)
 {
-    sovrascrivi(copia.file, path);
+    sovrascrivi(copia.file, percorso);
     sovrascrivi(copia.registro, copia.originale);
-    Os::togli(percorsoOs(path + QStringLiteral("-shm")));
+    Os::togli(percorsoOs(percorso + QStringLiteral("-shm")));
 }
 
 QString doveSonoLeCopie(const CopiaDiRecupero& copia, const QString&)
@@ -332,14 +334,14 @@ QString doveSonoLeCopie(const CopiaDiRecupero& copia, const QString&)
         .arg(virgolette(copia.originale), virgolette(copia.file), virgolette(copia.registro));
 }
 
-QString avvisoDiRecupero(const CopiaDiRecupero& copia, const QString& path)
+QString avvisoDiRecupero(const CopiaDiRecupero& copia, const QString& percorso)
 {
     return QStringLiteral(
         "Il registro %1, lasciato da un'esecuzione interrotta, è stato ricopiato nel database "
         "%2, che ora contiene quello che il registro conteneva.\r\n\r\nIl database e il "
         "registro come erano prima sono in %3 e %4: per tornare a com'erano, chiudere il "
         "programma e copiarli al posto di %2 e di %1.")
-        .arg(virgolette(copia.originale), virgolette(path), virgolette(copia.file),
+        .arg(virgolette(copia.originale), virgolette(percorso), virgolette(copia.file),
             virgolette(copia.registro));
 }
 

@@ -95,8 +95,8 @@ QString rifiuto(const QString& path)
 {
     try {
         descrizioni(path);
-    } catch (const StoreError& e) {
-        return e.message();
+    } catch (const ErroreDiArchivio& e) {
+        return e.messaggio();
     }
     return {};
 }
@@ -204,8 +204,8 @@ private slots:
         QString messaggio;
         try {
             avviso = avvisoDopoApertura(m_path);
-        } catch (const StoreError& e) {
-            messaggio = e.message();
+        } catch (const ErroreDiArchivio& e) {
+            messaggio = e.messaggio();
         }
         qInfo("the engine's result: %s", messaggio.isEmpty() ? "opened" : qPrintable(messaggio));
         const QStringList fatte = copie(m_cartella.path());
