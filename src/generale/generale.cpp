@@ -18,6 +18,8 @@ int g_codice = 0;
 // Read once per process: the setting does not change under a running
 // program, and asking the secret store at every save would be slow.
 QString g_password;
+// The day of the last pass over the whole table, while its table cursor is held.
+std::optional<QDate> g_giornoContato;
 
 const QString testoAltraIstanza = QStringLiteral(
     "Un'altra istanza della stessa applicazione è già attiva. Quella corrente verrà "
@@ -153,14 +155,25 @@ void Main()
         return;
     }
 
+    // On the day of the last pass, the rows written through its table cursor since (a save, a
+    // deletion) are the only ones whose count can have changed: only they are counted again.
+    // A new day, "Mostra tutti" or a cancelled edit count every row.
+    const QDate giorno = oggi();
+    std::optional<QList<qint64>> soloRighe;
+    if (g_giornoContato == giorno && !rsImpegni.assente()) {
+        if (QList<qint64> scritte = rsImpegni.righeScritte(); !scritte.isEmpty())
+            soloRighe = std::move(scritte);
+    }
     const QString percorso = percorsoDatabase();
+    g_giornoContato.reset();
     apriDatabase(percorso, password());
     // A log that an interrupted run left was folded into the file: the user hears of it once,
     // with the copies that lead back, over the window the start shows.
     const QString avvisoDiRecupero = dbImpegni.prendiAvvisoDiRecupero();
 
     if (rsImpegni.RecordCount() >= 1) {
-        aggiornaConteggi(oggi());
+        aggiornaConteggi(giorno, soloRighe);
+        g_giornoContato = giorno;
         // Reading the check box creates the window, still hidden.
         FinestraPrincipale& f = interfaccia().finestra();
         if (const auto abilita = scegliVista(f.mostraTuttiSpuntato()))
@@ -215,6 +228,7 @@ void ricomincia()
     if (g_interfaccia)
         g_interfaccia->distruggiFinestra();
     ComandoLetto = false;
+    g_giornoContato.reset();
     g_terminato = false;
     g_codice = 0;
     g_password.fill(QChar(0));

@@ -2,6 +2,7 @@
 
 #include "store/chiave_derivata.h"
 #include "store/copia_di_recupero.h"
+#include "store/funzioni_sql.h"
 #include "store/memoria_riservata.h"
 #include "store/sistema_qt.h"
 #include "store/virgolette.h"
@@ -231,6 +232,8 @@ ConnectionPtr nuovaConnessione(const QString& percorso, const QString& reale, bo
         ? "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768; PRAGMA locking_mode = EXCLUSIVE;"
         : "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;";
     rc = sqlite3_exec(c->db, impostazioni, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = registraFunzioni(c->db);
     if (rc != SQLITE_OK)
         rifiuta(percorso, causa(rc));
     return c;

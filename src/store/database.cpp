@@ -200,6 +200,35 @@ Recordset Database::OpenRecordset(const QString& sorgente) const
     return Recordset(std::move(s));
 }
 
+int Database::Execute(const QString& sql, const QVariantList& parametri) const
+{
+    auto& c = connessione();
+    detail::Statement st(c, sql);
+    for (int i = 0; i < parametri.size(); ++i) {
+        const QVariant& v = parametri[i];
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(st.get(), i + 1);
+        } else if (v.metaType().id() == QMetaType::LongLong
+            || v.metaType().id() == QMetaType::Int) {
+            rc = sqlite3_bind_int64(st.get(), i + 1, v.toLongLong());
+        } else {
+            const QByteArray testo = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(st.get(), i + 1, testo.constData(),
+                sqlite3_uint64(testo.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        if (rc != SQLITE_OK)
+            detail::fallisci(c, rc);
+    }
+    const int rc = sqlite3_step(st.get());
+    if (rc != SQLITE_DONE)
+        detail::fallisci(c, rc);
+    const int cambiate = sqlite3_changes(c.db);
+    if (cambiate > 0)
+        detail::riportaNelFile(c);
+    return cambiate;
+}
+
 void Database::Close()
 {
     m_connessione.reset();

@@ -8,6 +8,7 @@
 #include "../common/messaggi_avvio.h"
 
 #include "generale/generale.h"
+#include "store/schema.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -287,6 +288,78 @@ private slots:
         m_interfaccia.registro.clear();
         avvia(QString());
         QVERIFY(!m_interfaccia.registro.join(u'\n').contains(QStringLiteral("esclamativo")));
+    }
+
+    // A pass after a write on the day of the last pass counts the written rows alone: only
+    // their counts can have changed. A new day, or a pass with nothing written through the
+    // table cursor ("Mostra tutti", a cancelled edit), counts every row. The counts the file
+    // holds are made stale behind the program's back after the first pass, so that a row the
+    // pass did not count keeps 999.
+    void passAfterAWriteCountsWhatItWrote_data()
+    {
+        QTest::addColumn<QString>("scrittura");
+        QTest::addColumn<int>("giorniDopo");
+        QTest::addColumn<int>("politica");
+        QTest::addColumn<QVariantMap>("conteggi");
+
+        const QVariant stantio = qint64(999);
+        const auto n = [](qint64 v) { return QVariant(v); };
+        QTest::newRow("a change, the same day")
+            << "modifica" << 0 << 0 << QVariantMap { { "cambiato", n(1) }, { "lontano", stantio } };
+        QTest::newRow("a new row, the same day")
+            << "nuovo" << 0 << 0
+            << QVariantMap { { "domani", stantio }, { "lontano", stantio }, { "nuovo", n(3) } };
+        QTest::newRow("a deletion, the same day")
+            << "elimina" << 0 << 0 << QVariantMap { { "lontano", stantio } };
+        QTest::newRow("nothing written: every row")
+            << "" << 0 << 0 << QVariantMap { { "domani", n(1) }, { "lontano", n(40) } };
+        QTest::newRow("a change, the next day: every row")
+            << "modifica" << 1 << 0 << QVariantMap { { "cambiato", n(0) }, { "lontano", n(39) } };
+        QTest::newRow("a past date saved under policy 1: the row is purged")
+            << "passato" << 0 << 1 << QVariantMap { { "lontano", stantio } };
+    }
+
+    void passAfterAWriteCountsWhatItWrote()
+    {
+        QFETCH(QString, scrittura);
+        QFETCH(int, giorniDopo);
+        QFETCH(int, politica);
+        QFETCH(QVariantMap, conteggi);
+        m_cartella->aggiungi(
+            { { QStringLiteral("domani"), 1 }, { QStringLiteral("lontano"), 40 } });
+        m_cartella->impostaPolitica(politica);
+        avvia(QString());
+        m_cartella->eseguiSql("UPDATE Impegni SET Differenza = 999;");
+
+        using Generale::rsImpegni;
+        const QDate giorno = m_cartella->oggi().addDays(giorniDopo);
+        rsImpegni.MoveFirst(); // "domani", the first row written
+        if (scrittura == u"modifica" || scrittura == u"passato") {
+            rsImpegni.Edit();
+            rsImpegni.Collect(Store::Campo::Descrizione, QStringLiteral("cambiato"));
+            if (scrittura == u"passato")
+                rsImpegni.Collect(Store::Campo::Data, m_cartella->oggi().addDays(-2));
+            rsImpegni.Update();
+        } else if (scrittura == u"nuovo") {
+            rsImpegni.AddNew();
+            rsImpegni.Collect(Store::Campo::Data, m_cartella->oggi().addDays(3));
+            rsImpegni.Collect(Store::Campo::Descrizione, QStringLiteral("nuovo"));
+            rsImpegni.Collect(Store::Campo::Anticipo, 5);
+            rsImpegni.Update();
+        } else if (scrittura == u"elimina") {
+            rsImpegni.Delete();
+        }
+        Generale::impostaContesto(
+            { m_cartella->percorso(), QString(), false, [giorno] { return giorno; } });
+        Generale::Main();
+
+        QVariantMap letti;
+        Store::Recordset tutti = m_cartella->apri().OpenRecordset(Store::Tabella::Impegni);
+        for (tutti.MoveFirst(); !tutti.Eof(); tutti.MoveNext())
+            letti.insert(tutti.Fields(Store::Campo::Descrizione).Value().toString(),
+                tutti.Fields(Store::Campo::Differenza).Value());
+        QCOMPARE(letti, conteggi);
+        QCOMPARE(Generale::rsImpegni.RecordCount(), int(conteggi.size()));
     }
 
     // The pass counts from the clock's day, read once.
