@@ -16,9 +16,10 @@ namespace {
 
 constexpr std::string_view entrySuffix = ".desktop";
 
-// Entries are executable: file managers start a launcher that lies outside the menu folders
-// only when it is, and in the menu folders it does no harm.
-constexpr auto entryPermissions = std::filesystem::perms::owner_all
+// Launchers outside the menu and logon folders are executable: file managers start one only when
+// it is. In the menu and logon folders an entry is plain data (systemd warns at every logon about
+// an executable one).
+constexpr auto launcherPermissions = std::filesystem::perms::owner_all
     | std::filesystem::perms::group_read | std::filesystem::perms::group_exec
     | std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
 
@@ -38,6 +39,22 @@ bool isStartupFolder(const std::filesystem::path& folder)
 {
     std::error_code error;
     return std::filesystem::equivalent(folder, startupFolder(), error) && !error;
+}
+
+// The program menu's folder or a folder inside it.
+bool isInMenuFolder(const std::filesystem::path& folder)
+{
+    const std::filesystem::path menu = programsFolder();
+    if (menu.empty())
+        return false;
+    std::error_code error;
+    for (std::filesystem::path walk = folder; !walk.empty(); walk = walk.parent_path()) {
+        if (std::filesystem::equivalent(walk, menu, error) && !error)
+            return true;
+        if (walk == walk.parent_path())
+            break;
+    }
+    return false;
 }
 
 std::string text(const std::filesystem::path& path)
@@ -67,10 +84,12 @@ void create(const Shortcut& shortcut)
     if (!shortcut.folder.is_absolute()) {
         throw std::invalid_argument("not an absolute folder: " + text(shortcut.folder));
     }
+    const bool atLogon = isStartupFolder(shortcut.folder);
     freedesktop::EntryText entry { shortcut.name, shortcut.target, shortcut.arguments,
-        shortcut.icon, isStartupFolder(shortcut.folder) };
+        shortcut.icon, atLogon };
     freedesktop::writeAtomically(shortcutFile(shortcut.folder, shortcut.name),
-        freedesktop::applicationEntry(entry), entryPermissions);
+        freedesktop::applicationEntry(entry),
+        atLogon || isInMenuFolder(shortcut.folder) ? plainPermissions : launcherPermissions);
 }
 
 void remove(const std::filesystem::path& folder, std::string_view name) noexcept
