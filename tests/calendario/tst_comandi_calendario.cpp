@@ -2,8 +2,10 @@
 // programs (calcurse, python3-icalendar) read and write, and every kind of bad file refused with
 // the database left byte for byte as it was.
 
-#include "../common/cartella_programma.h"
-#include "../common/file_di_prova.h"
+#include "common/cartella_programma.h"
+#include "common/file_di_prova.h"
+
+#include "store/schema.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

@@ -2,7 +2,9 @@
 // edit buffer, deletes inside a walk, values without a value, the date field,
 // and handles that outlive the database handle they came from.
 
-#include "../common/file_di_prova.h"
+#include "common/connessione_esterna.h"
+#include "common/database_di_prova.h"
+#include "common/file_di_prova.h"
 
 #include "store/database.h"
 #include "store/date_text.h"
@@ -12,8 +14,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sqlcipher/sqlite3.h>
 
 #include <functional>
 
@@ -35,17 +35,7 @@ const QString password = QStringLiteral("prova;PWD=è x=1 ü");
 // Runs SQL on its own connection, as another program would.
 void sqlEsterno(const QString& path, const QString& sql, const QString& chiave = password)
 {
-    sqlite3* db = nullptr;
-    QCOMPARE(
-        sqlite3_open_v2(QFile::encodeName(path), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    const QByteArray k = chiave.toUtf8();
-    sqlite3_key(db, k.constData(), k.size());
-    char* errore = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &errore);
-    const QString testo = QString::fromUtf8(errore ? errore : "");
-    sqlite3_free(errore);
-    sqlite3_close_v2(db);
-    QVERIFY2(rc == SQLITE_OK, qPrintable(testo));
+    sqlDiretto(path, chiave, sql.toUtf8());
 }
 
 } // namespace
@@ -85,7 +75,7 @@ private slots:
         QVERIFY(m_cartella.isValid());
         m_path = percorsoDatabase(m_cartella.path());
         QFile::remove(m_path);
-        creaDatabase(m_path, password);
+        creaDatabaseDiProva(m_path, password);
     }
 
     void newDatabaseHasTheSettingsRow()
@@ -509,7 +499,7 @@ private slots:
         Database tenuto = apri();
         QVERIFY(tenuto.OpenRecordset(QStringLiteral("Impegni")).Bof());
         const QString altro = m_cartella.filePath(QStringLiteral("altro.dat"));
-        creaDatabase(altro, password);
+        creaDatabaseDiProva(altro, password);
         sqlEsterno(altro, QStringLiteral("INSERT INTO Impegni (Descrizione) VALUES ('altro')"));
         QVERIFY(QFile::remove(m_path));
         QVERIFY(QFile::rename(altro, m_path));
