@@ -254,6 +254,10 @@ private slots:
             << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Dopo\n"
                                  "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER;RELATED=END:PT15M\nEND:VALARM\n"))
             << Riga { d, "", "", "Dopo", 1 };
+        QTest::newRow("alarm before the end of a three-day event")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nDTEND;VALUE=DATE:20270613\nSUMMARY:Fiera\n"
+                                 "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER;RELATED=END:-P5D\nEND:VALARM\n"))
+            << Riga { d, "", "", "Fiera", 2 };
         QTest::newRow("alarm beyond 30 days")
             << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Presto\n"
                                  "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER:-P8W\nEND:VALARM\n"))
