@@ -12,6 +12,7 @@
 #include "version.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTest>
 
 #include <ctime>
@@ -135,6 +136,14 @@ private slots:
         }
         const Esportazione prima = esporta(db, QStringLiteral("origine"));
         QCOMPARE(prima.eventi, 1);
+        // RFC 5545 lines: CRLF ends, at most 75 octets, folded between whole UTF-8 characters.
+        QVERIFY(prima.ics.endsWith("\r\n"));
+        for (const QByteArray& riga : prima.ics.chopped(1).split('\n')) {
+            QVERIFY2(riga.endsWith('\r') && riga.size() - 1 <= 75, riga.constData());
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            [[maybe_unused]] const QString decodificata = utf8(riga);
+            QVERIFY2(!utf8.hasError(), riga.constData());
+        }
 
         CartellaProgramma copia;
         copia.crea();
