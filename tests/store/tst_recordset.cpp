@@ -401,7 +401,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, rs.Collect(QStringLiteral("Anticipo"), "dieci"));
     }
 
-    // A mistake of the program is no failed step: it is not a ErroreDiArchivio, so the skip rule
+    // A mistake of the program is no failed step: it is not an ErroreDiArchivio, so the skip rule
     // lets it through, and nothing reaches the file.
     void programmingMistakesAreNotStoreErrors_data()
     {
