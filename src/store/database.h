@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QVariantList>
+
+#include <chrono>
 #include <memory>
 
 namespace Store {
@@ -68,6 +70,11 @@ private:
 // the file untouched.
 Database OpenDatabase(
     const QString& percorso, bool exclusive, bool readOnly, const QString& connect);
+
+// How long an open, a read or a write waits for another program's lock on the file before it
+// reports the file as locked: 3 seconds, long enough for another program's short transaction to
+// end. The program keeps it; the tests shorten it, set before the opens it is meant for.
+void impostaAttesaFileBloccato(std::chrono::milliseconds attesa);
 
 // Commits on commit(); rolls back if destroyed before, e.g. by an exception.
 class Transazione {

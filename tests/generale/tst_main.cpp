@@ -2,13 +2,14 @@
 // ask of the window, which message boxes they show and whether the program ends. No widget is
 // made: module Generale knows the window only through its interface.
 
-#include "../common/cartella_programma.h"
-#include "../common/messaggi_avvio.h"
+#include "common/cartella_programma.h"
+#include "common/messaggi_avvio.h"
 
 #include "generale/generale.h"
 #include "store/schema.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -314,6 +315,63 @@ private slots:
                 tutti.Fields(Store::Campo::Differenza).Value());
         QCOMPARE(letti, conteggi);
         QCOMPARE(Generale::rsImpegni.RecordCount(), int(conteggi.size()));
+    }
+
+    // The start opens the file on a thread of its own while the windows are built: Main then
+    // shows exactly what it shows without that, and a file or a password setting that does not
+    // open is raised by Main with the very message of its own open, the file untouched.
+    void preparedOpenStartsAsMainAlone_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("comando");
+        QTest::newRow("due rows") << "dovuti" << QString();
+        QTest::newRow("due rows, /edit") << "dovuti"
+                                         << "/edit";
+        QTest::newRow("empty table") << "vuota" << QString();
+        QTest::newRow("wrong password") << "password sbagliata" << QString();
+        QTest::newRow("no password setting") << "senza chiave" << QString();
+        QTest::newRow("no database") << "senza database" << QString();
+    }
+
+    void preparedOpenStartsAsMainAlone()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, comando);
+        if (caso == u"dovuti")
+            m_cartella->aggiungi(
+                { { QStringLiteral("domani"), 1 }, { QStringLiteral("lontano"), 40 } });
+        else if (caso == u"password sbagliata")
+            m_cartella->scriviChiave(QStringLiteral("un'altra"));
+        else if (caso == u"senza chiave")
+            QVERIFY(QFile::remove(m_cartella->fileChiave()));
+        else if (caso == u"senza database")
+            QVERIFY(QFile::remove(m_cartella->database()));
+
+        const auto avvio = [&](bool preparato) {
+            Generale::ricomincia();
+            m_interfaccia.registro.clear();
+            const QDate oggi = m_cartella->oggi();
+            Generale::impostaContesto(
+                { m_cartella->percorso(), comando, false, [oggi] { return oggi; } });
+            if (preparato)
+                Generale::preparaApertura();
+            try {
+                Generale::Main();
+            } catch (const Store::ErroreDiArchivio& e) {
+                m_interfaccia.registro.append(QStringLiteral("errore ") + e.messaggio());
+            }
+            return m_interfaccia.registro;
+        };
+        // The first start makes the counts right; both later ones find the same file.
+        avvio(false);
+        const QStringList senza = avvio(false);
+        const QByteArray prima
+            = QFile::exists(m_cartella->database()) ? m_cartella->contenuto() : QByteArray();
+        QCOMPARE(avvio(true), senza);
+        if (caso != u"dovuti" && caso != u"vuota" && !prima.isEmpty())
+            QCOMPARE(m_cartella->contenuto(), prima);
+        QCOMPARE(senza.filter(QStringLiteral("errore ")).size(),
+            caso == u"dovuti" || caso == u"vuota" ? 0 : 1);
     }
 
     // The pass counts from the clock's day, read once.

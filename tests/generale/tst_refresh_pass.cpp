@@ -1,8 +1,10 @@
 // The pass over a real database: day counts, the purge policies at their
 // boundaries, rows without a date, and the choice of view.
 
-#include "../common/connessione_esterna.h"
-#include "../common/shell_sqlcipher.h"
+#include "common/connessione_esterna.h"
+#include "common/database_di_prova.h"
+#include "common/shell_sqlcipher.h"
+
 #include "generale/refresh_pass.h"
 #include "store/date_text.h"
 #include "store/schema.h"
@@ -11,8 +13,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sqlcipher/sqlite3.h>
 
 using namespace Store;
 
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(m_cartella.isValid());
         m_path = percorsoDatabase(m_cartella.path());
         QFile::remove(m_path);
-        creaDatabase(m_path, password);
+        creaDatabaseDiProva(m_path, password);
     }
 
     void cleanup() { Generale::rilasciaManiglie(); }
@@ -275,16 +275,7 @@ private slots:
         scrivi({ { QStringLiteral("ieri"), giorno(-1) }, { QStringLiteral("mese fa"), giorno(-30) },
             { QStringLiteral("oggi"), giorno(0) } });
         // Written as another program would, past the store's own checks.
-        sqlite3* db = nullptr;
-        QCOMPARE(sqlite3_open_v2(
-                     QFile::encodeName(m_path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-            SQLITE_OK);
-        const QByteArray k = password.toUtf8();
-        sqlite3_key(db, k.constData(), int(k.size()));
-        const QByteArray sql = ("UPDATE Config SET " + impostazioni + u';').toUtf8();
-        const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
-        sqlite3_close_v2(db);
-        QCOMPARE(rc, SQLITE_OK);
+        sqlDiretto(m_path, password, ("UPDATE Config SET " + impostazioni + u';').toUtf8());
 
         passa();
         const auto dopo = conteggi();

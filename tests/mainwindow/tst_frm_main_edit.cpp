@@ -3,7 +3,7 @@
 // that the store cannot carry out, and Modifica / Elimina with nothing on display. What the
 // program wrote is read back from the file through a connection of the test's own.
 
-#include "../common/programma_di_prova.h"
+#include "common/programma_di_prova.h"
 
 #include <QApplication>
 #include <QTest>

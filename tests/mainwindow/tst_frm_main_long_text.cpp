@@ -2,7 +2,7 @@
 // of the main window over a real database: what the file holds is shown whole, what is pasted is
 // kept whole, and an unchanged Modifica + Salva writes back the very bytes it read.
 
-#include "../common/programma_di_prova.h"
+#include "common/programma_di_prova.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -3,9 +3,9 @@
 // installer folders, an applications folder that cannot be written, and what a menu and a
 // launcher make of the entries.
 
-#include "../common/entry_tools.h"
-#include "../common/glib_reading.h"
-#include "../common/xdg_sandbox.h"
+#include "common/entry_tools.h"
+#include "common/glib_reading.h"
+#include "common/xdg_sandbox.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -295,7 +295,7 @@ void TestSetup::eachEntryStartsTheProgramInItsMode()
     const QString installer = install(sandbox, "Programmi \"di\" prova/l'agenda di Zoë");
     QVERIFY(!installer.isEmpty());
     const QString program = installer + "/Vildaro";
-    QVERIFY(placeRecorder(program));
+    QVERIFY(placeRecorder(QStringLiteral(VILDARO_LAUNCH_RECORDER), program));
     QByteArray output;
     QCOMPARE(runSetup(installer, &output), 0);
 

@@ -4,9 +4,9 @@
 // launcher, and, as a logon entry, become through systemd's generator a unit that systemd
 // accepts and that runs the same command.
 
-#include "../common/entry_tools.h"
-#include "../common/glib_reading.h"
-#include "../common/xdg_sandbox.h"
+#include "common/entry_tools.h"
+#include "common/glib_reading.h"
+#include "common/xdg_sandbox.h"
 
 #include "shortcut/shortcut.h"
 
@@ -206,7 +206,7 @@ void TestExecQuoting::launcherStartsExactlyTheProgram()
     const QString folder = programFolder(sandbox, folderName);
     QVERIFY(!folder.isEmpty());
     const QString target = folder + QStringLiteral("/Vildaro");
-    QVERIFY(placeRecorder(target));
+    QVERIFY(placeRecorder(QStringLiteral(VILDARO_LAUNCH_RECORDER), target));
     QVERIFY(QDir().mkpath(sandbox.applications()));
     shortcut::create(
         { toPath(sandbox.applications()), "Vildaro", toPath(target), toStrings(arguments), {} });
@@ -233,7 +233,7 @@ void TestExecQuoting::systemdStartsExactlyTheProgram()
     const QString folder = programFolder(sandbox, folderName);
     QVERIFY(!folder.isEmpty());
     const QString target = folder + QStringLiteral("/Vildaro");
-    QVERIFY(placeRecorder(target));
+    QVERIFY(placeRecorder(QStringLiteral(VILDARO_LAUNCH_RECORDER), target));
     QVERIFY(QDir().mkpath(sandbox.autostart()));
     shortcut::create(
         { toPath(sandbox.autostart()), "Vildaro", toPath(target), toStrings(arguments), {} });

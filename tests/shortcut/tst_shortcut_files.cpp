@@ -1,10 +1,10 @@
 // The shortcut files themselves: the special folders and their defaults, making, replacing and
 // removing an entry, the logon entry of the settings dialog, and the group shown as a submenu.
 
-#include "../common/entry_tools.h"
-#include "../common/glib_reading.h"
-#include "../common/scoped_variable.h"
-#include "../common/xdg_sandbox.h"
+#include "common/entry_tools.h"
+#include "common/glib_reading.h"
+#include "common/scoped_variable.h"
+#include "common/xdg_sandbox.h"
 
 #include "shortcut/logon.h"
 #include "shortcut/shortcut.h"
