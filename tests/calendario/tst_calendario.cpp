@@ -5,6 +5,7 @@
 #include "common/cartella_programma.h"
 
 #include "calendario/calendario.h"
+#include "generale/refresh_pass.h"
 #include "inputchecks/edit_save.h"
 #include "store/database.h"
 #include "store/recordset.h"
@@ -368,18 +369,45 @@ private slots:
             qPrintable(testo.join(u'\n')));
     }
 
-    // Rows that import writes are rows like any other: the day count is the refresh pass's.
-    void importedRowsCarryTheirDayCount()
+    // Rows that import writes are rows like any other: they carry their day count, and a later
+    // start's pass brings forward exactly those whose advance notice has come.
+    void importedRowsAreTakenByTheNextPass()
     {
         CartellaProgramma cartella;
         cartella.crea();
-        const Store::Database db = cartella.apri();
-        importa(db, calendario(evento("DTSTART;VALUE=DATE:20270425\nSUMMARY:Dieci giorni\n")), oggi,
-            false);
-        Store::Recordset vista = db.OpenRecordset(QString::fromLatin1(Store::queryTutti));
-        QCOMPARE(vista.RecordCount(), 1);
-        vista.MoveFirst();
-        QCOMPARE(vista.Value(Store::Campo::Differenza).toLongLong(), 10);
+        {
+            const Store::Database db = cartella.apri();
+            const auto allarme = [](const QByteArray& innesco) {
+                return "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER:" + innesco
+                    + "\nEND:VALARM\n";
+            };
+            importa(db,
+                calendario(evento("DTSTART;VALUE=DATE:20270425\nSUMMARY:Fra dieci giorni\n"
+                               + allarme("-P3D"))
+                    + evento("DTSTART;VALUE=DATE:20270420\nSUMMARY:Fra cinque giorni\n"
+                        + allarme("-P3D"))
+                    + evento(
+                        "DTSTART;VALUE=DATE:20270418\nSUMMARY:Fra tre giorni\n" + allarme("-P1D"))),
+                oggi, false);
+            Store::Recordset vista = db.OpenRecordset(QString::fromLatin1(Store::queryTutti));
+            QCOMPARE(vista.RecordCount(), 3);
+            vista.MoveFirst();
+            QCOMPARE(vista.Value(Store::Campo::Differenza).toLongLong(), 3);
+            vista.MoveLast();
+            QCOMPARE(vista.Value(Store::Campo::Differenza).toLongLong(), 10);
+        }
+
+        // Two days on, the one due in three days and the one with a three-day notice are due.
+        Generale::apriDatabase(cartella.database(), CartellaProgramma::password());
+        Generale::aggiornaConteggi(oggi.addDays(2));
+        QCOMPARE(Generale::scegliVista(false), std::optional<bool>(true));
+        QStringList dovuti;
+        for (Generale::rsVista.MoveFirst(); !Generale::rsVista.Eof(); Generale::rsVista.MoveNext())
+            dovuti.append(Generale::rsVista.Value(Store::Campo::Descrizione).toString());
+        Generale::rilasciaManiglie();
+        QCOMPARE(dovuti,
+            (QStringList {
+                QStringLiteral("Fra tre giorni"), QStringLiteral("Fra cinque giorni") }));
     }
 };
 
