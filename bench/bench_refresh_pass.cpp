@@ -38,10 +38,10 @@
 // The last lines print store time over plain SQL time for the start pass.
 
 #include "app/avvio.h"
+#include "generale/generale.h"
+#include "generale/refresh_pass.h"
 #include "mainwindow/frm_main.h"
 #include "platform/fonts.h"
-#include "startup/generale.h"
-#include "startup/refresh_pass.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
 

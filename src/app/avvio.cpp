@@ -1,10 +1,10 @@
 #include "app/avvio.h"
 
 #include "app/interfaccia_qt.h"
+#include "generale/generale.h"
 #include "mainwindow/frm_main.h"
 #include "platform/fine_sessione.h"
 #include "platform/fonts.h"
-#include "startup/generale.h"
 #include "store/sistema_qt.h"
 
 #include <QApplication>

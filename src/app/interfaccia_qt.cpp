@@ -1,8 +1,8 @@
 #include "app/interfaccia_qt.h"
 
+#include "generale/generale.h"
 #include "mainwindow/frm_main.h"
 #include "platform/message_box.h"
-#include "startup/generale.h"
 
 #include <QApplication>
 

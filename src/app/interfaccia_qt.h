@@ -3,7 +3,7 @@
 // The program's windows behind module Generale's interface: frmMain as the main window, the
 // message boxes of src/platform, and every top-level widget hidden at the end.
 
-#include "startup/interfaccia.h"
+#include "generale/interfaccia.h"
 
 #include <QPointer>
 

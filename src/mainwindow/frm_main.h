@@ -1,6 +1,6 @@
 #pragma once
 
-#include "startup/interfaccia.h"
+#include "generale/interfaccia.h"
 #include "store/store_error.h"
 #include "widgets/finestra_fissa.h"
 

@@ -1,6 +1,6 @@
 #include "platform/fine_sessione.h"
 
-#include "platform/os/sistema.h"
+#include "os/sistema.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -5,7 +5,7 @@
 #include "store/sistema_qt.h"
 #include "store/virgolette.h"
 
-#include "platform/os/compagni_del_motore.h"
+#include "os/compagni_del_motore.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

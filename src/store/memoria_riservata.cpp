@@ -1,6 +1,6 @@
 #include "store/memoria_riservata.h"
 
-#include "platform/os/sistema.h"
+#include "os/sistema.h"
 
 namespace Store {
 

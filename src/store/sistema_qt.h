@@ -1,9 +1,9 @@
 #pragma once
 
-// The operating system layer (platform/os) speaks std::filesystem::path and the system's own
+// The operating system layer (src/os) speaks std::filesystem::path and the system's own
 // error text; these give them from and to Qt's strings, for the store and the programs above it.
 
-#include "platform/os/sistema.h"
+#include "os/sistema.h"
 
 #include <QByteArray>
 #include <QFile>

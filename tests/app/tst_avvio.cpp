@@ -11,9 +11,9 @@
 #include "../common/utente_comune.h"
 
 #include "app/avvio.h"
+#include "generale/generale.h"
 #include "mainwindow/frm_main.h"
 #include "platform/message_box.h"
-#include "startup/generale.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,7 +97,7 @@ class AltraIstanza {
 public:
     explicit AltraIstanza(const QString& cartella)
     {
-        m_processo.setProgram(QStringLiteral(VILDARO_STARTUP_LOCK_RUNNER));
+        m_processo.setProgram(QStringLiteral(VILDARO_APP_LOCK_RUNNER));
         m_processo.setArguments({ cartella });
         m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_processo.start();

@@ -14,11 +14,11 @@
 #include "modal_closer.h"
 
 #include "app/avvio.h"
+#include "generale/generale.h"
 #include "mainwindow/frm_main.h"
 #include "platform/fonts.h"
 #include "platform/message_box.h"
 #include "platform/mouse_capture.h"
-#include "startup/generale.h"
 #include "store/database.h"
 #include "store/date_text.h"
 #include "store/recordset.h"

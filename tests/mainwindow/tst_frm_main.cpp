@@ -7,11 +7,11 @@
 #include "../common/twip_atteso.h"
 
 #include "app/avvio.h"
+#include "generale/generale.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/indicatore_priorita.h"
 #include "platform/fonts.h"
 #include "platform/message_box.h"
-#include "startup/generale.h"
 #include "widgets/pulsante_testo.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/os/compagni_del_motore.h"
+#include "os/compagni_del_motore.h"
 
 namespace Os {
 

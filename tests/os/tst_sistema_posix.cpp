@@ -2,7 +2,7 @@
 // what Wine cannot show: links refused where a link must not be, rights kept on new files, the
 // lock byte asked about without touching it, and the channel of SIGHUP.
 
-#include "platform/os/sistema.h"
+#include "os/sistema.h"
 
 #include <QFile>
 #include <QTemporaryDir>

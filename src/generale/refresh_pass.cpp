@@ -1,4 +1,4 @@
-#include "startup/refresh_pass.h"
+#include "generale/refresh_pass.h"
 
 #include "store/schema.h"
 

@@ -2,9 +2,9 @@
 // must be new, that refuse a link, that are emptied, flushed, renamed over another and locked,
 // and the protection of the process and of its memory.
 
-#include "../../../common/windows_check.h"
+#include "../../common/windows_check.h"
 
-#include "platform/os/sistema.h"
+#include "os/sistema.h"
 
 #include <fstream>
 #include <string>

@@ -1,7 +1,7 @@
 // The pass over a real database: day counts, the purge policies at their
 // boundaries, rows without a date, and the choice of view.
 
-#include "startup/refresh_pass.h"
+#include "generale/refresh_pass.h"
 #include "store/date_text.h"
 #include "store/schema.h"
 

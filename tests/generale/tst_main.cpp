@@ -5,7 +5,7 @@
 #include "../common/cartella_programma.h"
 #include "../common/messaggi_avvio.h"
 
-#include "startup/generale.h"
+#include "generale/generale.h"
 
 #include <QCoreApplication>
 #include <QTest>

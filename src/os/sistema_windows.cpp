@@ -1,4 +1,4 @@
-#include "platform/os/sistema.h"
+#include "os/sistema.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

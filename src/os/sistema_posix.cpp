@@ -1,4 +1,4 @@
-#include "platform/os/sistema.h"
+#include "os/sistema.h"
 
 #include <cerrno>
 #include <csignal>

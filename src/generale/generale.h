@@ -1,7 +1,7 @@
 #pragma once
 
-#include "startup/interfaccia.h"
-#include "startup/refresh_pass.h"
+#include "generale/interfaccia.h"
+#include "generale/refresh_pass.h"
 #include "store/store_error.h"
 
 #include <QDate>

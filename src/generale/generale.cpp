@@ -1,4 +1,4 @@
-#include "startup/generale.h"
+#include "generale/generale.h"
 
 #include "store/password_setting.h"
 #include "store/schema.h"

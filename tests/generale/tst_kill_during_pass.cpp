@@ -89,8 +89,9 @@ const char* nome(Fase f)
 // Runs the pass and kills it at `momento`, unless it ends before.
 ProcessoUcciso::Prova esegui(const QString& path, const QDate& oggi, const Momento& momento)
 {
-    return ProcessoUcciso::prova(ProcessoUcciso::esegui(QStringLiteral(VILDARO_STARTUP_PASS_RUNNER),
-                                     { path, password, oggi.toString(Qt::ISODate) }, momento),
+    return ProcessoUcciso::prova(
+        ProcessoUcciso::esegui(QStringLiteral(VILDARO_GENERALE_PASS_RUNNER),
+            { path, password, oggi.toString(Qt::ISODate) }, momento),
         "conteggi", "fatto");
 }
 

@@ -1,4 +1,4 @@
-#include "platform/os/sistema.h"
+#include "os/sistema.h"
 
 // What an open file does alike on every system: it closes itself when it goes and moves its
 // handle along.
