@@ -3,7 +3,7 @@
 // A program folder for the tests that start the program: a temporary folder
 // with a real encrypted Vildaro.dat and its key file "Vildaro.key" (0600), so
 // the password is read the way an installation without a secret store reads
-// it. Appointments are written through the store; dates are given as days from
+// it (on Windows: its entry in the Credential Manager). Appointments are written through the store; dates are given as days from
 // the folder's today: the real one, or a day the test states.
 
 #include "file_di_prova.h"
@@ -48,7 +48,12 @@ public:
     void crea()
     {
         Store::creaDatabase(database(), password());
+#ifdef Q_OS_WIN
+        // Windows keeps it in its Credential Manager, where an installation keeps it.
+        Store::salvaPassword(database(), password());
+#else
         scriviChiave(password());
+#endif
     }
 
     void scriviChiave(const QString& chiave) const
