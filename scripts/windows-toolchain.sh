@@ -140,7 +140,8 @@ case "$flags" in *-DSQLITE_HAS_CODEC*) ;; *) say "no SQLITE_HAS_CODEC in Debian'
 say "sqlcipher: Debian's flags: $flags"
 mkdir sqlcipher/amalgamation
 (cd sqlcipher/amalgamation && ../configure --enable-threadsafe --enable-load-extension \
-    --enable-tempstore --disable-tcl CFLAGS="-O2 $flags" >&2 && make sqlite3.c shell.c >&2)
+    --enable-tempstore --disable-tcl CFLAGS="-O2 $flags" >&2 && make sqlite3.c >&2 &&
+    { [ -f shell.c ] || cp ../src/shell.c .; })
 cc="$host-gcc-posix -O2 -fno-strict-aliasing $flags -DSQLCIPHER_CRYPTO_OPENSSL -DSQLITE_THREADSAFE=1"
 cc="$cc -DSQLITE_TEMP_STORE=2 -DNDEBUG -I$stage/include"
 (cd sqlcipher/amalgamation && $cc -c sqlite3.c -o sqlite3.o && $host-ar rcs libsqlcipher.a sqlite3.o &&
@@ -181,9 +182,12 @@ mkdir qt-build
     -DCMAKE_TOOLCHAIN_FILE="$stage/mingw-w64.cmake" \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >&2 &&
     cmake --build . --parallel "$jobs" >&2 && cmake --install . >&2)
-for l in LGPL-3.0-only GPL-3.0-only; do
-    cp "qtbase/LICENSES/$l.txt" "$stage/licenses/Qt-$l.txt"
+# The licence files' names changed between Qt versions: take whichever this one has.
+for l in qtbase/LICENSES/LGPL-3.0-only.txt qtbase/LICENSES/GPL-3.0-only.txt \
+    qtbase/LICENSE.LGPL3 qtbase/LICENSE.GPL3; do
+    if [ -f "$l" ]; then cp "$l" "$stage/licenses/Qt-$(basename "$l" .txt).txt"; fi
 done
+ls "$stage"/licenses/Qt-* >/dev/null
 t_qt=$(($(date +%s) - t0))
 
 # --- The toolchain file the project uses -----------------------------------------------------

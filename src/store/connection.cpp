@@ -1,5 +1,6 @@
 #include "store/connection.h"
 
+#include "store/chiave_derivata.h"
 #include "store/copia_di_recupero.h"
 #include "store/memoria_riservata.h"
 #include "store/sistema_qt.h"
@@ -13,7 +14,6 @@
 #include <QHash>
 
 #include <cstring>
-#include <limits>
 #include <string_view>
 
 namespace Store::detail {
@@ -68,16 +68,24 @@ QByteArray chiaveCache(
     return h.result();
 }
 
+// The file's first bytes: in an encrypted file the salt of its key, in a
+// plain SQLite file its header. Empty when they cannot be read.
+QByteArray inizioDelFile(const QString& path)
+{
+    Os::File f(percorsoOs(path), Os::File::Modo::Leggi);
+    if (!f.aperto())
+        return {};
+    QByteArray letti(lunghezzaSale, '\0');
+    const std::int64_t n = f.leggi(letti.data(), letti.size());
+    return n == letti.size() ? letti : QByteArray();
+}
+
 // Whether the file starts with the header of a plain, unencrypted SQLite file.
 bool inizioInChiaro(const QString& path)
 {
     static constexpr char intestazione[] = "SQLite format 3";
-    Os::File f(percorsoOs(path), Os::File::Modo::Leggi);
-    if (!f.aperto())
-        return false;
-    char letti[sizeof intestazione] = {};
-    const std::int64_t n = f.leggi(letti, sizeof letti);
-    return n == std::int64_t(sizeof letti) && std::memcmp(letti, intestazione, sizeof letti) == 0;
+    static_assert(sizeof intestazione == lunghezzaSale);
+    return inizioDelFile(path) == QByteArrayView(intestazione, sizeof intestazione);
 }
 
 // The names the engine gives the files it keeps beside the database.
@@ -183,9 +191,17 @@ ConnectionPtr nuovaConnessione(
     if (rc != SQLITE_OK)
         rifiuta(path, causa(rc));
 
-    const ByteRiservati chiave(password.toUtf8());
-    if (chiave.dati().size() > std::numeric_limits<int>::max())
-        rifiuta(path, QStringLiteral("la password è troppo lunga"));
+    // The key is derived here, from the salt the file holds, and handed to
+    // the engine as it is: the engine's own derivation gives the same key,
+    // at several times the cost.
+    const QByteArray sale = inizioDelFile(path);
+    if (sale.isEmpty())
+        rifiuta(path, causa(SQLITE_CANTOPEN));
+    ByteRiservati chiave;
+    {
+        const ByteRiservati testo(password.toUtf8());
+        chiaveGrezza(testo.dati(), sale, chiave);
+    }
     rc = sqlite3_key(c->db, chiave.constData(), chiave.size());
     if (rc != SQLITE_OK)
         rifiuta(path, causa(rc));

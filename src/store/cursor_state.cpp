@@ -1,45 +1,15 @@
 #include "store/cursor_state.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace Store::detail {
 
-int CursorState::indiceColonna(const QString& nome) const
-{
-    const auto noto = indiciNoti.constFind(nome);
-    if (noto != indiciNoti.cend())
-        return *noto;
-    int trovato = -1;
-    for (int i = 0; i < colonne.size(); ++i) {
-        if (colonne[i].compare(nome, Qt::CaseInsensitive) == 0) {
-            trovato = i;
-            break;
-        }
-    }
-    if (trovato >= 0)
-        indiciNoti.insert(nome, trovato);
-    return trovato;
-}
-
-QVariant CursorState::valore(const Riga& riga, int colonna) const
-{
-    const Cella& c = celle[riga.primaCella + colonna];
-    switch (c.tipo) {
-    case Cella::Nulla:
-        return {};
-    case Cella::Intera:
-        return QVariant(c.numero);
-    case Cella::Reale:
-        return std::bit_cast<double>(c.numero);
-    case Cella::Testo:
-        return QString::fromUtf8(byte.constData() + c.numero, c.lunghezza);
-    case Cella::Bytes:
-        return QByteArray(byte.constData() + c.numero, c.lunghezza);
-    }
-    return {};
-}
-
 namespace {
+
+// Rows read from the file at a time: a walk pays one statement per block, and
+// a view on display holds one block.
+constexpr int righePerBlocco = 64;
 
 Cella cellaDi(QByteArray& byte, Cella::Tipo tipo, const char* dati, qsizetype lunghezza)
 {
@@ -71,17 +41,73 @@ Cella cellaDi(QByteArray& byte, const QVariant& valore)
     }
 }
 
+QString elencoOrigini(const CursorState& s)
+{
+    QStringList nomi;
+    for (const QString& o : s.origini)
+        nomi.append(identificatore(o));
+    return nomi.join(u',');
+}
+
 } // namespace
 
-void CursorState::imposta(const Riga& riga, int colonna, const QVariant& valore)
+int CursorState::indiceColonna(const QString& nome) const
 {
-    // A rewritten text leaves its old bytes behind: the store only grows by
-    // what the cursor's own writes add.
-    celle[riga.primaCella + colonna] = cellaDi(byte, valore);
+    const auto noto = indiciNoti.constFind(nome);
+    if (noto != indiciNoti.cend())
+        return *noto;
+    int trovato = -1;
+    for (int i = 0; i < colonne.size(); ++i) {
+        if (colonne[i].compare(nome, Qt::CaseInsensitive) == 0) {
+            trovato = i;
+            break;
+        }
+    }
+    if (trovato >= 0)
+        indiciNoti.insert(nome, trovato);
+    return trovato;
+}
+
+QVariant CursorState::valore(const Cella& c) const
+{
+    switch (c.tipo) {
+    case Cella::Nulla:
+        return {};
+    case Cella::Intera:
+        return QVariant(c.numero);
+    case Cella::Reale:
+        return std::bit_cast<double>(c.numero);
+    case Cella::Testo:
+        return QString::fromUtf8(blocco.byte.constData() + c.numero, c.lunghezza);
+    case Cella::Bytes:
+        return QByteArray(blocco.byte.constData() + c.numero, c.lunghezza);
+    }
+    return {};
+}
+
+const Cella* CursorState::riga(int p)
+{
+    if (!blocco.contiene(p)) {
+        if (intera)
+            return nullptr;
+        leggiBlocco(p);
+    }
+    const int i = p - blocco.prima;
+    return blocco.trovate[i] ? &blocco.celle[std::size_t(i) * colonne.size()] : nullptr;
+}
+
+void CursorState::imposta(int p, int colonna, const QVariant& v)
+{
+    if (!blocco.contiene(p) || !blocco.trovate[p - blocco.prima])
+        return;
+    // A rewritten text leaves its old bytes behind until the block is read again.
+    blocco.celle[std::size_t(p - blocco.prima) * colonne.size() + colonna]
+        = cellaDi(blocco.byte, v);
 }
 
 void CursorState::aggiungiCella(sqlite3_stmt* st, int colonna)
 {
+    std::vector<Cella>& celle = blocco.celle;
     switch (sqlite3_column_type(st, colonna)) {
     case SQLITE_NULL:
         celle.push_back({});
@@ -95,26 +121,96 @@ void CursorState::aggiungiCella(sqlite3_stmt* st, int colonna)
         break;
     case SQLITE_BLOB: {
         const void* dati = sqlite3_column_blob(st, colonna);
-        celle.push_back(cellaDi(
-            byte, Cella::Bytes, static_cast<const char*>(dati), sqlite3_column_bytes(st, colonna)));
+        celle.push_back(cellaDi(blocco.byte, Cella::Bytes, static_cast<const char*>(dati),
+            sqlite3_column_bytes(st, colonna)));
         break;
     }
     default: {
         const auto* testo = reinterpret_cast<const char*>(sqlite3_column_text(st, colonna));
-        celle.push_back(cellaDi(byte, Cella::Testo, testo, sqlite3_column_bytes(st, colonna)));
+        celle.push_back(
+            cellaDi(blocco.byte, Cella::Testo, testo, sqlite3_column_bytes(st, colonna)));
         break;
     }
     }
 }
 
-void CursorState::aggiungiRiga(qint64 rowid, const QList<QVariant>& valori)
+void CursorState::leggiBlocco(int p)
 {
-    Riga riga;
-    riga.rowid = rowid;
-    riga.primaCella = qsizetype(celle.size());
-    for (const QVariant& v : valori)
-        celle.push_back(cellaDi(byte, v));
-    righe.append(riga);
+    const int prima = p / righePerBlocco * righePerBlocco;
+    const int n = std::min(righePerBlocco, righe() - prima);
+    const int colonneRiga = int(colonne.size());
+    blocco.svuota(prima);
+    blocco.celle.reserve(std::size_t(n) * colonneRiga);
+    const auto chiave = [&](int i) { return chiavi[std::size_t(prima + i)]; };
+    const auto aggiungiRiga = [&](sqlite3_stmt* st) {
+        for (int c = 0; c < colonneRiga; ++c)
+            aggiungiCella(st, c + 1);
+        blocco.trovate.push_back(true);
+    };
+    const auto mancante = [&] {
+        blocco.celle.resize(blocco.celle.size() + colonneRiga);
+        blocco.trovate.push_back(false);
+    };
+
+    bool crescenti = true;
+    for (int i = 1; i < n && crescenti; ++i)
+        crescenti = chiave(i - 1) < chiave(i);
+    if (crescenti) {
+        // One statement for the block: the rows between its first and last
+        // key, matched to the positions by key (rows that another program
+        // added in between are not the cursor's).
+        if (!letturaIntervallo)
+            letturaIntervallo = Statement(*connessione,
+                QStringLiteral("SELECT _rowid_, %1 FROM %2 WHERE _rowid_ BETWEEN ?1 AND ?2 "
+                               "ORDER BY _rowid_")
+                    .arg(elencoOrigini(*this), identificatore(nomeTabella)));
+        sqlite3_stmt* st = letturaIntervallo.get();
+        sqlite3_bind_int64(st, 1, chiave(0));
+        sqlite3_bind_int64(st, 2, chiave(n - 1));
+        int i = 0;
+        int rc = SQLITE_DONE;
+        while (i < n && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const qint64 letta = sqlite3_column_int64(st, 0);
+            while (i < n && chiave(i) < letta) {
+                mancante();
+                ++i;
+            }
+            if (i < n && chiave(i) == letta) {
+                aggiungiRiga(st);
+                ++i;
+            }
+        }
+        const int esito = i < n ? rc : SQLITE_DONE;
+        sqlite3_reset(st);
+        if (esito != SQLITE_DONE && esito != SQLITE_ROW) {
+            blocco.svuota(0);
+            fallisci(*connessione, esito);
+        }
+        while (i < n) {
+            mancante();
+            ++i;
+        }
+    } else {
+        if (!letturaUna)
+            letturaUna = Statement(*connessione,
+                QStringLiteral("SELECT _rowid_, %1 FROM %2 WHERE _rowid_ = ?1")
+                    .arg(elencoOrigini(*this), identificatore(nomeTabella)));
+        sqlite3_stmt* st = letturaUna.get();
+        for (int i = 0; i < n; ++i) {
+            sqlite3_bind_int64(st, 1, chiave(i));
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW)
+                aggiungiRiga(st);
+            else
+                mancante();
+            sqlite3_reset(st);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                blocco.svuota(0);
+                fallisci(*connessione, rc);
+            }
+        }
+    }
+    blocco.righe = n;
 }
 
 } // namespace Store::detail

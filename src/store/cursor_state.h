@@ -1,8 +1,13 @@
 #pragma once
 
-// Internal to the store: what a cursor holds. The rows are read once, when the
-// cursor opens, which gives the exact row count at once and stable positions
-// while the cursor's own deletes and additions are applied to it.
+// Internal to the store: what a cursor holds. When it opens, a cursor reads the
+// key of every row, in its order: that gives the exact row count at once and
+// stable positions while the cursor's own deletes and additions are applied
+// to it. The rows themselves are read from the file a block at a time, as the
+// cursor moves onto them (the first block when it opens), so a cursor over a
+// large table holds little more than its keys. A query whose rows cannot be
+// found again by key (a column that is not a field of one table, or no key
+// among its columns) is read whole when it opens instead.
 
 #include "store/connection.h"
 
@@ -20,8 +25,8 @@ namespace Store::detail {
 enum class Genere { Testo, Intero, Data };
 
 // A value as the file holds it, kept compactly: numbers in place, text and
-// bytes as a slice of the cursor's byte store. A table of many rows then costs
-// a few large allocations instead of one for every text, and a text becomes a
+// bytes as a slice of the block's byte store. A block of many rows then costs
+// a few allocations instead of one for every text, and a text becomes a
 // QString only when it is read.
 struct Cella {
     enum Tipo : quint8 { Nulla, Intera, Reale, Testo, Bytes };
@@ -30,56 +35,79 @@ struct Cella {
     qint64 numero = 0; // Intera; Reale as its bits; Testo, Bytes: start in the store
 };
 
-struct Riga {
-    qint64 rowid = 0;
-    qsizetype primaCella = 0; // the row's first cell in `celle`
-    bool eliminata = false;
-};
-
 enum class Buffer { Nessuno, Modifica, Nuovo };
+
+// Rows read from the file for positions [prima, prima + righe).
+struct Blocco {
+    int prima = 0;
+    int righe = 0;
+    std::vector<Cella> celle; // the rows' cells, one row after the other
+    std::vector<bool> trovate; // the row was still in the file when read
+    QByteArray byte; // the text and bytes the cells point into
+
+    bool contiene(int posizione) const { return posizione >= prima && posizione < prima + righe; }
+    void svuota(int da)
+    {
+        prima = da;
+        righe = 0;
+        celle.clear();
+        trovate.clear();
+        byte.clear();
+    }
+};
 
 struct CursorState {
     ConnectionPtr connessione;
     bool tabella = false; // a table cursor; otherwise a read-only query cursor
+    // The table the rows are read from: the cursor's own, or the one every
+    // column of a query comes from. Empty for a query read whole.
     QString nomeTabella;
     QStringList colonne;
+    QStringList origini; // each column's field in nomeTabella
     QList<Genere> generi;
     int colonnaChiave = -1; // the rowid alias, which the store assigns
 
-    QList<Riga> righe;
-    std::vector<Cella> celle; // the rows' cells, one row after the other
-    QByteArray byte; // the text and bytes the cells point into
-    // Row numbers are ints, as RecordCount is: a cursor's rows live in memory, far below 2^31.
-    int posizione = -1; // -1 = begin marker, righe.size() = end marker
+    // Row numbers are ints, as RecordCount is.
+    std::vector<qint64> chiavi; // each row's rowid, in the cursor's order
+    std::vector<bool> eliminate; // deleted through this cursor
+    int posizione = -1; // -1 = begin marker, chiavi.size() = end marker
     int vive = 0; // rows not deleted through this cursor
+    bool intera = false; // every row was read when the cursor opened
+
+    Blocco blocco;
+    // Read the rows of a block from nomeTabella: those between two keys, and one by its key.
+    Statement letturaIntervallo;
+    Statement letturaUna;
 
     Buffer buffer = Buffer::Nessuno;
     QList<QVariant> valoriBuffer;
     QList<bool> toccati;
 
     // UPDATE statements by the set of columns written, and the DELETE,
-    // reused across rows: a purge deletes many rows in one walk.
+    // reused across rows: a walk writes many rows.
     std::map<QList<bool>, Statement> aggiornamenti;
     Statement eliminazione;
 
+    int righe() const { return static_cast<int>(chiavi.size()); }
     int indiceColonna(const QString& nome) const; // -1 when absent
 
-    const Cella& cella(const Riga& riga, int colonna) const
-    {
-        return celle[riga.primaCella + colonna];
-    }
+    // The cells of the row at `posizione`, read from the file when its block
+    // is not in memory; nullptr when the row is no longer in the file.
+    const Cella* riga(int posizione);
     QByteArrayView byteDi(const Cella& c) const
     {
-        return QByteArrayView(byte.constData() + c.numero, c.lunghezza);
+        return QByteArrayView(blocco.byte.constData() + c.numero, c.lunghezza);
     }
-    QVariant valore(const Riga& riga, int colonna) const;
-    void imposta(const Riga& riga, int colonna, const QVariant& valore);
-    // Appends a cell to the last row being read from `st`.
+    QVariant valore(const Cella& c) const;
+    // Sets a field of the row at `posizione` where its block holds it.
+    void imposta(int posizione, int colonna, const QVariant& valore);
+
+    // Appends a cell of column `colonna` of `st`'s current row to the block.
     void aggiungiCella(sqlite3_stmt* st, int colonna);
-    // Appends a row whose cells are `valori`.
-    void aggiungiRiga(qint64 rowid, const QList<QVariant>& valori);
 
 private:
+    void leggiBlocco(int posizione);
+
     // Names as callers spelled them, so that a walk that asks for the same
     // fields on every row compares each spelling once.
     mutable QHash<QString, int> indiciNoti;

@@ -4,6 +4,8 @@
 #include "store/cursor_state.h"
 #include "store/schema.h"
 
+#include <cstring>
+
 namespace Store {
 
 namespace {
@@ -79,26 +81,59 @@ TabellaTrovata cercaTabella(const detail::Connection& c, const QString& nome)
     return t;
 }
 
-void leggiRighe(detail::CursorState& s, sqlite3_stmt* st, int prima)
+void leggiColonne(detail::CursorState& s, sqlite3_stmt* st)
 {
     const int n = sqlite3_column_count(st);
-    for (int i = prima; i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
         const QString nome = QString::fromUtf8(sqlite3_column_name(st, i));
         s.colonne.append(nome);
         s.generi.append(genereDi(nome, sqlite3_column_decltype(st, i)));
     }
+}
+
+// Steps `st` to its end; `riga` reads each row.
+template<typename Lettura>
+void leggiTutte(const detail::CursorState& s, sqlite3_stmt* st, Lettura riga)
+{
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        detail::Riga riga;
-        riga.rowid = prima > 0 ? sqlite3_column_int64(st, 0) : 0;
-        riga.primaCella = qsizetype(s.celle.size());
-        for (int i = prima; i < n; ++i)
-            s.aggiungiCella(st, i);
-        s.righe.append(riga);
-    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        riga();
     if (rc != SQLITE_DONE)
         detail::fallisci(*s.connessione, rc);
-    s.vive = static_cast<int>(s.righe.size());
+}
+
+// The table every column of a query comes from, when each is one of its
+// fields and its key is among them: the rows can then be read again by key.
+// Fills the columns' fields and the key column; false otherwise.
+bool origineUnica(const detail::Connection& c, detail::CursorState& s, sqlite3_stmt* st)
+{
+    const int n = sqlite3_column_count(st);
+    QString tabella;
+    for (int i = 0; i < n; ++i) {
+        const char* base = sqlite3_column_database_name(st, i);
+        const char* nome = sqlite3_column_table_name(st, i);
+        const char* campo = sqlite3_column_origin_name(st, i);
+        if (!base || !nome || !campo || std::strcmp(base, "main") != 0)
+            return false;
+        const QString t = QString::fromUtf8(nome);
+        if (i > 0 && t != tabella)
+            return false;
+        tabella = t;
+        s.origini.append(QString::fromUtf8(campo));
+    }
+    if (tabella.isEmpty())
+        return false;
+    const TabellaTrovata t = cercaTabella(c, tabella);
+    if (t.chiave.isEmpty())
+        return false;
+    for (int i = 0; i < n; ++i) {
+        if (s.origini[i].compare(t.chiave, Qt::CaseInsensitive) == 0) {
+            s.nomeTabella = t.nome;
+            s.colonnaChiave = i;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -128,17 +163,44 @@ Recordset Database::OpenRecordset(const QString& sorgente) const
     if (eUnaQuery(sorgente)) {
         // A query runs exactly as written; only the program's own texts get here.
         detail::Statement st(c, sorgente);
-        leggiRighe(*s, st.get(), 0);
+        leggiColonne(*s, st.get());
+        if (origineUnica(c, *s, st.get())) {
+            // Only the keys, in the query's order; the rows as the cursor reaches them.
+            const int chiave = s->colonnaChiave;
+            leggiTutte(
+                *s, st.get(), [&] { s->chiavi.push_back(sqlite3_column_int64(st.get(), chiave)); });
+        } else {
+            s->origini.clear();
+            s->intera = true;
+            leggiTutte(*s, st.get(), [&] {
+                for (int i = 0; i < s->colonne.size(); ++i)
+                    s->aggiungiCella(st.get(), i);
+                s->blocco.trovate.push_back(true);
+                s->chiavi.push_back(qint64(s->chiavi.size()));
+            });
+            s->blocco.righe = s->righe();
+        }
     } else {
         const TabellaTrovata t = cercaTabella(c, sorgente);
         s->tabella = true;
         s->nomeTabella = t.nome;
-        detail::Statement st(
-            c, QStringLiteral("SELECT _rowid_, * FROM %1").arg(detail::identificatore(t.nome)));
-        leggiRighe(*s, st.get(), 1);
+        const QString nome = detail::identificatore(t.nome);
+        {
+            detail::Statement colonne(c, QStringLiteral("SELECT * FROM %1").arg(nome));
+            leggiColonne(*s, colonne.get());
+        }
+        s->origini = s->colonne;
+        detail::Statement chiavi(c, QStringLiteral("SELECT _rowid_ FROM %1").arg(nome));
+        leggiTutte(
+            *s, chiavi.get(), [&] { s->chiavi.push_back(sqlite3_column_int64(chiavi.get(), 0)); });
         if (!t.chiave.isEmpty())
             s->colonnaChiave = s->indiceColonna(t.chiave);
     }
+    s->eliminate.assign(s->chiavi.size(), false);
+    s->vive = s->righe();
+    // The first rows are read now, as the cursor opens on them.
+    if (!s->intera && s->vive > 0)
+        s->riga(0);
     return Recordset(std::move(s));
 }
 

@@ -25,18 +25,34 @@ QString sorgente(const CursorState& s)
 
 bool suRiga(const CursorState& s)
 {
-    return s.posizione >= 0 && s.posizione < s.righe.size();
+    return s.posizione >= 0 && s.posizione < s.righe();
 }
 
-const detail::Riga& rigaCorrente(const CursorState& s)
+// The current row's position; raises without one.
+int rigaCorrente(const CursorState& s)
 {
     if (!suRiga(s))
         fallisci(s, QStringLiteral("nessun record corrente nel cursore %1").arg(sorgente(s)));
-    const auto& riga = s.righe[s.posizione];
-    if (riga.eliminata)
+    if (s.eliminate[std::size_t(s.posizione)])
         fallisci(s,
             QStringLiteral("il record corrente del cursore %1 è stato eliminato").arg(sorgente(s)));
-    return riga;
+    return s.posizione;
+}
+
+[[noreturn]] void rigaPersa(const CursorState& s)
+{
+    fallisci(s,
+        QStringLiteral("il record non esiste più nel file (eliminato da un altro "
+                       "programma?)"));
+}
+
+// The current row's cells, read from the file if need be.
+const detail::Cella* celleCorrenti(CursorState& s)
+{
+    const detail::Cella* celle = s.riga(rigaCorrente(s));
+    if (!celle)
+        rigaPersa(s);
+    return celle;
 }
 
 // A mistake of the caller, not of the file: no skip rule may take it for a failed step.
@@ -70,9 +86,9 @@ void richiediTabella(const CursorState& s)
 int passo(const CursorState& s, int da, int direzione)
 {
     int p = da + direzione;
-    while (p >= 0 && p < s.righe.size() && s.righe[p].eliminata)
+    while (p >= 0 && p < s.righe() && s.eliminate[std::size_t(p)])
         p += direzione;
-    return std::clamp(p, -1, int(s.righe.size()));
+    return std::clamp(p, -1, s.righe());
 }
 
 // What a field takes, converted to what the file keeps for it.
@@ -143,22 +159,26 @@ void eseguiScrittura(const detail::Connection& c, sqlite3_stmt* st)
 void richiediRigaToccata(const CursorState& s)
 {
     if (sqlite3_changes(s.connessione->db) != 1)
-        fallisci(s,
-            QStringLiteral("il record non esiste più nel file (eliminato da un altro "
-                           "programma?)"));
+        rigaPersa(s);
 }
 
-QVariant letto(const CursorState& s, const detail::Riga& riga, int i)
+QVariant letto(CursorState& s, int i)
 {
+    // The key is known without reading the row: finding a row by its key
+    // walks the cursor without reading the file.
+    if (i == s.colonnaChiave && !s.intera) {
+        rigaCorrente(s);
+        return QVariant(s.chiavi[std::size_t(s.posizione)]);
+    }
+    const detail::Cella& cella = celleCorrenti(s)[i];
     if (s.generi[i] != Genere::Data)
-        return s.valore(riga, i);
+        return s.valore(cella);
     // A walk reads every row's date: a stored text is parsed from its bytes
     // without becoming a QString first.
-    const detail::Cella& cella = s.cella(riga, i);
     if (cella.tipo == detail::Cella::Nulla)
         return {};
     const QDate data = cella.tipo == detail::Cella::Testo ? dataDaIso(s.byteDi(cella))
-                                                          : dataDaIso(s.valore(riga, i).toString());
+                                                          : dataDaIso(s.valore(cella).toString());
     return data.isValid() ? QVariant(data) : QVariant();
 }
 
@@ -175,7 +195,7 @@ QString sqlAggiornamento(const CursorState& s)
 
 void scriviModifica(CursorState& s)
 {
-    auto& riga = s.righe[s.posizione];
+    const int riga = s.posizione;
     if (!s.toccati.contains(true))
         return;
 
@@ -192,7 +212,7 @@ void scriviModifica(CursorState& s)
         if (s.toccati[i])
             lega(*s.connessione, st, indice++, s.valoriBuffer[i]);
     }
-    if (sqlite3_bind_int64(st, indice, riga.rowid) != SQLITE_OK)
+    if (sqlite3_bind_int64(st, indice, s.chiavi[std::size_t(riga)]) != SQLITE_OK)
         detail::fallisci(*s.connessione, sqlite3_errcode(s.connessione->db));
     eseguiScrittura(*s.connessione, st);
     richiediRigaToccata(s);
@@ -224,15 +244,14 @@ void scriviNuovo(CursorState& s)
     eseguiScrittura(*s.connessione, st.get());
 
     // The new row joins the cursor at its end; the current row stays the
-    // one it was (also when that is the end marker).
+    // one it was (also when that is the end marker). Its values are read
+    // back from the file when the cursor moves onto it.
     const qint64 rowid = sqlite3_last_insert_rowid(s.connessione->db);
-    QList<QVariant> valori = s.valoriBuffer;
-    if (s.colonnaChiave >= 0)
-        valori[s.colonnaChiave] = rowid;
-    const bool allaFine = s.posizione == s.righe.size();
-    s.aggiungiRiga(rowid, valori);
+    const bool allaFine = s.posizione == s.righe();
+    s.chiavi.push_back(rowid);
+    s.eliminate.push_back(false);
     if (allaFine)
-        s.posizione = static_cast<int>(s.righe.size());
+        s.posizione = s.righe();
     ++s.vive;
 }
 
@@ -246,10 +265,10 @@ FieldRef::FieldRef(std::shared_ptr<CursorState> stato, QString nome)
 
 QVariant FieldRef::Value() const
 {
-    const auto& s = *m_stato;
+    auto& s = *m_stato;
     if (m_colonna < 0)
         m_colonna = colonna(s, m_nome);
-    return letto(s, rigaCorrente(s), m_colonna);
+    return letto(s, m_colonna);
 }
 
 Recordset::Recordset(std::shared_ptr<CursorState> stato)
@@ -294,7 +313,7 @@ void Recordset::MoveLast()
 {
     auto& s = stato();
     richiediRighe(s);
-    s.posizione = passo(s, static_cast<int>(s.righe.size()), -1);
+    s.posizione = passo(s, s.righe(), -1);
 }
 
 void Recordset::MoveNext()
@@ -312,7 +331,7 @@ void Recordset::Move(int righe)
     auto& s = stato();
     // A cursor whose rows were all deleted through it still moves onto its
     // markers, so a walk that purged everything ends normally.
-    if (s.righe.isEmpty())
+    if (s.chiavi.empty())
         richiediRighe(s);
     const int direzione = righe < 0 ? -1 : 1;
     for (int n = std::abs(righe); n > 0; --n) {
@@ -334,7 +353,7 @@ bool Recordset::Bof() const
 bool Recordset::Eof() const
 {
     const auto& s = stato();
-    return s.vive == 0 || s.posizione >= s.righe.size();
+    return s.vive == 0 || s.posizione >= s.righe();
 }
 
 int Recordset::RecordCount() const
@@ -344,9 +363,9 @@ int Recordset::RecordCount() const
 
 QVariant Recordset::Value(const QString& nome) const
 {
-    const auto& s = stato();
+    auto& s = stato();
     const int i = colonna(s, nome);
-    return letto(s, rigaCorrente(s), i);
+    return letto(s, i);
 }
 
 void Recordset::Edit()
@@ -411,17 +430,17 @@ void Recordset::Delete()
 {
     auto& s = stato();
     richiediTabella(s);
-    const auto& riga = rigaCorrente(s);
+    const int riga = rigaCorrente(s);
     if (!s.eliminazione)
         s.eliminazione = detail::Statement(*s.connessione,
             QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?")
                 .arg(detail::identificatore(s.nomeTabella)));
     sqlite3_stmt* st = s.eliminazione.get();
-    if (sqlite3_bind_int64(st, 1, riga.rowid) != SQLITE_OK)
+    if (sqlite3_bind_int64(st, 1, s.chiavi[std::size_t(riga)]) != SQLITE_OK)
         detail::fallisci(*s.connessione, sqlite3_errcode(s.connessione->db));
     eseguiScrittura(*s.connessione, st);
     richiediRigaToccata(s);
-    s.righe[s.posizione].eliminata = true;
+    s.eliminate[std::size_t(riga)] = true;
     s.buffer = Buffer::Nessuno;
     --s.vive;
 }

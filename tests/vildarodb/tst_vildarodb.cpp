@@ -9,6 +9,7 @@
 #include "../common/keyring_entry.h"
 #include "../common/memoria_del_processo.h"
 #include "../common/processo_ucciso.h"
+#include "../common/shell_sqlcipher.h"
 #include "../common/utente_comune.h"
 #include "store/database.h"
 #include "store/password_setting.h"
@@ -50,23 +51,6 @@ Esito vildaroDb(const QStringList& argomenti, const QByteArray& ingresso = {})
         return {};
     return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
         QString::fromUtf8(p.readAllStandardError()) };
-}
-
-// The sqlcipher shell on the file, the key given on its standard input as an
-// installation would, never on its command line.
-QString sqlcipher(const QString& db, const QString& password, const QByteArray& comandi)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("sqlcipher"), { QStringLiteral("-batch"), db });
-    if (!p.waitForStarted())
-        return QStringLiteral("<sqlcipher did not start>");
-    QString chiave = password;
-    chiave.replace(u'\'', QStringLiteral("''"));
-    p.write(QStringLiteral("PRAGMA key = '%1';\n").arg(chiave).toUtf8() + comandi);
-    p.closeWriteChannel();
-    p.waitForFinished(60'000);
-    return QString::fromUtf8(p.readAll());
 }
 
 void scriviFile(const QString& percorso, const QByteArray& dati)

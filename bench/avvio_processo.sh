@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The whole program's start against the encrypted floor, in figures (it fails on nothing that it
+# measures). For each size it makes a program folder with its own database (made by VildaroDb,
+# filled through the sqlcipher shell) and times, interleaved round by round with hyperfine:
+#
+#   finestra   Vildaro from exec until its main window is mapped (fino_alla_finestra kills it
+#              then), on a file from another day: every count stale, a quarter of the rows past,
+#              policy 0, so the window opens on the due view;
+#   floor      the sqlcipher shell opening the same file with the same password and running the
+#              same SQL: the settings row, the counts in one UPDATE, the due view read whole;
+#   passato    Vildaro on a file whose rows are all past under policy 1: the whole process, which
+#              purges every row and ends by itself;
+#   floor      the shell with the same work: the counts, the DELETE, the due view.
+#
+# Each round runs every command once on a fresh copy of its file; the ratios are the medians of
+# the rounds' own ratios, so a machine whose speed drifts weighs on both sides alike. Peak RSS
+# (kB, /usr/bin/time -f %M) comes from one more run of each program: plain start, /edit.
+#
+#   avvio_processo.sh BUILD_DIR [SIZES...]     (sizes default: 1000 10000 100000 1000000)
+#   ROUNDS  rounds per size (default 7 up to 100k rows, 3 above)
+set -euo pipefail
+
+if [[ "${1:-}" != "--dentro" ]]; then
+  build=$(cd "${1:?uso: avvio_processo.sh BUILD_DIR [SIZES...]}" && pwd)
+  shift
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --dentro "$build" "$@"
+fi
+build=$2
+shift 2
+sizes=("$@")
+[[ ${#sizes[@]} -gt 0 ]] || sizes=(1000 10000 100000 1000000)
+
+vildaro=$build/Vildaro
+vildarodb=$build/VildaroDb
+finestra=$build/bench/fino_alla_finestra
+for f in "$vildaro" "$vildarodb" "$finestra"; do
+  [[ -x $f ]] || { echo "avvio_processo: missing $f" >&2; exit 1; }
+done
+command -v hyperfine >/dev/null || { echo "avvio_processo: hyperfine is not installed" >&2; exit 1; }
+
+lavoro=$(mktemp -d)
+trap 'rm -rf "$lavoro"' EXIT
+export QT_QPA_PLATFORM=xcb
+# No secret store: the password lives in the key file beside each database.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$lavoro/nessun-bus
+
+oggi=$(date +%F)
+
+# $1 folder, $2 rows, $3 policy, $4 first day from today. Rows' days: (i % 400) + $4.
+prepara() {
+  local dir=$1 righe=$2 politica=$3 primo=$4
+  mkdir -p "$dir"
+  cp "$vildaro" "$dir/Vildaro"
+  "$vildarodb" create "$dir" >/dev/null
+  local chiave
+  chiave=$(sed "s/'/''/g" "$dir/Vildaro.key")
+  printf "PRAGMA key = '%s';
+BEGIN;
+UPDATE Config SET Elimina = %d, giorni = 1;
+WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %d - 1)
+INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza)
+SELECT date('%s', printf('%%+d days', i %% 400 + %d)), '08:30', '09', 'impegno ' || i,
+       1 + i %% 30, 999 FROM n;
+COMMIT;
+PRAGMA wal_checkpoint(TRUNCATE);
+" "$chiave" "$politica" "$righe" "$oggi" "$primo" | sqlcipher "$dir/Vildaro.dat" >/dev/null
+  cp "$dir/Vildaro.dat" "$dir/originale.dat"
+  # The floor's SQL: what the program's pass asks of the engine.
+  {
+    printf "PRAGMA key = '%s';\n" "$chiave"
+    echo "PRAGMA synchronous = FULL;"
+    echo "SELECT Elimina, giorni FROM Config;"
+    echo "BEGIN IMMEDIATE;"
+    echo "UPDATE Impegni SET Differenza = CAST(julianday(Data) - julianday('$oggi') AS INTEGER);"
+    [[ $politica -eq 1 ]] && echo "DELETE FROM Impegni WHERE Differenza < 0;"
+    echo "COMMIT;"
+    echo "SELECT ALL * FROM Impegni WHERE Differenza < Anticipo+1 ORDER BY Differenza ASC;"
+  } >"$dir/floor.sql"
+}
+
+# Medians of a list of numbers on stdin.
+mediana() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# The mean time of command $2 (0-based) in hyperfine's JSON $1.
+tempo() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]["mean"])' "$1" "$2"; }
+
+# $1 folder, $2 label, $3 the Vildaro command. Rounds of hyperfine with both commands, one run
+# each, the file restored before every run.
+confronta() {
+  local dir=$1 nome=$2 comando=$3 giri=$4
+  local rapporti=() programma=() floor=()
+  for giro in $(seq 1 "$giri"); do
+    hyperfine -N --runs 1 --style none --export-json "$dir/giro.json" \
+      --prepare "cp $dir/originale.dat $dir/Vildaro.dat" \
+      "$comando" "sqlcipher -batch $dir/Vildaro.dat -init $dir/floor.sql .quit" >/dev/null 2>"$dir/hyperfine.err" \
+      || { cat "$dir/hyperfine.err" >&2; return 1; }
+    rm -f "$dir/Vildaro.dat-wal" "$dir/Vildaro.dat-shm"
+    local a b
+    a=$(tempo "$dir/giro.json" 0)
+    b=$(tempo "$dir/giro.json" 1)
+    programma+=("$a")
+    floor+=("$b")
+    rapporti+=("$(awk -v a="$a" -v b="$b" 'BEGIN { print a / b }')")
+  done
+  local mp mf mr
+  mp=$(printf '%s\n' "${programma[@]}" | mediana)
+  mf=$(printf '%s\n' "${floor[@]}" | mediana)
+  mr=$(printf '%s\n' "${rapporti[@]}" | mediana)
+  local min max
+  min=$(printf '%s\n' "${rapporti[@]}" | sort -g | head -n1)
+  max=$(printf '%s\n' "${rapporti[@]}" | sort -g | tail -n1)
+  printf "  %-9s  Vildaro %8.1f ms  floor %8.1f ms  ratio %5.2f  (rounds %s: %.2f–%.2f)\n" \
+    "$nome" "$(awk -v t="$mp" 'BEGIN { print t * 1000 }')" \
+    "$(awk -v t="$mf" 'BEGIN { print t * 1000 }')" "$mr" "$giri" "$min" "$max"
+}
+
+# Peak RSS in MB of one run of "$@" on a fresh copy of the file in folder $1.
+picco() {
+  local dir=$1
+  shift
+  cp "$dir/originale.dat" "$dir/Vildaro.dat"
+  rm -f "$dir/Vildaro.dat-wal" "$dir/Vildaro.dat-shm"
+  /usr/bin/time -f %M -o "$dir/rss" "$@" >/dev/null 2>&1 || true
+  awk '{ printf "%.1f", $1 / 1024 }' "$dir/rss"
+}
+
+echo "avvio_processo: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $(date -u +%FT%TZ)"
+for righe in "${sizes[@]}"; do
+  giri=${ROUNDS:-$([[ $righe -gt 100000 ]] && echo 3 || echo 7)}
+  vista=$lavoro/vista-$righe
+  passato=$lavoro/passato-$righe
+  prepara "$vista" "$righe" 0 -100
+  prepara "$passato" "$righe" 1 -500
+  echo "$righe appointments:"
+  confronta "$vista" finestra "$finestra $vista/Vildaro" "$giri"
+  confronta "$passato" passato "$finestra $passato/Vildaro" "$giri"
+  printf "  peak RSS: window shown %s MB, /edit %s MB, floor %s MB\n" \
+    "$(picco "$vista" "$finestra" "$vista/Vildaro")" \
+    "$(picco "$vista" "$finestra" "$vista/Vildaro" /edit)" \
+    "$(picco "$vista" sqlcipher -batch "$vista/Vildaro.dat" -init "$vista/floor.sql" .quit)"
+  rm -rf "$vista" "$passato"
+done

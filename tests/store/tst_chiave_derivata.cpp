@@ -1,0 +1,127 @@
+// The key that the store derives for an existing file is the key SQLCipher
+// derives from the same password and the file's salt: a file made with the
+// engine's own derivation opens with it, a wrong password's key does not, and
+// a file written through the store still opens in the sqlcipher shell with
+// the password alone.
+
+#include "../common/shell_sqlcipher.h"
+#include "store/chiave_derivata.h"
+#include "store/database.h"
+#include "store/password_setting.h"
+#include "store/schema.h"
+
+#include <QDate>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlcipher/sqlite3.h>
+
+using namespace Store;
+
+namespace {
+
+QByteArray saleDi(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(detail::lunghezzaSale);
+}
+
+// Whether the engine, given `chiave` as it is, reads the file's schema.
+bool apreConLaChiave(const QString& path, const ByteRiservati& chiave)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_key(db, chiave.constData(), chiave.size());
+    const int rc
+        = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    return rc == SQLITE_OK;
+}
+
+} // namespace
+
+class TestChiaveDerivata : public QObject {
+    Q_OBJECT
+
+private slots:
+    void chiaveDelMotore_data();
+    void chiaveDelMotore();
+    void apertaDalloShell();
+
+private:
+    QTemporaryDir m_cartella;
+    QSet<QByteArray> m_sali;
+};
+
+void TestChiaveDerivata::chiaveDelMotore_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("ascii") << QStringLiteral("Vildaro2024");
+    QTest::newRow("accenti") << QStringLiteral("àèéìòù ÀÈ çñ ß");
+    QTest::newRow("punteggiatura e marcatore") << QStringLiteral("a;PWD=b'\"\\ %x'00'");
+    QTest::newRow("un carattere") << QStringLiteral("z");
+    QTest::newRow("fuori dal piano base") << QStringLiteral("chiave 𝄞 😀");
+    QTest::newRow("1000 caratteri") << QString(1000, QChar(u'è'));
+    QTest::newRow("come la installazione") << generaPassword();
+}
+
+void TestChiaveDerivata::chiaveDelMotore()
+{
+    QFETCH(QString, password);
+    const QByteArray utf8 = password.toUtf8();
+    // Several files, each with the salt the engine chose for it.
+    for (int i = 0; i < 3; ++i) {
+        const QString path
+            = m_cartella.filePath(QStringLiteral("%1-%2.dat").arg(QTest::currentDataTag()).arg(i));
+        creaDatabase(path, password);
+        const QByteArray sale = saleDi(path);
+        QCOMPARE(sale.size(), detail::lunghezzaSale);
+        QVERIFY2(!m_sali.contains(sale), "two files with the same salt");
+        m_sali.insert(sale);
+
+        ByteRiservati chiave;
+        detail::chiaveGrezza(utf8, sale, chiave);
+        QCOMPARE(chiave.size(), 2 * detail::lunghezzaChiave + 3);
+        QVERIFY(chiave.dati().startsWith("x'") && chiave.dati().endsWith('\''));
+        QVERIFY(apreConLaChiave(path, chiave));
+
+        // Another password, or the right one with another salt, gives a key that does not open.
+        ByteRiservati sbagliata;
+        detail::chiaveGrezza(utf8 + 'x', sale, sbagliata);
+        QVERIFY(!apreConLaChiave(path, sbagliata));
+        QByteArray altroSale = sale;
+        altroSale[0] = char(altroSale[0] ^ 1);
+        detail::chiaveGrezza(utf8, altroSale, sbagliata);
+        QVERIFY(!apreConLaChiave(path, sbagliata));
+
+        // And the store opens the file with its password, as before.
+        const Database db = OpenDatabase(path, false, false, connectString(password));
+        QCOMPARE(db.OpenRecordset(Tabella::Config).RecordCount(), 1);
+    }
+}
+
+void TestChiaveDerivata::apertaDalloShell()
+{
+    const QString password = QStringLiteral("Shell;PWD=è 'q' 7");
+    const QString path = m_cartella.filePath(QStringLiteral("shell.dat"));
+    creaDatabase(path, password);
+    {
+        Database db = OpenDatabase(path, false, false, connectString(password));
+        Recordset impegni = db.OpenRecordset(Tabella::Impegni);
+        impegni.AddNew();
+        impegni.Collect(Campo::Data, QDate(2031, 5, 17));
+        impegni.Collect(Campo::Descrizione, QStringLiteral("dal negozio àè"));
+        impegni.Collect(Campo::Anticipo, 3);
+        impegni.Update();
+        db.Close();
+    }
+    QCOMPARE(sqlcipher(path, password, "SELECT Data, Descrizione, Anticipo FROM Impegni;\n"),
+        QStringLiteral("2031-05-17|dal negozio àè|3\n"));
+}
+
+QTEST_GUILESS_MAIN(TestChiaveDerivata)
+#include "tst_chiave_derivata.moc"
