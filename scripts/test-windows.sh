@@ -5,13 +5,14 @@
 # afterwards, then the ZIP package built and its contents checked. Without the DLL overrides
 # Wine would write menu entries into the real home and leave background programs that keep
 # CTest waiting.
-#   BUILD_DIR  build dir (build-windows)
+#   BUILD_DIR     build dir (build-windows)
+#   VILDARO_JOBS  build and test jobs (the number of cores)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-windows}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VILDARO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-toolchain=$(sh "$root/scripts/windows-toolchain.sh" | tail -n 1)
+toolchain=$(VILDARO_WIN_JOBS=${VILDARO_WIN_JOBS:-$jobs} sh "$root/scripts/windows-toolchain.sh" | tail -n 1)
 cmake -S "$root" -B "$build" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DVILDARO_WERROR=ON -DVILDARO_BUILD_BENCHMARKS=OFF
 cmake --build "$build" -j"$jobs"

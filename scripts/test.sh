@@ -9,10 +9,11 @@
 #   BUILD_DIR     build dir (build-test); the sanitizer build goes to BUILD_DIR-asan, the
 #                 Windows build to BUILD_DIR-windows
 #   FUZZ_SECONDS  run time of each fuzz target (20)
+#   VILDARO_JOBS  build and test jobs (the number of cores)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-test}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VILDARO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 sh "$root/scripts/install-deps.sh"
 sh "$root/scripts/check-format.sh"
