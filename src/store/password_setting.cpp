@@ -228,7 +228,8 @@ QString leggiPassword(const QString& dbPath, DovePassword* da)
         break;
     }
     rifiutaLettura(dbPath,
-        senzaFile + QStringLiteral("il portachiavi del desktop non risponde (%1)").arg(r.messaggio));
+        senzaFile
+            + QStringLiteral("il portachiavi del desktop non risponde (%1)").arg(r.messaggio));
 }
 
 PasswordSalvata salvaPassword(const QString& dbPath, const QString& password)

@@ -25,11 +25,11 @@ std::wstring bersaglio(const QString& servizio, const QString& voce)
 QString testoErrore(DWORD codice)
 {
     wchar_t* testo = nullptr;
-    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-            | FORMAT_MESSAGE_IGNORE_INSERTS,
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, codice, 0, reinterpret_cast<wchar_t*>(&testo), 0, nullptr);
-    QString messaggio = n ? QString::fromWCharArray(testo, static_cast<qsizetype>(n)).trimmed()
-                          : QString();
+    QString messaggio
+        = n ? QString::fromWCharArray(testo, static_cast<qsizetype>(n)).trimmed() : QString();
     ::LocalFree(testo);
     if (messaggio.isEmpty())
         messaggio = QStringLiteral("errore %1").arg(codice);
@@ -99,8 +99,7 @@ Risposta scrivi(const QString& servizio, const QString& voce, const QString& pas
     credenziale.TargetName = nome.data();
     credenziale.UserName = utente.data();
     credenziale.CredentialBlobSize = static_cast<DWORD>(byte.size());
-    credenziale.CredentialBlob
-        = reinterpret_cast<LPBYTE>(const_cast<char*>(byte.constData()));
+    credenziale.CredentialBlob = reinterpret_cast<LPBYTE>(const_cast<char*>(byte.constData()));
     // Kept for this user on this computer only, never carried to other computers.
     credenziale.Persist = CRED_PERSIST_LOCAL_MACHINE;
     if (!::CredWriteW(&credenziale, 0))

@@ -3,8 +3,8 @@
 // A program folder for the tests that start the program: a temporary folder
 // with a real encrypted Vildaro.dat and its key file "Vildaro.key" (0600), so
 // the password is read the way an installation without a secret store reads
-// it (on Windows: its entry in the Credential Manager). Appointments are written through the store; dates are given as days from
-// the folder's today: the real one, or a day the test states.
+// it (on Windows: its entry in the Credential Manager). Appointments are written through the store;
+// dates are given as days from the folder's today: the real one, or a day the test states.
 
 #include "file_di_prova.h"
 #include "sql_diretto.h"
@@ -98,11 +98,20 @@ public:
 
     // Runs SQL on a connection of its own, as another program (or an earlier
     // version of this one) would change the file.
-    void eseguiSql(const char* sql) const { sqlDiretto(database(), password(), sql); }
+    void eseguiSql(const char* sql) const
+    {
+        sqlDiretto(database(), password(), sql);
+    }
 
-    int righe() const { return apri().OpenRecordset(QStringLiteral("Impegni")).RecordCount(); }
+    int righe() const
+    {
+        return apri().OpenRecordset(QStringLiteral("Impegni")).RecordCount();
+    }
 
-    QByteArray contenuto() const { return ::contenuto(database()); }
+    QByteArray contenuto() const
+    {
+        return ::contenuto(database());
+    }
 
     // A connection of the store's own to the file, as the program opens it.
     Store::Database apri() const
