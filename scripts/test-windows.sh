@@ -32,3 +32,39 @@ trap cleanup EXIT
 wineserver -p
 timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$jobs"
+
+# The package: exactly the three programs, the icon, the licences and LEGGIMI.txt, and programs
+# that load nothing but Windows' own DLLs (each one is in the Wine prefix's system folder, and
+# none is a DLL of Qt, OpenSSL, SQLCipher or the compiler's run time).
+rm -rf "$build/package"
+(cd "$build" && cpack -G ZIP >/dev/null)
+zip=$(ls "$build"/package/Vildaro-*-windows-x64.zip)
+cima=$(basename "$zip" .zip)
+contenuto=$(cmake -E tar tf "$zip" | grep -v '/$' | sed "s|^$cima/||" | sort)
+atteso=$(printf '%s\n' LEGGIMI.txt LICENSE.txt Setup.exe Vildaro.exe Vildaro.ico VildaroDb.exe \
+    $(cd "$(dirname "$toolchain")/licenses" && ls | sed 's|^|licenze/|') | sort)
+if [ "$contenuto" != "$atteso" ]; then
+    echo "test-windows: the package holds:" >&2
+    echo "$contenuto" >&2
+    echo "test-windows: expected:" >&2
+    echo "$atteso" >&2
+    exit 1
+fi
+sistema=$(ls "$WINEPREFIX/drive_c/windows/system32" | tr 'A-Z' 'a-z')
+for programma in Vildaro.exe VildaroDb.exe Setup.exe; do
+    for dll in $(x86_64-w64-mingw32-objdump -p "$build/$programma" | sed -n 's/^\tDLL Name: //p'); do
+        minuscolo=$(echo "$dll" | tr 'A-Z' 'a-z')
+        case "$minuscolo" in
+        qt6* | lib* | *ssl* | *crypto* | *sqlite* | *sqlcipher*)
+            echo "test-windows: $programma loads $dll" >&2
+            exit 1
+            ;;
+        esac
+        echo "$sistema" | grep -qxF "$minuscolo" || {
+            echo "test-windows: $programma loads $dll, which is not a Windows DLL" >&2
+            exit 1
+        }
+    done
+done
+echo "test-windows: $(basename "$zip") ($(du -k "$zip" | cut -f1) KB) holds what it should;" \
+    "its programs load only Windows' own DLLs"

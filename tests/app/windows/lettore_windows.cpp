@@ -1,7 +1,9 @@
 // What the end-to-end run under Wine reads back the way Windows itself keeps it, written to
 // standard output as UTF-8 bytes:
 //   lettore_windows link <file.lnk>        the link's target and its arguments, one a line,
-//                                          as IShellLinkW gives them
+//                                          as IShellLinkW gives them (the target of the item
+//                                          list, which the shell resolves first, when there is
+//                                          one: Wine keeps the plain path in the ANSI code page)
 //   lettore_windows credential <target>    the bytes of that generic credential
 
 #include "../../common/windows_check.h"
@@ -28,7 +30,8 @@ int main()
     try {
         if (modo == L"link") {
             const LinkReadBack link = readLink(nome);
-            const std::string testo = windows_check::utf8(link.target) + "\n"
+            const std::wstring& bersaglio = link.itemTarget.empty() ? link.target : link.itemTarget;
+            const std::string testo = windows_check::utf8(bersaglio) + "\n"
                 + windows_check::utf8(link.arguments) + "\n";
             std::fwrite(testo.data(), 1, testo.size(), stdout);
             return 0;
