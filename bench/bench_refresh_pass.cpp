@@ -392,7 +392,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(soloErrori);
     QApplication app(argc, argv);
-    Platform::installFontSubstitutes();
+    Platform::installaSostitutiDeiFont();
     return Rapporto::esegui(argc, argv,
         "start pass, store time over plain SQL time, same file, same run:",
         { { "_sql", "/ UPDATE + DELETE" }, { "_righe", "/ row by row" } });

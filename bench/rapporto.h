@@ -4,7 +4,7 @@
 // the usual table, then the store's time over each plain variant's time. A
 // pair is found by name: "x_store/N" against "x_<variant>/N".
 
-#include "store/store_error.h"
+#include "store/errori.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,8 +84,8 @@ inline int esegui(int argc, char** argv, const char* titolo, const std::vector<V
     RapportoConRapporti rapporto;
     try {
         benchmark::RunSpecifiedBenchmarks(&rapporto);
-    } catch (const Store::StoreError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    } catch (const Store::ErroreDiArchivio& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.messaggio()));
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

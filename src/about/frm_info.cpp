@@ -119,14 +119,14 @@ void frmInfo::creaControlli()
     QPalette giallo = OK->palette();
     giallo.setColor(QPalette::Window, giallino);
     OK->setPalette(giallo);
-    connect(OK, &PulsanteTesto::clicked, this, &FinestraFissa::chiudiModale);
+    connect(OK, &PulsanteTesto::cliccato, this, &FinestraFissa::chiudiModale);
     OK->setFocus();
 }
 
 void frmInfo::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        OK->click();
+        OK->clicca();
         return;
     }
     FinestraFissa::keyPressEvent(event);

@@ -136,7 +136,7 @@ void caricaTraduzioni()
 int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool istanzaPrecedente)
 {
     caricaTraduzioni();
-    Platform::installFontSubstitutes();
+    Platform::installaSostitutiDeiFont();
     QApplication::setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     // The hidden window that a pass may create must not keep the program
     // running on its own; the program ends through Esci or when Main shows nothing.
@@ -150,7 +150,7 @@ int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool 
     Generale::impostaContesto({ cartellaProgramma, argomenti.join(u' '), istanzaPrecedente });
     try {
         Generale::Main();
-    } catch (const Store::StoreError& errore) {
+    } catch (const Store::ErroreDiArchivio& errore) {
         Generale::terminaPerErrore(errore);
         return Generale::codiceUscita();
     }

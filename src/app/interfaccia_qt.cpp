@@ -10,7 +10,7 @@ Generale::FinestraPrincipale& InterfacciaQt::finestra()
 {
     if (!m_finestra)
         m_finestra = new frmMain({ [] { Generale::Main(); }, [] { Generale::Esci(); },
-            [](const Store::StoreError& errore) { Generale::terminaPerErrore(errore); },
+            [](const Store::ErroreDiArchivio& errore) { Generale::terminaPerErrore(errore); },
             [] { return Generale::oggi(); } });
     return *m_finestra;
 }

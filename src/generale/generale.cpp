@@ -153,8 +153,8 @@ void Main()
         return;
     }
 
-    const QString path = percorsoDatabase();
-    apriDatabase(path, password());
+    const QString percorso = percorsoDatabase();
+    apriDatabase(percorso, password());
 
     if (rsImpegni.RecordCount() >= 1) {
         aggiornaConteggi(oggi());
@@ -196,11 +196,11 @@ int codiceUscita()
     return g_codice;
 }
 
-void terminaPerErrore(const Store::StoreError& errore)
+void terminaPerErrore(const Store::ErroreDiArchivio& errore)
 {
-    std::fprintf(stderr, "Vildaro: %s\n", errore.message().toLocal8Bit().constData());
+    std::fprintf(stderr, "Vildaro: %s\n", errore.messaggio().toLocal8Bit().constData());
     std::fflush(stderr);
-    interfaccia().messaggioCritico(QStringLiteral("Vildaro"), errore.message());
+    interfaccia().messaggioCritico(QStringLiteral("Vildaro"), errore.messaggio());
     Esci(1);
 }
 

@@ -2,7 +2,7 @@
 
 #include "generale/interfaccia.h"
 #include "generale/refresh_pass.h"
-#include "store/store_error.h"
+#include "store/errori.h"
 
 #include <QDate>
 #include <QString>
@@ -36,7 +36,7 @@ void impostaInterfaccia(Interfaccia* interfaccia);
 Interfaccia& interfaccia();
 
 // One refresh pass and, on the first run only, the command line. A store
-// failure leaves as StoreError; the caller decides whether it ends the program.
+// failure leaves as ErroreDiArchivio; the caller decides whether it ends the program.
 void Main();
 
 // Releases the handles, hides every window and ends the program with `codice`
@@ -47,7 +47,7 @@ int codiceUscita();
 
 // A failure with no cover of its own: the message on standard error and in a
 // critical box titled "Vildaro", then the end with a non-zero status.
-void terminaPerErrore(const Store::StoreError& errore);
+void terminaPerErrore(const Store::ErroreDiArchivio& errore);
 
 // Back to the state before the first run: no window, no handles, the command
 // line not yet read, the program not ended. The program starts only once; the tests run many

@@ -57,9 +57,9 @@ void rilasciaManiglie()
     dbImpegni.Close();
 }
 
-void apriDatabase(const QString& path, const QString& password)
+void apriDatabase(const QString& percorso, const QString& password)
 {
-    dbImpegni = Store::OpenDatabase(path, false, false, Store::connectString(password));
+    dbImpegni = Store::OpenDatabase(percorso, false, false, Store::connectString(password));
     rsImpegni = dbImpegni.OpenRecordset(Store::Tabella::Impegni);
     rsConfig = dbImpegni.OpenRecordset(Store::Tabella::Config);
     rsImpegni.richiediCampi(Store::campiImpegni);

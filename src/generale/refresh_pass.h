@@ -30,7 +30,7 @@ inline qint64 DayCount(const QDate& data, const QDate& oggi)
 
 // Opens the database and the two tables, and puts the settings cursor on its
 // first row.
-void apriDatabase(const QString& path, const QString& password);
+void apriDatabase(const QString& percorso, const QString& password);
 
 // Brings every row's Differenza up to date and purges past rows by the stored
 // policy, all in one transaction: a crash in the middle leaves every row as it

@@ -42,9 +42,6 @@ frmMain::frmMain(Collegamenti collegamenti, QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vildaro"));
     setWindowIcon(Icona::vildaro());
-    // No close request is honoured (the title bar's button, the window menu, a window manager
-    // that ignores the hints): the side menu's "E" is the way out. The end of the session does
-    // not come as a close request (see Platform::FineSessione).
     creaControlli();
     collegaPulsanti();
     impostaOrdineTab();
@@ -144,49 +141,49 @@ void frmMain::collegaPulsanti()
 {
     for (int i = 0; i < Modalità.size(); ++i) {
         PulsanteTesto* p = Modalità[i];
-        connect(p, &PulsanteTesto::clicked, this, [this, i] { Modalità_Click(i); });
+        connect(p, &PulsanteTesto::cliccato, this, [this, i] { Modalità_Click(i); });
         // A repaint resets the style and draws the caption of the current mode.
-        connect(p, &PulsanteTesto::repaintRequested, this, [this, p, i] {
-            p->resetStyle();
-            p->setCaption(didascaliaModalità(i));
+        connect(p, &PulsanteTesto::ridipinturaRichiesta, this, [this, p, i] {
+            p->ripristinaStile();
+            p->impostaDidascalia(didascaliaModalità(i));
         });
         // After every move over and every repaint of any mode button, "Elimina"
         // is drawn again on the third in its own current style.
         const auto ridisegnaElimina
-            = [this] { Modalità[elimina]->setCaption(QStringLiteral("Elimina")); };
-        connect(p, &PulsanteTesto::mouseMoveHandled, this, ridisegnaElimina);
-        connect(p, &PulsanteTesto::repainted, this, ridisegnaElimina);
+            = [this] { Modalità[elimina]->impostaDidascalia(QStringLiteral("Elimina")); };
+        connect(p, &PulsanteTesto::movimentoGestito, this, ridisegnaElimina);
+        connect(p, &PulsanteTesto::ridipinto, this, ridisegnaElimina);
     }
     for (int i = 0; i < Record.size(); ++i) {
         PulsanteTesto* p = Record[i];
-        connect(p, &PulsanteTesto::clicked, this, [this, i] { Record_Click(i); });
-        connect(p, &PulsanteTesto::repaintRequested, p, [p] { p->resetStyle(); });
+        connect(p, &PulsanteTesto::cliccato, this, [this, i] { Record_Click(i); });
+        connect(p, &PulsanteTesto::ridipinturaRichiesta, p, [p] { p->ripristinaStile(); });
     }
     for (int i = 0; i < Menù.size(); ++i)
-        connect(Menù[i], &PulsanteTesto::clicked, this, [this, i] { Menù_Click(i); });
+        connect(Menù[i], &PulsanteTesto::cliccato, this, [this, i] { Menù_Click(i); });
 }
 
 void frmMain::Menù_Click(int indice)
 {
     // The button has already gone back to rest, before anything opens.
     switch (indice) {
-    case 0: {
+    case IndiceMenù::configura: {
         frmConfig dialogo(
             Generale::rsConfig,
             [this](const QString& messaggio) {
-                m_collegamenti.terminaPerErrore(Store::StoreError(messaggio));
+                m_collegamenti.terminaPerErrore(Store::ErroreDiArchivio(messaggio));
             },
             this);
         if (dialogo.caricato())
             dialogo.eseguiModale();
         break;
     }
-    case 1: {
+    case IndiceMenù::info: {
         frmInfo dialogo(this);
         dialogo.eseguiModale();
         break;
     }
-    case 2:
+    case IndiceMenù::esci:
         m_collegamenti.Esci();
         break;
     default:
@@ -252,16 +249,6 @@ QString frmMain::didascaliaModalità(int indice) const
     }
 }
 
-bool frmMain::ControllaData() const
-{
-    return ::ControllaData(txtData->text());
-}
-
-bool frmMain::ControllaOra(const QString& ora) const
-{
-    return ::ControllaOra(ora);
-}
-
 void frmMain::Aggiorna()
 {
     using Generale::rsImpegni;
@@ -302,7 +289,7 @@ void frmMain::Aggiorna()
 
 bool frmMain::vistaVuota() const
 {
-    return Generale::rsVista.isNothing() || Generale::rsVista.RecordCount() == 0;
+    return Generale::rsVista.assente() || Generale::rsVista.RecordCount() == 0;
 }
 
 void frmMain::Record_Click(int indice)
@@ -313,13 +300,13 @@ void frmMain::Record_Click(int indice)
         return;
     try {
         switch (indice) {
-        case 0:
+        case IndiceRecord::primo:
             rsVista.MoveFirst();
             Corrente = 1;
             abilitaIndietro(false);
             abilitaAvanti(true);
             break;
-        case 1:
+        case IndiceRecord::precedente:
             // Two back tells whether the row one back is the first.
             rsVista.Move(-2);
             if (rsVista.Bof())
@@ -328,7 +315,7 @@ void frmMain::Record_Click(int indice)
             Corrente -= 1;
             abilitaAvanti(true);
             break;
-        case 2:
+        case IndiceRecord::successivo:
             rsVista.Move(2);
             if (rsVista.Eof())
                 abilitaAvanti(false);
@@ -336,7 +323,7 @@ void frmMain::Record_Click(int indice)
             Corrente += 1;
             abilitaIndietro(true);
             break;
-        case 3:
+        case IndiceRecord::ultimo:
             rsVista.MoveLast();
             Corrente = rsVista.RecordCount();
             abilitaAvanti(false);
@@ -345,7 +332,7 @@ void frmMain::Record_Click(int indice)
         default:
             return;
         }
-    } catch (const Store::StoreError& e) {
+    } catch (const Store::ErroreDiArchivio& e) {
         m_collegamenti.terminaPerErrore(e);
         return;
     }
@@ -354,14 +341,14 @@ void frmMain::Record_Click(int indice)
 
 void frmMain::abilitaIndietro(bool abilita)
 {
-    Record[0]->setEnabled(abilita);
-    Record[1]->setEnabled(abilita);
+    Record[IndiceRecord::primo]->setEnabled(abilita);
+    Record[IndiceRecord::precedente]->setEnabled(abilita);
 }
 
 void frmMain::abilitaAvanti(bool abilita)
 {
-    Record[2]->setEnabled(abilita);
-    Record[3]->setEnabled(abilita);
+    Record[IndiceRecord::successivo]->setEnabled(abilita);
+    Record[IndiceRecord::ultimo]->setEnabled(abilita);
 }
 
 void frmMain::localizza()
@@ -376,7 +363,7 @@ void frmMain::localizza()
                 break;
             rsImpegni.MoveNext();
         }
-    } catch (const Store::StoreError&) {
+    } catch (const Store::ErroreDiArchivio&) {
         // A key that cannot be read ends the walk where it stands.
     }
 }
@@ -424,8 +411,8 @@ void frmMain::entraInModifica(int indice)
         InModifica = false;
         lblPos->setText(QStringLiteral("new"));
     }
-    Modalità[nuovo]->setCaption(QStringLiteral("Salva"));
-    Modalità[modifica]->setCaption(QStringLiteral("Annulla"));
+    Modalità[nuovo]->impostaDidascalia(QStringLiteral("Salva"));
+    Modalità[modifica]->impostaDidascalia(QStringLiteral("Annulla"));
     Modalità[elimina]->setEnabled(false);
 }
 
@@ -441,11 +428,11 @@ bool frmMain::salva()
     }
     try {
         scriviAppuntamento(Generale::rsImpegni, immissione, InModifica, oggi);
-    } catch (const Store::StoreError& e) {
+    } catch (const Store::ErroreDiArchivio& e) {
         // A write that did not happen is no save: say so, and keep what the
         // user typed in edit mode.
         saltaSeFallisce([] { Generale::rsImpegni.CancelUpdate(); });
-        MessageBox::exclamation(this, QStringLiteral("Errore"), e.message());
+        MessageBox::exclamation(this, QStringLiteral("Errore"), e.messaggio());
         return false;
     }
     return true;
@@ -456,8 +443,8 @@ void frmMain::esciDaModifica()
     Frame1->setEnabled(false);
     txtAnticipo->hide();
     Priorità->show();
-    Modalità[nuovo]->setCaption(QStringLiteral("Nuovo"));
-    Modalità[modifica]->setCaption(QStringLiteral("Modifica"));
+    Modalità[nuovo]->impostaDidascalia(QStringLiteral("Nuovo"));
+    Modalità[modifica]->impostaDidascalia(QStringLiteral("Modifica"));
     Modalità[elimina]->setEnabled(true);
     Corrente = 1;
     saltaSeFallisce([] { Generale::rsVista.MoveFirst(); });
@@ -469,7 +456,7 @@ void frmMain::chkTutti_Click()
 {
     try {
         m_collegamenti.Main();
-    } catch (const Store::StoreError& e) {
+    } catch (const Store::ErroreDiArchivio& e) {
         m_collegamenti.terminaPerErrore(e);
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "generale/interfaccia.h"
-#include "store/store_error.h"
+#include "store/errori.h"
 #include "widgets/finestra_fissa.h"
 
 #include <QDate>
@@ -27,7 +27,7 @@ public:
     struct Collegamenti {
         std::function<void()> Main;
         std::function<void()> Esci;
-        std::function<void(const Store::StoreError&)> terminaPerErrore;
+        std::function<void(const Store::ErroreDiArchivio&)> terminaPerErrore;
         // The program's clock, read once per save.
         std::function<QDate()> oggi;
     };
@@ -44,9 +44,20 @@ public:
 
     // The mode buttons (Generale::IndiceModalità): Nuovo/Salva, Modifica/Annulla, Elimina.
     void Modalità_Click(int indice) override;
-    // The navigation buttons: 0 "|<", 1 "<", 2 ">", 3 ">|".
+    // The indices of the navigation buttons `Record`.
+    struct IndiceRecord {
+        static constexpr int primo = 0; // "|<"
+        static constexpr int precedente = 1; // "<"
+        static constexpr int successivo = 2; // ">"
+        static constexpr int ultimo = 3; // ">|"
+    };
     void Record_Click(int indice);
-    // The side menu: 0 settings, 1 About box, 2 the way out.
+    // The indices of the side menu's buttons `Menù`.
+    struct IndiceMenù {
+        static constexpr int configura = 0; // "C": the settings
+        static constexpr int info = 1; // "I": the About box
+        static constexpr int esci = 2; // "E": the way out
+    };
     void Menù_Click(int indice);
     // The two buttons towards the first row ("|<", "<") or towards the last.
     void abilitaIndietro(bool abilita) override;
@@ -61,10 +72,6 @@ public:
     // The window is in edit mode (the frame is open for typing), whether the
     // edit adds an appointment or changes one (InModifica).
     bool inModalitàModifica() const;
-
-    // The input checks as the window applies them to its boxes.
-    bool ControllaData() const;
-    bool ControllaOra(const QString& ora) const;
 
     QFrame* Frame1 = nullptr;
     QLineEdit* txtData = nullptr;

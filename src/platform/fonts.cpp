@@ -5,7 +5,7 @@
 
 namespace Platform {
 
-void installFontSubstitutes()
+void installaSostitutiDeiFont()
 {
     const QString substitute = QStringLiteral("Liberation Sans");
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), substitute);

@@ -8,6 +8,6 @@ namespace Platform {
 
 // Registers the substitutes with QFont. Call once after QApplication exists, before any window
 // is built.
-void installFontSubstitutes();
+void installaSostitutiDeiFont();
 
 } // namespace Platform

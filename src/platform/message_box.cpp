@@ -28,8 +28,6 @@ QMessageBox::Icon qtIcon(MessageBox::Icon icon)
         return QMessageBox::Warning;
     case MessageBox::Icon::Question:
         return QMessageBox::Question;
-    case MessageBox::Icon::Information:
-        return QMessageBox::Information;
     }
     return QMessageBox::NoIcon;
 }
@@ -73,12 +71,6 @@ QMessageBox::StandardButton MessageBox::exclamation(
     QWidget* parent, const QString& title, const QString& text)
 {
     return show(Icon::Exclamation, parent, title, text);
-}
-
-QMessageBox::StandardButton MessageBox::information(
-    QWidget* parent, const QString& title, const QString& text)
-{
-    return show(Icon::Information, parent, title, text);
 }
 
 QMessageBox::StandardButton MessageBox::question(

@@ -14,7 +14,7 @@ namespace Platform {
 
 class MessageBox {
 public:
-    enum class Icon { Critical, Exclamation, Question, Information };
+    enum class Icon { Critical, Exclamation, Question };
 
     // What a box asked: recorded for every box, shown or answered from the queue.
     struct Shown {
@@ -37,8 +37,6 @@ public:
     static QMessageBox::StandardButton critical(
         QWidget* parent, const QString& title, const QString& text);
     static QMessageBox::StandardButton exclamation(
-        QWidget* parent, const QString& title, const QString& text);
-    static QMessageBox::StandardButton information(
         QWidget* parent, const QString& title, const QString& text);
     // Yes and No, Yes being the default.
     static QMessageBox::StandardButton question(

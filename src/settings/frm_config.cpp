@@ -56,8 +56,8 @@ frmConfig::frmConfig(Store::Recordset config, SeFallisce seFallisce, QWidget* pa
     try {
         Load();
         m_caricato = true;
-    } catch (const Store::StoreError& e) {
-        m_seFallisce(e.message());
+    } catch (const Store::ErroreDiArchivio& e) {
+        m_seFallisce(e.messaggio());
     }
 }
 
@@ -104,15 +104,15 @@ void frmConfig::creaControlli()
     for (int i = 0; i < 3; ++i) {
         auto* p = Controlli::pulsante(this, QStringLiteral("Pulsante(%1)").arg(i), didascalie[i],
             rettangolo(sinistra[i], 2160, larghezzaPulsante[i], 255));
-        connect(p, &PulsanteTesto::clicked, this, [this, i] { Pulsante_Click(i); });
+        connect(p, &PulsanteTesto::cliccato, this, [this, i] { Pulsante_Click(i); });
         Pulsante.append(p);
     }
     // A repaint of any of the three draws all three.
     for (PulsanteTesto* p : Pulsante)
-        connect(p, &PulsanteTesto::repainted, this, [this, p] {
+        connect(p, &PulsanteTesto::ridipinto, this, [this, p] {
             for (PulsanteTesto* altro : Pulsante)
                 if (altro != p)
-                    altro->redraw();
+                    altro->ridisegna();
         });
 }
 
@@ -147,14 +147,14 @@ int frmConfig::politicaScelta() const
 void frmConfig::Pulsante_Click(int indice)
 {
     switch (indice) {
-    case 1:
+    case IndicePulsante::annulla:
         chiudiModale();
         return;
-    case 0:
-    case 2:
+    case IndicePulsante::ok:
+    case IndicePulsante::applica:
         if (!salva())
             return;
-        if (indice == 0)
+        if (indice == IndicePulsante::ok)
             chiudiModale();
         return;
     default:
@@ -179,9 +179,9 @@ bool frmConfig::salva()
         }
         m_config.Collect(campoStartup, chkStartUp->isChecked() ? 1 : 0);
         m_config.Update();
-    } catch (const Store::StoreError& e) {
+    } catch (const Store::ErroreDiArchivio& e) {
         Store::saltaSeFallisce([this] { m_config.CancelUpdate(); });
-        m_seFallisce(e.message());
+        m_seFallisce(e.messaggio());
         return false;
     }
     // Only once the row is stored: a failure from here on leaves the new settings in place.
@@ -196,7 +196,7 @@ bool frmConfig::seguiSceltaAvvio()
             DirStartup();
         } catch (const std::exception&) {
         }
-        shortcut::rimuoviCollegamentoAvvio();
+        shortcut::removeLogonShortcut();
         return true;
     }
     // The running program itself, without arguments.
@@ -204,7 +204,7 @@ bool frmConfig::seguiSceltaAvvio()
         QCoreApplication::applicationFilePath().toStdU16String());
     try {
         DirStartup();
-        shortcut::creaCollegamentoAvvio(eseguibile);
+        shortcut::createLogonShortcut(eseguibile);
     } catch (const std::exception& e) {
         m_seFallisce(QStringLiteral("Impossibile creare il collegamento «Vildaro» in «%1»: %2")
                          .arg(PercorsoStartup, QString::fromLocal8Bit(e.what())));
@@ -224,7 +224,7 @@ QString frmConfig::DirStartup()
 void frmConfig::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        Pulsante[1]->click();
+        Pulsante[IndicePulsante::annulla]->clicca();
         return;
     }
     FinestraFissa::keyPressEvent(event);

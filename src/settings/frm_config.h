@@ -35,7 +35,12 @@ public:
 
     // The option buttons: the option with index i selected means policy i.
     void chkElimina_Click(int indice);
-    // The buttons: 0 "OK", 1 "Annulla", 2 "Applica".
+    // The indices of the buttons `Pulsante`.
+    struct IndicePulsante {
+        static constexpr int ok = 0; // "OK"
+        static constexpr int annulla = 1; // "Annulla"
+        static constexpr int applica = 2; // "Applica"
+    };
     void Pulsante_Click(int indice);
 
     // The last component of the Startup folder's path; the full path goes to PercorsoStartup.

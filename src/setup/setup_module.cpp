@@ -29,7 +29,7 @@ int Main(const std::filesystem::path& cartellaInstallatore)
     };
 
     const std::filesystem::path bersaglio = cartellaInstallatore / std::string(nomeEseguibile);
-    const std::filesystem::path icona = shortcut::iconaProgramma(bersaglio);
+    const std::filesystem::path icona = shortcut::programIcon(bersaglio);
     const auto crea = [&](const std::filesystem::path& cartella, std::string_view nome,
                           std::vector<std::string> argomenti) {
         passo([&] {

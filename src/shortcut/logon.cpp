@@ -12,25 +12,24 @@ std::filesystem::path DirStartup(std::filesystem::path& PercorsoStartup)
     return PercorsoStartup.filename();
 }
 
-void creaCollegamentoAvvio(const std::filesystem::path& eseguibile)
+void createLogonShortcut(const std::filesystem::path& executable)
 {
-    std::filesystem::path percorso;
-    DirStartup(percorso);
-    if (percorso.empty()) {
+    std::filesystem::path folder;
+    DirStartup(folder);
+    if (folder.empty()) {
         throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
             "the system names no Startup folder");
     }
-    create({ percorso, std::string(nomeCollegamentoAvvio), eseguibile, {},
-        iconaProgramma(eseguibile) });
+    create({ folder, std::string(logonShortcutName), executable, {}, programIcon(executable) });
 }
 
-void rimuoviCollegamentoAvvio() noexcept
+void removeLogonShortcut() noexcept
 {
     try {
-        std::filesystem::path percorso;
-        DirStartup(percorso);
-        if (!percorso.empty()) {
-            remove(percorso, nomeCollegamentoAvvio);
+        std::filesystem::path folder;
+        DirStartup(folder);
+        if (!folder.empty()) {
+            remove(folder, logonShortcutName);
         }
     } catch (...) {
         // The removal ignores every failure, a full memory included.

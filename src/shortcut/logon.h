@@ -9,8 +9,8 @@
 //
 //     const std::filesystem::path
 //     eseguibile(QCoreApplication::applicationFilePath().toStdU16String());
-//     shortcut::creaCollegamentoAvvio(eseguibile); // "Esegui all'avvio" checked; may throw
-//     shortcut::rimuoviCollegamentoAvvio();        // box clear; never fails
+//     shortcut::createLogonShortcut(eseguibile); // "Esegui all'avvio" checked; may throw
+//     shortcut::removeLogonShortcut();        // box clear; never fails
 
 #include <filesystem>
 #include <string_view>
@@ -18,26 +18,26 @@
 namespace shortcut {
 
 // The name of the logon shortcut (Vildaro.desktop, Vildaro.lnk).
-inline constexpr std::string_view nomeCollegamentoAvvio = "Vildaro";
+inline constexpr std::string_view logonShortcutName = "Vildaro";
 
 // The file name of the program's icon, installed beside the executable.
-inline constexpr std::string_view nomeIcona = "Vildaro.svg";
+inline constexpr std::string_view iconFileName = "Vildaro.svg";
 
 // The icon a shortcut to the program shows: the Vildaro.svg beside the executable on freedesktop
 // (empty when there is none, so that the desktop shows its default); the executable's own icon on
 // Windows.
-std::filesystem::path iconaProgramma(const std::filesystem::path& eseguibile);
+std::filesystem::path programIcon(const std::filesystem::path& executable);
 
 // Returns the last component of the Startup folder's path ("autostart" on freedesktop, "Startup"
 // on Windows) and stores the full path in PercorsoStartup. Both are empty when the system cannot
 // name the folder. The folder is created when missing.
 std::filesystem::path DirStartup(std::filesystem::path& PercorsoStartup);
 
-// Makes the shortcut "Vildaro" in the Startup folder, starting eseguibile with no arguments.
+// Makes the shortcut "Vildaro" in the Startup folder, starting executable with no arguments.
 // Throws as shortcut::create does, and std::system_error when there is no Startup folder.
-void creaCollegamentoAvvio(const std::filesystem::path& eseguibile);
+void createLogonShortcut(const std::filesystem::path& executable);
 
 // Deletes the shortcut "Vildaro" of the Startup folder, ignoring every failure.
-void rimuoviCollegamentoAvvio() noexcept;
+void removeLogonShortcut() noexcept;
 
 } // namespace shortcut

@@ -27,10 +27,10 @@ constexpr int attesaFileBloccatoMs = 3000;
 // The smallest page the engine knows: every database file holds at least one.
 constexpr qint64 dimensioneMinima = 512;
 
-[[noreturn]] void rifiuta(const QString& path, const QString& motivo)
+[[noreturn]] void rifiuta(const QString& percorso, const QString& motivo)
 {
-    throw StoreError(
-        QStringLiteral("Impossibile aprire il database %1: %2.").arg(virgolette(path), motivo));
+    throw ErroreDiArchivio(
+        QStringLiteral("Impossibile aprire il database %1: %2.").arg(virgolette(percorso), motivo));
 }
 
 struct Identita {
@@ -68,24 +68,28 @@ QByteArray chiaveCache(
     return h.result();
 }
 
-// The file's first bytes: in an encrypted file the salt of its key, in a
-// plain SQLite file its header. Empty when they cannot be read.
-QByteArray inizioDelFile(const QString& path)
+// The file's first bytes: in an encrypted file the salt of its key, in a plain SQLite file its
+// header. Read through the engine's own descriptor: on POSIX, closing any other descriptor of the
+// file would drop every lock this process holds on it, and another program would then take the
+// file for unused. Empty when they cannot be read.
+QByteArray inizioDelFile(sqlite3* db)
 {
-    Os::File f(percorsoOs(path), Os::File::Modo::Leggi);
-    if (!f.aperto())
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
         return {};
     QByteArray letti(lunghezzaSale, '\0');
-    const std::int64_t n = f.leggi(letti.data(), letti.size());
-    return n == letti.size() ? letti : QByteArray();
+    return file->pMethods->xRead(file, letti.data(), int(letti.size()), 0) == SQLITE_OK
+        ? letti
+        : QByteArray();
 }
 
 // Whether the file starts with the header of a plain, unencrypted SQLite file.
-bool inizioInChiaro(const QString& path)
+bool inizioInChiaro(const QByteArray& inizio)
 {
     static constexpr char intestazione[] = "SQLite format 3";
     static_assert(sizeof intestazione == lunghezzaSale);
-    return inizioDelFile(path) == QByteArrayView(intestazione, sizeof intestazione);
+    return inizio == QByteArrayView(intestazione, sizeof intestazione);
 }
 
 // The names the engine gives the files it keeps beside the database.
@@ -104,99 +108,99 @@ bool eUnCompagno(const char* percorso)
 // companion planted as a link would have it write through the link into any
 // file, and one of another user's holds what that user put there. The main
 // file may be a link (a synced folder); its companions never.
-void verificaCompagni(const QString& path)
+void verificaCompagni(const QString& percorso)
 {
     for (const char* suffisso : suffissiCompagni) {
-        const QString compagno = path + QLatin1String(suffisso);
+        const QString compagno = percorso + QLatin1String(suffisso);
         const Os::Voce st = Os::voce(percorsoOs(compagno));
         if (st.tipo == Os::Tipo::Assente)
             continue;
         if (st.tipo == Os::Tipo::Collegamento)
-            rifiuta(path,
+            rifiuta(percorso,
                 QStringLiteral("accanto al database il file %1 è un collegamento simbolico: "
                                "toglierlo")
                     .arg(virgolette(compagno)));
         if (st.tipo != Os::Tipo::File)
-            rifiuta(path,
+            rifiuta(percorso,
                 QStringLiteral("accanto al database %1 non è un file: toglierlo")
                     .arg(virgolette(compagno)));
         if (!st.mia)
-            rifiuta(path,
+            rifiuta(percorso,
                 QStringLiteral("accanto al database il file %1 appartiene a un altro utente: "
                                "toglierlo")
                     .arg(virgolette(compagno)));
     }
 }
 
-void verificaFile(const QString& path, Identita& identita)
+void verificaFile(const QString& percorso, Identita& identita)
 {
-    const Os::Voce st = Os::voceSeguita(percorsoOs(path));
+    const Os::Voce st = Os::voceSeguita(percorsoOs(percorso));
     if (st.tipo == Os::Tipo::Assente)
-        rifiuta(path, QStringLiteral("il file non esiste"));
+        rifiuta(percorso, QStringLiteral("il file non esiste"));
     if (st.tipo != Os::Tipo::File)
-        rifiuta(path, QStringLiteral("non è un file"));
+        rifiuta(percorso, QStringLiteral("non è un file"));
     if (st.dimensione == 0)
-        rifiuta(path, QStringLiteral("il file è vuoto (0 byte)"));
+        rifiuta(percorso, QStringLiteral("il file è vuoto (0 byte)"));
     // The engine reads a file shorter than its smallest page as an empty
     // database and would open it without complaint.
     if (st.dimensione < dimensioneMinima)
-        rifiuta(path,
+        rifiuta(percorso,
             QStringLiteral("il file non è un database di Vildaro (%1 byte)")
                 .arg(qint64(st.dimensione)));
-    // What the program can tell from the bytes alone: an encrypted file is a
-    // whole number of pages and shows nothing readable, where a plain SQLite
-    // file starts with its header in clear.
+    // An encrypted file is a whole number of pages.
     if (st.dimensione % dimensioneMinima != 0)
-        rifiuta(path,
+        rifiuta(percorso,
             QStringLiteral("il file non è un database di Vildaro (%1 byte, non un numero intero "
                            "di pagine)")
                 .arg(qint64(st.dimensione)));
-    if (inizioInChiaro(path))
-        rifiuta(path,
-            QStringLiteral("il file è un database SQLite non cifrato, non un database di "
-                           "Vildaro (che è cifrato)"));
     // The engine makes its -wal and -shm companions beside the file, and
     // removes the log when it closes the file.
-    const QString cartella = QFileInfo(path).absolutePath();
+    const QString cartella = QFileInfo(percorso).absolutePath();
     if (!Os::puoCreareIn(percorsoOs(cartella)))
-        rifiuta(path,
+        rifiuta(percorso,
             QStringLiteral("nella cartella %1 non si può scrivere, e il programma deve poter "
                            "creare accanto al database i file %2 e %3")
                 .arg(virgolette(cartella),
-                    virgolette(QFileInfo(path).fileName() + QStringLiteral("-wal")),
-                    virgolette(QFileInfo(path).fileName() + QStringLiteral("-shm"))));
+                    virgolette(QFileInfo(percorso).fileName() + QStringLiteral("-wal")),
+                    virgolette(QFileInfo(percorso).fileName() + QStringLiteral("-shm"))));
     // Even reading a WAL database needs write access to its -shm companion.
     // On a file this process may not write, the engine would make both
     // companions read-only like the file and keep them: that open would
     // work, and every later one fail, even once the file is writable again.
-    if (!Os::puoScrivere(percorsoOs(path)))
-        rifiuta(path, QStringLiteral("il file è di sola lettura"));
+    if (!Os::puoScrivere(percorsoOs(percorso)))
+        rifiuta(percorso, QStringLiteral("il file è di sola lettura"));
     identita.dev = st.volume;
     identita.ino = st.indice;
-    verificaCompagni(path);
+    verificaCompagni(percorso);
 }
 
 ConnectionPtr nuovaConnessione(
-    const QString& path, bool exclusive, bool readOnly, const QString& password)
+    const QString& percorso, bool exclusive, bool readOnly, const QString& password)
 {
     auto c = std::make_shared<Connection>();
-    c->path = path;
+    c->percorso = percorso;
     // Never SQLITE_OPEN_CREATE: the program only opens the file that the
     // installation made. NOMUTEX: a connection is only ever used by the
     // thread that opened it, so the engine's own per-call locking buys nothing.
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     Os::proteggiCompagniDelMotore(&eUnCompagno);
     int rc = sqlite3_open_v2(
-        percorsoPerIlMotore(path).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        percorsoPerIlMotore(percorso).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
-        rifiuta(path, causa(rc));
+        rifiuta(percorso, causa(rc));
+    // What the program can tell from the bytes alone: an encrypted file shows nothing readable,
+    // where a plain SQLite file starts with its header in clear.
+    const QByteArray sale = inizioDelFile(c->db);
+    if (inizioInChiaro(sale))
+        rifiuta(percorso,
+            QStringLiteral("il file è un database SQLite non cifrato, non un database di "
+                           "Vildaro (che è cifrato)"));
 
     // The key is derived here, from the salt the file holds, and handed to
     // the engine as it is: the engine's own derivation gives the same key,
     // at several times the cost.
-    const QByteArray sale = inizioDelFile(path);
     if (sale.isEmpty())
-        rifiuta(path, causa(SQLITE_CANTOPEN));
+        rifiuta(percorso, causa(SQLITE_CANTOPEN));
     ByteRiservati chiave;
     {
         const ByteRiservati testo(password.toUtf8());
@@ -204,13 +208,13 @@ ConnectionPtr nuovaConnessione(
     }
     rc = sqlite3_key(c->db, chiave.constData(), chiave.size());
     if (rc != SQLITE_OK)
-        rifiuta(path, causa(rc));
+        rifiuta(percorso, causa(rc));
     sqlite3_busy_timeout(c->db, attesaFileBloccatoMs);
 
     // A wrong key only shows at the first read of the file.
     rc = sqlite3_exec(c->db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        rifiuta(path, causa(rc));
+        rifiuta(percorso, causa(rc));
 
     // synchronous FULL: a commit is durable when it returns. The page cache:
     // a table cursor reads every page when it opens and its walk then
@@ -222,7 +226,7 @@ ConnectionPtr nuovaConnessione(
         : "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;";
     rc = sqlite3_exec(c->db, impostazioni, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        rifiuta(path, causa(rc));
+        rifiuta(percorso, causa(rc));
     return c;
 }
 
@@ -232,10 +236,10 @@ void verificaRecupero(const Connection& c)
     Statement st(c, QStringLiteral("PRAGMA quick_check;"));
     const int rc = sqlite3_step(st.get());
     if (rc != SQLITE_ROW)
-        rifiuta(c.path, causa(rc));
+        rifiuta(c.percorso, causa(rc));
     const char* esito = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
     if (!esito || std::strcmp(esito, "ok") != 0)
-        rifiuta(c.path, causa(SQLITE_CORRUPT));
+        rifiuta(c.percorso, causa(SQLITE_CORRUPT));
 }
 
 } // namespace
@@ -249,16 +253,16 @@ Connection::~Connection()
     }
 }
 
-ConnectionPtr apri(const QString& path, bool exclusive, bool readOnly, const QString& password)
+ConnectionPtr apri(const QString& percorso, bool exclusive, bool readOnly, const QString& password)
 {
     if (password.isEmpty())
-        rifiuta(path,
+        rifiuta(percorso,
             QStringLiteral("manca la password del database (impostazione "
                            "dell'installazione)"));
     Identita identita;
-    verificaFile(path, identita);
+    verificaFile(percorso, identita);
 
-    const QString canonico = QFileInfo(path).canonicalFilePath();
+    const QString canonico = QFileInfo(percorso).canonicalFilePath();
     const QByteArray chiave = chiaveCache(canonico, exclusive, readOnly, password);
     auto& voci = cache();
     const auto trovata = voci.constFind(chiave);
@@ -268,26 +272,36 @@ ConnectionPtr apri(const QString& path, bool exclusive, bool readOnly, const QSt
             return viva;
     }
 
-    // Drop entries whose connections have all been released.
-    for (auto it = voci.begin(); it != voci.end();)
-        it = it->connessione.expired() ? voci.erase(it) : std::next(it);
+    // Drop entries whose connections have all been released. A file that this process holds
+    // open already (with other flags) has a live log, not a leftover one; and looking at its
+    // companions through descriptors of their own would drop this process's locks on them.
+    bool apertoQui = false;
+    for (auto it = voci.begin(); it != voci.end();) {
+        if (it->connessione.expired()) {
+            it = voci.erase(it);
+            continue;
+        }
+        apertoQui
+            = apertoQui || (it->identita.dev == identita.dev && it->identita.ino == identita.ino);
+        ++it;
+    }
 
     // A log that an earlier run left is folded into the main file at the
     // first read: the pair is copied before, and put back if the result is
     // not a sound database.
     const std::optional<CopiaDiRecupero> copia
-        = readOnly ? std::nullopt : copiaSeDaRecuperare(path);
+        = readOnly || apertoQui ? std::nullopt : copiaSeDaRecuperare(percorso);
     ConnectionPtr c;
     try {
-        c = nuovaConnessione(path, exclusive, readOnly, password);
+        c = nuovaConnessione(percorso, exclusive, readOnly, password);
         if (copia)
             verificaRecupero(*c);
-    } catch (const StoreError& e) {
+    } catch (const ErroreDiArchivio& e) {
         if (!copia)
             throw;
         c.reset(); // the engine closes the file before its bytes go back
-        rimetti(*copia, path);
-        throw StoreError(e.message() + u' ' + doveSonoLeCopie(*copia, path));
+        rimetti(*copia, percorso);
+        throw ErroreDiArchivio(e.messaggio() + u' ' + doveSonoLeCopie(*copia, percorso));
     }
     voci.insert(chiave, VoceCache { c, identita });
     return c;
@@ -334,7 +348,8 @@ void fallisci(const Connection& c, int rc)
 
 void fallisci(const Connection& c, const QString& motivo)
 {
-    throw StoreError(QStringLiteral("Errore nel database %1: %2.").arg(virgolette(c.path), motivo));
+    throw ErroreDiArchivio(
+        QStringLiteral("Errore nel database %1: %2.").arg(virgolette(c.percorso), motivo));
 }
 
 QString identificatore(const QString& nome)

@@ -4,7 +4,7 @@
 // and every cursor opened on it, and the few helpers that turn engine result
 // codes into the store's one error.
 
-#include "store/store_error.h"
+#include "store/errori.h"
 
 #include <QString>
 #include <memory>
@@ -15,7 +15,7 @@ namespace Store::detail {
 
 struct Connection {
     sqlite3* db = nullptr;
-    QString path; // as the caller gave it, for messages
+    QString percorso; // as the caller gave it, for messages
     int transazioniAperte = 0;
 
     Connection() = default;
@@ -27,12 +27,12 @@ struct Connection {
 using ConnectionPtr = std::shared_ptr<Connection>;
 
 // Opens (or reuses, within this process) a keyed connection to an existing file.
-ConnectionPtr apri(const QString& path, bool exclusive, bool readOnly, const QString& password);
+ConnectionPtr apri(const QString& percorso, bool exclusive, bool readOnly, const QString& password);
 
 // The Italian cause for an engine result code, e.g. "il file è di sola lettura".
 QString causa(int rc);
 
-// "Errore nel database «path»: <cause> (<engine message>)."
+// "Errore nel database «percorso»: <cause> (<engine message>)."
 [[noreturn]] void fallisci(const Connection& c, int rc);
 [[noreturn]] void fallisci(const Connection& c, const QString& motivo);
 

@@ -1,7 +1,7 @@
 #include "store/copia_di_recupero.h"
 
+#include "store/errori.h"
 #include "store/sistema_qt.h"
-#include "store/store_error.h"
 #include "store/virgolette.h"
 
 #include <QDateTime>
@@ -25,9 +25,10 @@ bool registroConPagine(const QString& registro)
 
 // Whether some connection, of any program (this one included), has the file
 // open. When the system cannot tell, the log is left to whoever may hold it.
-bool apertoDaQualcuno(const QString& path)
+bool apertoDaQualcuno(const QString& percorso)
 {
-    Os::File shm(percorsoOs(path + QStringLiteral("-shm")), Os::File::Modo::LeggiSenzaCollegamento);
+    Os::File shm(
+        percorsoOs(percorso + QStringLiteral("-shm")), Os::File::Modo::LeggiSenzaCollegamento);
     if (!shm.aperto())
         return false; // every connection keeps an index file
     return shm.byteBloccatoDaAltri(byteDiPresenza);
@@ -112,13 +113,13 @@ std::optional<CopiaDiRecupero> copiaGiaFatta(const QFileInfo& info)
 
 } // namespace
 
-std::optional<CopiaDiRecupero> copiaSeDaRecuperare(const QString& path)
+std::optional<CopiaDiRecupero> copiaSeDaRecuperare(const QString& percorso)
 {
-    const QString registro = path + QStringLiteral("-wal");
-    if (!registroConPagine(registro) || apertoDaQualcuno(path))
+    const QString registro = percorso + QStringLiteral("-wal");
+    if (!registroConPagine(registro) || apertoDaQualcuno(percorso))
         return std::nullopt;
 
-    const QFileInfo info(path);
+    const QFileInfo info(percorso);
     // A start that failed on the same pair kept it already: once is enough.
     if (auto uguale = copiaGiaFatta(info))
         return uguale;
@@ -136,33 +137,33 @@ std::optional<CopiaDiRecupero> copiaSeDaRecuperare(const QString& path)
             break;
     }
     QString motivo;
-    if (!copia(path, c.file, motivo) || !copia(registro, c.registro, motivo)) {
+    if (!copia(percorso, c.file, motivo) || !copia(registro, c.registro, motivo)) {
         QFile::remove(c.file);
         QFile::remove(c.registro);
-        throw StoreError(
+        throw ErroreDiArchivio(
             QStringLiteral("Impossibile aprire il database %1: il registro %2 lasciato da "
                            "un'esecuzione interrotta va ricopiato nel file, ma prima non si "
                            "riesce a farne una copia accanto (%3); nulla è stato cambiato.")
-                .arg(virgolette(path), virgolette(registro), motivo));
+                .arg(virgolette(percorso), virgolette(registro), motivo));
     }
     // The new names are on disk only once the folder is.
     Os::sincronizzaCartella(percorsoOs(info.absolutePath()));
     return c;
 }
 
-void rimetti(const CopiaDiRecupero& copia, const QString& path)
+void rimetti(const CopiaDiRecupero& copia, const QString& percorso)
 {
-    sovrascrivi(copia.file, path);
-    sovrascrivi(copia.registro, path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
+    sovrascrivi(copia.file, percorso);
+    sovrascrivi(copia.registro, percorso + QStringLiteral("-wal"));
+    QFile::remove(percorso + QStringLiteral("-shm"));
 }
 
-QString doveSonoLeCopie(const CopiaDiRecupero& copia, const QString& path)
+QString doveSonoLeCopie(const CopiaDiRecupero& copia, const QString& percorso)
 {
     return QStringLiteral("Il registro %1 lasciato da un'esecuzione interrotta non si è potuto "
                           "ricopiare nel file, che resta com'era; una copia del file e del "
                           "registro è in %2 e %3.")
-        .arg(virgolette(path + QStringLiteral("-wal")), virgolette(copia.file),
+        .arg(virgolette(percorso + QStringLiteral("-wal")), virgolette(copia.file),
             virgolette(copia.registro));
 }
 

@@ -146,13 +146,8 @@ Database::Database(std::shared_ptr<detail::Connection> c)
 detail::Connection& Database::connessione() const
 {
     if (!m_connessione)
-        throw StoreError(QStringLiteral("Errore nel database: il database non è aperto."));
+        throw ErroreDiArchivio(QStringLiteral("Errore nel database: il database non è aperto."));
     return *m_connessione;
-}
-
-const QString& Database::path() const
-{
-    return connessione().path;
 }
 
 Recordset Database::OpenRecordset(const QString& sorgente) const
@@ -240,9 +235,10 @@ void Database::Rollback() const
     detail::esegui(c, "ROLLBACK;");
 }
 
-Database OpenDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect)
+Database OpenDatabase(
+    const QString& percorso, bool exclusive, bool readOnly, const QString& connect)
 {
-    return Database(detail::apri(path, exclusive, readOnly, passwordDa(connect)));
+    return Database(detail::apri(percorso, exclusive, readOnly, passwordDa(connect)));
 }
 
 Transazione::Transazione(const Database& db)
@@ -256,7 +252,7 @@ Transazione::~Transazione()
     if (m_aperta) {
         try {
             m_db.Rollback();
-        } catch (const StoreError&) {
+        } catch (const ErroreDiArchivio&) {
             // The engine has already rolled back when a commit failed.
         }
     }

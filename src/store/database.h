@@ -1,7 +1,7 @@
 #pragma once
 
+#include "store/errori.h"
 #include "store/recordset.h"
-#include "store/store_error.h"
 
 #include <QString>
 #include <memory>
@@ -16,13 +16,12 @@ struct Connection;
 // connection stays open while any handle or any cursor opened on it is held,
 // so a cursor kept from an earlier refresh pass stays usable after the handle
 // it came from has been replaced. A default-constructed handle is "Nothing":
-// every operation on it raises StoreError.
+// every operation on it raises ErroreDiArchivio.
 class Database {
 public:
     Database() = default;
 
-    bool isOpen() const noexcept { return m_connessione != nullptr; }
-    const QString& path() const;
+    bool aperto() const noexcept { return m_connessione != nullptr; }
 
     // A table name gives a cursor over every row of that table, through which
     // rows are changed, added and deleted; a text that starts with SELECT is
@@ -54,9 +53,10 @@ private:
 // may itself hold ";", "=", blanks and accented letters. A missing file, an empty
 // file, a file that is not an encrypted database of this program, a wrong or
 // missing password, a file this process may not write (even with `readOnly`)
-// or a locked file raise StoreError naming the file and the cause, and leave
+// or a locked file raise ErroreDiArchivio naming the file and the cause, and leave
 // the file untouched.
-Database OpenDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect);
+Database OpenDatabase(
+    const QString& percorso, bool exclusive, bool readOnly, const QString& connect);
 
 // Commits on commit(); rolls back if destroyed before, e.g. by an exception.
 class Transazione {

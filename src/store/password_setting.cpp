@@ -1,9 +1,9 @@
 #include "store/password_setting.h"
 
+#include "store/errori.h"
 #include "store/memoria_riservata.h"
 #include "store/portachiavi.h"
 #include "store/sistema_qt.h"
-#include "store/store_error.h"
 #include "store/virgolette.h"
 
 #include <QCoreApplication>
@@ -21,16 +21,16 @@ namespace {
 // A password is a line of text; anything bigger is not a key file.
 constexpr qint64 dimensioneMassimaFileChiave = 4096;
 
-[[noreturn]] void rifiutaLettura(const QString& dbPath, const QString& motivo)
+[[noreturn]] void rifiutaLettura(const QString& percorsoDb, const QString& motivo)
 {
-    throw StoreError(QStringLiteral("Impossibile leggere la password del database %1: %2.")
-                         .arg(virgolette(dbPath), motivo));
+    throw ErroreDiArchivio(QStringLiteral("Impossibile leggere la password del database %1: %2.")
+                               .arg(virgolette(percorsoDb), motivo));
 }
 
-[[noreturn]] void rifiutaSalvataggio(const QString& dbPath, const QString& motivo)
+[[noreturn]] void rifiutaSalvataggio(const QString& percorsoDb, const QString& motivo)
 {
-    throw StoreError(QStringLiteral("Impossibile salvare la password del database %1: %2.")
-                         .arg(virgolette(dbPath), motivo));
+    throw ErroreDiArchivio(QStringLiteral("Impossibile salvare la password del database %1: %2.")
+                               .arg(virgolette(percorsoDb), motivo));
 }
 
 // ---- the secret store ------------------------------------------------------
@@ -42,13 +42,13 @@ QString servizio()
     return QString::fromLatin1(servizioPortachiavi);
 }
 
-void richiediApplicazione(const QString& dbPath, bool lettura)
+void richiediApplicazione(const QString& percorsoDb, bool lettura)
 {
     if (!Portachiavi::richiedeApplicazione() || QCoreApplication::instance())
         return;
     const QString motivo = QStringLiteral("il portachiavi del desktop richiede "
                                           "un'applicazione Qt avviata");
-    lettura ? rifiutaLettura(dbPath, motivo) : rifiutaSalvataggio(dbPath, motivo);
+    lettura ? rifiutaLettura(percorsoDb, motivo) : rifiutaSalvataggio(percorsoDb, motivo);
 }
 
 QString tempoScaduto()
@@ -60,10 +60,11 @@ QString tempoScaduto()
 
 // ---- the key file ------------------------------------------------------------
 
-QString leggiFileChiave(const QString& dbPath, const QString& percorso)
+QString leggiFileChiave(const QString& percorsoDb, const QString& percorso)
 {
     const auto rifiuta = [&](const QString& motivo) {
-        rifiutaLettura(dbPath, QStringLiteral("il file %1 %2").arg(virgolette(percorso), motivo));
+        rifiutaLettura(
+            percorsoDb, QStringLiteral("il file %1 %2").arg(virgolette(percorso), motivo));
     };
 
     // Os::File::Modo::Leggi never waits: a FIFO in its place must not hang the program.
@@ -117,11 +118,11 @@ QString leggiFileChiave(const QString& dbPath, const QString& percorso)
     return password;
 }
 
-void scriviFileChiave(const QString& dbPath, const QString& percorso, const QString& password)
+void scriviFileChiave(const QString& percorsoDb, const QString& percorso, const QString& password)
 {
     const auto rifiuta = [&](const QString& motivo) {
         rifiutaSalvataggio(
-            dbPath, QStringLiteral("il file %1 %2").arg(virgolette(percorso), motivo));
+            percorsoDb, QStringLiteral("il file %1 %2").arg(virgolette(percorso), motivo));
     };
     const QDir cartella = QFileInfo(percorso).absoluteDir();
     if (!cartella.exists())
@@ -149,59 +150,60 @@ void scriviFileChiave(const QString& dbPath, const QString& percorso, const QStr
     Os::sincronizzaCartella(percorsoOs(cartella.absolutePath()));
 }
 
-void verificaPassword(const QString& dbPath, const QString& password)
+void verificaPassword(const QString& percorsoDb, const QString& password)
 {
     if (password.isEmpty())
-        rifiutaSalvataggio(dbPath, QStringLiteral("la password è vuota"));
+        rifiutaSalvataggio(percorsoDb, QStringLiteral("la password è vuota"));
     // The key file holds one line; set-password reads one line.
     if (password.contains(u'\n') || password.contains(u'\r') || password.contains(QChar(0)))
-        rifiutaSalvataggio(dbPath, QStringLiteral("la password non può contenere a capo o NUL"));
+        rifiutaSalvataggio(
+            percorsoDb, QStringLiteral("la password non può contenere a capo o NUL"));
 }
 
 } // namespace
 
-QString percorsoFileChiave(const QString& dbPath)
+QString percorsoFileChiave(const QString& percorsoDb)
 {
-    return QFileInfo(dbPath).absoluteDir().filePath(QString::fromLatin1(nomeFileChiave));
+    return QFileInfo(percorsoDb).absoluteDir().filePath(QString::fromLatin1(nomeFileChiave));
 }
 
-QString vocePortachiavi(const QString& dbPath)
+QString vocePortachiavi(const QString& percorsoDb)
 {
-    const QFileInfo db(dbPath);
+    const QFileInfo db(percorsoDb);
     QString cartella = QFileInfo(db.absolutePath()).canonicalFilePath();
     if (cartella.isEmpty())
         cartella = QDir::cleanPath(db.absolutePath());
     return QDir(cartella).filePath(db.fileName());
 }
 
-QString leggiPassword(const QString& dbPath, DovePassword* da)
+QString leggiPassword(const QString& percorsoDb, DovePassword* da)
 {
-    const QString fileChiave = percorsoFileChiave(dbPath);
+    const QString fileChiave = percorsoFileChiave(percorsoDb);
     // A key file the installation put there wins over the secret store, even
     // a dangling link or one we may not read.
     if (esisteVoce(fileChiave)) {
-        QString password = leggiFileChiave(dbPath, fileChiave);
+        QString password = leggiFileChiave(percorsoDb, fileChiave);
         if (da)
             *da = DovePassword::FileChiave;
         return password;
     }
 
-    richiediApplicazione(dbPath, true);
-    const QString voce = vocePortachiavi(dbPath);
+    richiediApplicazione(percorsoDb, true);
+    const QString voce = vocePortachiavi(percorsoDb);
     const Portachiavi::Risposta r = Portachiavi::leggi(servizio(), voce, true);
 
     const QString senzaFile
         = QStringLiteral("accanto al database non c'è il file %1 e ").arg(virgolette(fileChiave));
     switch (r.esito) {
     case Esito::TempoScaduto:
-        rifiutaLettura(dbPath, senzaFile + tempoScaduto());
+        rifiutaLettura(percorsoDb, senzaFile + tempoScaduto());
     case Esito::Fatto:
         if (r.nonTesto)
-            rifiutaLettura(dbPath,
+            rifiutaLettura(percorsoDb,
                 QStringLiteral("la voce %1 del portachiavi del desktop non è testo UTF-8")
                     .arg(virgolette(voce)));
         if (r.dati.isEmpty())
-            rifiutaLettura(dbPath,
+            rifiutaLettura(percorsoDb,
                 QStringLiteral("la voce %1 del portachiavi del desktop è vuota")
                     .arg(virgolette(voce)));
         if (da)
@@ -210,7 +212,7 @@ QString leggiPassword(const QString& dbPath, DovePassword* da)
     case Esito::NonTrovata:
         // A locked keyring answers the same way: this is never a reason to
         // make a new password.
-        rifiutaLettura(dbPath,
+        rifiutaLettura(percorsoDb,
             senzaFile
                 + QStringLiteral("il portachiavi del desktop non ha la voce %1 del "
                                  "servizio %2 (se il portachiavi è bloccato, "
@@ -218,7 +220,7 @@ QString leggiPassword(const QString& dbPath, DovePassword* da)
                                  "«VildaroDb set-password CARTELLA»)")
                       .arg(virgolette(voce), virgolette(servizio())));
     case Esito::Negato:
-        rifiutaLettura(dbPath,
+        rifiutaLettura(percorsoDb,
             senzaFile
                 + QStringLiteral("il portachiavi del desktop è bloccato o ha negato "
                                  "l'accesso (%1)")
@@ -227,40 +229,40 @@ QString leggiPassword(const QString& dbPath, DovePassword* da)
     case Esito::Altro:
         break;
     }
-    rifiutaLettura(dbPath,
+    rifiutaLettura(percorsoDb,
         senzaFile
             + QStringLiteral("il portachiavi del desktop non risponde (%1)").arg(r.messaggio));
 }
 
-PasswordSalvata salvaPassword(const QString& dbPath, const QString& password)
+PasswordSalvata salvaPassword(const QString& percorsoDb, const QString& password)
 {
-    verificaPassword(dbPath, password);
-    const QString fileChiave = percorsoFileChiave(dbPath);
+    verificaPassword(percorsoDb, password);
+    const QString fileChiave = percorsoFileChiave(percorsoDb);
     if (esisteVoce(fileChiave)) {
-        scriviFileChiave(dbPath, fileChiave, password);
+        scriviFileChiave(percorsoDb, fileChiave, password);
         return { DovePassword::FileChiave,
             QStringLiteral("il file %1 c'era già e ha la precedenza sul portachiavi")
                 .arg(virgolette(fileChiave)) };
     }
 
-    richiediApplicazione(dbPath, false);
+    richiediApplicazione(percorsoDb, false);
     const Portachiavi::Risposta r
-        = Portachiavi::scrivi(servizio(), vocePortachiavi(dbPath), password);
+        = Portachiavi::scrivi(servizio(), vocePortachiavi(percorsoDb), password);
 
     // Only a secret store that is not there sends the password to a file; one
     // that is there but locked, refusing or slow is reported, so that nobody
     // ends up with a plain file they did not choose.
     switch (r.esito) {
     case Esito::TempoScaduto:
-        rifiutaSalvataggio(dbPath, tempoScaduto());
+        rifiutaSalvataggio(percorsoDb, tempoScaduto());
     case Esito::Fatto:
         return { DovePassword::Portachiavi, QString() };
     case Esito::Assente:
-        scriviFileChiave(dbPath, fileChiave, password);
+        scriviFileChiave(percorsoDb, fileChiave, password);
         return { DovePassword::FileChiave,
             QStringLiteral("il portachiavi del desktop non risponde (%1)").arg(r.messaggio) };
     case Esito::Negato:
-        rifiutaSalvataggio(dbPath,
+        rifiutaSalvataggio(percorsoDb,
             QStringLiteral("il portachiavi del desktop è bloccato o ha negato "
                            "l'accesso (%1): sbloccarlo e riprovare")
                 .arg(r.messaggio));
@@ -268,19 +270,20 @@ PasswordSalvata salvaPassword(const QString& dbPath, const QString& password)
     case Esito::Altro:
         break;
     }
-    rifiutaSalvataggio(dbPath,
+    rifiutaSalvataggio(percorsoDb,
         QStringLiteral("il portachiavi del desktop ha rifiutato la voce (%1)").arg(r.messaggio));
 }
 
-ImpostazioniEsistenti cercaImpostazioni(const QString& dbPath)
+ImpostazioniEsistenti cercaImpostazioni(const QString& percorsoDb)
 {
     ImpostazioniEsistenti trovate;
-    trovate.fileChiave = esisteVoce(percorsoFileChiave(dbPath));
-    richiediApplicazione(dbPath, true);
-    const Portachiavi::Risposta r = Portachiavi::leggi(servizio(), vocePortachiavi(dbPath), false);
+    trovate.fileChiave = esisteVoce(percorsoFileChiave(percorsoDb));
+    richiediApplicazione(percorsoDb, true);
+    const Portachiavi::Risposta r
+        = Portachiavi::leggi(servizio(), vocePortachiavi(percorsoDb), false);
     switch (r.esito) {
     case Esito::TempoScaduto:
-        rifiutaLettura(dbPath, tempoScaduto());
+        rifiutaLettura(percorsoDb, tempoScaduto());
     case Esito::Fatto:
         trovate.portachiavi = true;
         break;
@@ -289,19 +292,20 @@ ImpostazioniEsistenti cercaImpostazioni(const QString& dbPath)
         break;
     case Esito::Negato:
     case Esito::Altro:
-        rifiutaLettura(dbPath,
+        rifiutaLettura(percorsoDb,
             QStringLiteral("il portachiavi del desktop è bloccato o ha negato l'accesso (%1)")
                 .arg(r.messaggio));
     }
     return trovate;
 }
 
-void togliPassword(const QString& dbPath)
+void togliPassword(const QString& percorsoDb)
 {
-    const QString fileChiave = percorsoFileChiave(dbPath);
+    const QString fileChiave = percorsoFileChiave(percorsoDb);
     const auto rifiuta = [&](const QString& motivo) {
-        throw StoreError(QStringLiteral("Impossibile togliere la password del database %1: %2.")
-                             .arg(virgolette(dbPath), motivo));
+        throw ErroreDiArchivio(
+            QStringLiteral("Impossibile togliere la password del database %1: %2.")
+                .arg(virgolette(percorsoDb), motivo));
     };
     if (esisteVoce(fileChiave)) {
         if (!Os::togli(percorsoOs(fileChiave)))
@@ -309,8 +313,8 @@ void togliPassword(const QString& dbPath)
                         .arg(virgolette(fileChiave), erroreDiSistema()));
         return;
     }
-    richiediApplicazione(dbPath, false);
-    const Portachiavi::Risposta r = Portachiavi::togli(servizio(), vocePortachiavi(dbPath));
+    richiediApplicazione(percorsoDb, false);
+    const Portachiavi::Risposta r = Portachiavi::togli(servizio(), vocePortachiavi(percorsoDb));
     if (r.esito == Esito::TempoScaduto)
         rifiuta(tempoScaduto());
     if (r.esito != Esito::Fatto && r.esito != Esito::NonTrovata)

@@ -23,18 +23,18 @@ inline constexpr char nomeFileChiave[] = "Vildaro.key";
 enum class DovePassword { Portachiavi, FileChiave };
 
 // "Vildaro.key" in the database's folder.
-QString percorsoFileChiave(const QString& dbPath);
+QString percorsoFileChiave(const QString& percorsoDb);
 
 // The secret store entry's key: the database's full path, its folder resolved
 // the way the program finds its own folder, so the tool and the program agree.
-QString vocePortachiavi(const QString& dbPath);
+QString vocePortachiavi(const QString& percorsoDb);
 
-// The password for `dbPath`. Raises StoreError naming the file when there is no
+// The password for `percorsoDb`. Raises ErroreDiArchivio naming the file when there is no
 // setting, when the key file may be read by group or others, cannot be read or
 // is empty, or when the secret store fails or does not answer in time. "Not
 // found" in the secret store is only ever reported, never acted upon: a locked
 // keyring reads the same way. `da`, when given, receives where it came from.
-QString leggiPassword(const QString& dbPath, DovePassword* da = nullptr);
+QString leggiPassword(const QString& percorsoDb, DovePassword* da = nullptr);
 
 struct PasswordSalvata {
     DovePassword dove;
@@ -43,29 +43,29 @@ struct PasswordSalvata {
     QString motivo;
 };
 
-// Stores `password` as the setting for `dbPath`. The key file is written
+// Stores `password` as the setting for `percorsoDb`. The key file is written
 // atomically with mode 0600 and holds the password exactly, with no newline.
 // A locked or refusing secret store, or one that does not answer in time,
-// raises StoreError instead of falling back to a file: the installation then
+// raises ErroreDiArchivio instead of falling back to a file: the installation then
 // unlocks it or chooses the key file by making one. An empty password, or one
 // with a line break or NUL, is refused.
-PasswordSalvata salvaPassword(const QString& dbPath, const QString& password);
+PasswordSalvata salvaPassword(const QString& percorsoDb, const QString& password);
 
-// The password settings that exist for `dbPath`, looked up without acting on
+// The password settings that exist for `percorsoDb`, looked up without acting on
 // any: the key file (whatever kind of entry stands at its name) and the secret
 // store's entry. A secret store that is not there has no entry; one that
-// refuses or does not answer in time raises StoreError, since nobody can then
+// refuses or does not answer in time raises ErroreDiArchivio, since nobody can then
 // tell whether a setting exists.
 struct ImpostazioniEsistenti {
     bool fileChiave = false;
     bool portachiavi = false;
     bool almenoUna() const { return fileChiave || portachiavi; }
 };
-ImpostazioniEsistenti cercaImpostazioni(const QString& dbPath);
+ImpostazioniEsistenti cercaImpostazioni(const QString& percorsoDb);
 
 // Removes the setting that leggiPassword would read: the key file when there
-// is one, otherwise the secret store's entry. Raises StoreError when it cannot.
-void togliPassword(const QString& dbPath);
+// is one, otherwise the secret store's entry. Raises ErroreDiArchivio when it cannot.
+void togliPassword(const QString& percorsoDb);
 
 // A new password from the system's cryptographic source: 24 characters over
 // letters, digits, ASCII punctuation and Italian accented letters, with at least

@@ -279,7 +279,7 @@ Recordset::Recordset(std::shared_ptr<CursorState> stato)
 CursorState& Recordset::stato() const
 {
     if (!m_stato)
-        throw StoreError(QStringLiteral("Errore nel database: il cursore non è aperto."));
+        throw ErroreDiArchivio(QStringLiteral("Errore nel database: il cursore non è aperto."));
     return *m_stato;
 }
 

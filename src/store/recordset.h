@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/store_error.h"
+#include "store/errori.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,7 +50,7 @@ class Recordset {
 public:
     Recordset() = default;
 
-    bool isNothing() const noexcept { return m_stato == nullptr; }
+    bool assente() const noexcept { return m_stato == nullptr; }
 
     void MoveFirst();
     void MoveLast();

@@ -1,8 +1,8 @@
 #include "store/schema.h"
 
+#include "store/errori.h"
 #include "store/memoria_riservata.h"
 #include "store/sistema_qt.h"
-#include "store/store_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,9 +37,10 @@ INSERT INTO Config (Elimina, giorni, Startup) VALUES (0, 1, 0);
 COMMIT;
 )sql";
 
-[[noreturn]] void rifiuta(const QString& path, const QString& motivo)
+[[noreturn]] void rifiuta(const QString& percorso, const QString& motivo)
 {
-    throw StoreError(QStringLiteral("Impossibile creare il database «%1»: %2.").arg(path, motivo));
+    throw ErroreDiArchivio(
+        QStringLiteral("Impossibile creare il database «%1»: %2.").arg(percorso, motivo));
 }
 
 struct Chiusura {
@@ -59,26 +60,26 @@ QString connectString(const QString& password)
     return QStringLiteral(";PWD=") + password;
 }
 
-void creaDatabase(const QString& path, const QString& password)
+void creaDatabase(const QString& percorso, const QString& password)
 {
-    const QFileInfo destinazione(path);
+    const QFileInfo destinazione(percorso);
     if (destinazione.exists() || destinazione.isSymLink())
-        rifiuta(path, QStringLiteral("il file esiste già"));
+        rifiuta(percorso, QStringLiteral("il file esiste già"));
     if (!destinazione.dir().exists())
-        rifiuta(path, QStringLiteral("la cartella non esiste"));
+        rifiuta(percorso, QStringLiteral("la cartella non esiste"));
 
     // A free name in the same folder, so that the move is a rename.
     QString provvisorio;
     {
         QTemporaryFile nome(destinazione.dir().filePath(QStringLiteral(".Vildaro-XXXXXX.tmp")));
         if (!nome.open())
-            rifiuta(path, nome.errorString());
+            rifiuta(percorso, nome.errorString());
         provvisorio = nome.fileName();
     }
     costruisciDatabase(provvisorio, password);
     try {
-        mettiAlSuoPosto(provvisorio, path);
-    } catch (const StoreError&) {
+        mettiAlSuoPosto(provvisorio, percorso);
+    } catch (const ErroreDiArchivio&) {
         togliFileDatabase(provvisorio);
         throw;
     }
@@ -109,7 +110,7 @@ void costruisciDatabase(const QString& provvisorio, const QString& password)
         motore(sqlite3_exec(c.db, schema, nullptr, nullptr, nullptr));
         // Closing the only connection checkpoints the WAL into the file and
         // removes the -wal file.
-    } catch (const StoreError&) {
+    } catch (const ErroreDiArchivio&) {
         togliFileDatabase(provvisorio);
         throw;
     }
@@ -121,20 +122,20 @@ void costruisciDatabase(const QString& provvisorio, const QString& password)
     }
 }
 
-void mettiAlSuoPosto(const QString& provvisorio, const QString& path)
+void mettiAlSuoPosto(const QString& provvisorio, const QString& percorso)
 {
     // QFile::rename refuses an existing target, where rename(2) would replace
     // a file that appeared meanwhile.
-    if (!QFile::rename(provvisorio, path))
-        rifiuta(path, QStringLiteral("il file non si può mettere al suo posto"));
+    if (!QFile::rename(provvisorio, percorso))
+        rifiuta(percorso, QStringLiteral("il file non si può mettere al suo posto"));
     // A rename survives a power cut only once the folder is on disk.
-    Os::sincronizzaCartella(percorsoOs(QFileInfo(path).absolutePath()));
+    Os::sincronizzaCartella(percorsoOs(QFileInfo(percorso).absolutePath()));
 }
 
-void togliFileDatabase(const QString& path)
+void togliFileDatabase(const QString& percorso)
 {
     for (const char* suffisso : { "", "-wal", "-shm", "-journal" })
-        QFile::remove(path + QLatin1String(suffisso));
+        QFile::remove(percorso + QLatin1String(suffisso));
 }
 
 } // namespace Store

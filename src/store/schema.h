@@ -46,22 +46,22 @@ inline constexpr char queryInScadenza[]
     = "SELECT ALL * FROM Impegni WHERE Differenza < Anticipo+1 ORDER BY Differenza ASC;";
 
 // Makes a new encrypted database with both tables and the settings row
-// (Elimina 0, giorni 1, Startup 0). Refuses when `path` exists. The file is
+// (Elimina 0, giorni 1, Startup 0). Refuses when `percorso` exists. The file is
 // built under a temporary name in the same folder and moved into place only
 // when complete, so an interrupted run leaves no half-made database behind.
 // Only the installation tool and the tests call this: the program never
 // creates the file.
-void creaDatabase(const QString& path, const QString& password);
+void creaDatabase(const QString& percorso, const QString& password);
 
 // The two halves of creaDatabase, for a caller that must store the password
 // setting in between. costruisciDatabase builds the whole database at
 // `provvisorio`, a name that must not exist yet (made 0600), and has it on
 // disk when it returns; on failure it removes what it made. mettiAlSuoPosto
-// moves it to `path`, never over an existing file, and has the move on disk.
+// moves it to `percorso`, never over an existing file, and has the move on disk.
 void costruisciDatabase(const QString& provvisorio, const QString& password);
-void mettiAlSuoPosto(const QString& provvisorio, const QString& path);
+void mettiAlSuoPosto(const QString& provvisorio, const QString& percorso);
 
 // Removes a database file and the engine's companions beside it.
-void togliFileDatabase(const QString& path);
+void togliFileDatabase(const QString& percorso);
 
 } // namespace Store

@@ -23,16 +23,16 @@ using Store::DovePassword;
 using Store::esisteVoce;
 using Store::virgolette;
 
-QString doveSalvata(const QString& dbPath, const Store::PasswordSalvata& s)
+QString doveSalvata(const QString& percorsoDb, const Store::PasswordSalvata& s)
 {
     if (s.dove == DovePassword::Portachiavi)
         return QStringLiteral("nel portachiavi del desktop: servizio %1, voce %2")
             .arg(virgolette(QString::fromLatin1(Store::servizioPortachiavi)),
-                virgolette(Store::vocePortachiavi(dbPath)));
+                virgolette(Store::vocePortachiavi(percorsoDb)));
     return QStringLiteral("nel file %1 (permessi 0600, solo il proprietario lo legge), "
                           "perché %2. Chi legge questo file apre il database: va custodito "
                           "come la password")
-        .arg(virgolette(Store::percorsoFileChiave(dbPath)), s.motivo);
+        .arg(virgolette(Store::percorsoFileChiave(percorsoDb)), s.motivo);
 }
 
 // The folder must be there and writable before anything is stored, so that
@@ -110,10 +110,10 @@ void togliAvanzi(const QString& cartella)
 
 // Whether the stored setting is the one a killed create wrote: it opens
 // that run's leftover database, which nothing else was ever keyed with.
-bool lasciataDaCreazioneInterrotta(const QString& cartella, const QString& dbPath)
+bool lasciataDaCreazioneInterrotta(const QString& cartella, const QString& percorsoDb)
 {
     QString password;
-    if (!Store::saltaSeFallisce([&] { password = Store::leggiPassword(dbPath); }))
+    if (!Store::saltaSeFallisce([&] { password = Store::leggiPassword(percorsoDb); }))
         return false;
     for (const QString& avanzo : avanzi(cartella)) {
         const bool compagno = avanzo.endsWith(QStringLiteral("-wal"))
@@ -131,21 +131,21 @@ bool lasciataDaCreazioneInterrotta(const QString& cartella, const QString& dbPat
     return false;
 }
 
-QString descriviImpostazioni(const QString& dbPath, const Store::ImpostazioniEsistenti& e)
+QString descriviImpostazioni(const QString& percorsoDb, const Store::ImpostazioniEsistenti& e)
 {
     QStringList dove;
     if (e.fileChiave)
         dove.append(
-            QStringLiteral("nel file %1").arg(virgolette(Store::percorsoFileChiave(dbPath))));
+            QStringLiteral("nel file %1").arg(virgolette(Store::percorsoFileChiave(percorsoDb))));
     if (e.portachiavi)
         dove.append(QStringLiteral("nel portachiavi del desktop (servizio %1, voce %2)")
                         .arg(virgolette(QString::fromLatin1(Store::servizioPortachiavi)),
-                            virgolette(Store::vocePortachiavi(dbPath))));
+                            virgolette(Store::vocePortachiavi(percorsoDb))));
     return dove.join(QStringLiteral(" e "));
 }
 
 QString rifiutoImpostazioneEsistente(
-    const QString& cartella, const QString& dbPath, const Store::ImpostazioniEsistenti& e)
+    const QString& cartella, const QString& percorsoDb, const Store::ImpostazioniEsistenti& e)
 {
     return QStringLiteral(
         "Il database %1 non c'è, ma una sua password è già impostata %2: forse il "
@@ -154,7 +154,7 @@ QString rifiutoImpostazioneEsistente(
         "uno nuovo con una nuova password usare «VildaroDb create --replace-password "
         "%3»: i database creati con la vecchia password, e ogni loro copia, non si "
         "potranno più aprire.")
-        .arg(virgolette(dbPath), descriviImpostazioni(dbPath, e), cartella);
+        .arg(virgolette(percorsoDb), descriviImpostazioni(percorsoDb, e), cartella);
 }
 
 // Opens the file as the program does: both tables and the settings row.
@@ -163,9 +163,10 @@ struct Contenuto {
     QVariant elimina, giorni, startup;
 };
 
-Contenuto apri(const QString& dbPath, const QString& password)
+Contenuto apri(const QString& percorsoDb, const QString& password)
 {
-    Store::Database db = Store::OpenDatabase(dbPath, false, false, Store::connectString(password));
+    Store::Database db
+        = Store::OpenDatabase(percorsoDb, false, false, Store::connectString(password));
     const Store::Recordset impegni = db.OpenRecordset(Store::Tabella::Impegni);
     Store::Recordset config = db.OpenRecordset(Store::Tabella::Config);
     impegni.richiediCampi(Store::campiImpegni);
@@ -184,12 +185,12 @@ Contenuto apri(const QString& dbPath, const QString& password)
 // does; nullopt (and the reason on standard error) when there is none.
 std::optional<Contenuto> apriConImpostazione(const QString& cartella, DovePassword& da)
 {
-    const QString dbPath = Store::percorsoDatabase(cartella);
-    if (!esisteVoce(dbPath)) {
-        scrivi(true, QStringLiteral("Il database %1 non esiste.").arg(virgolette(dbPath)));
+    const QString percorsoDb = Store::percorsoDatabase(cartella);
+    if (!esisteVoce(percorsoDb)) {
+        scrivi(true, QStringLiteral("Il database %1 non esiste.").arg(virgolette(percorsoDb)));
         return std::nullopt;
     }
-    return apri(dbPath, Store::leggiPassword(dbPath, &da));
+    return apri(percorsoDb, Store::leggiPassword(percorsoDb, &da));
 }
 
 // Restores the terminal's echo however the reading ends.
@@ -256,7 +257,7 @@ void scrivi(bool errore, const QString& testo)
 
 int crea(const QString& cartella, bool sostituisciPassword)
 {
-    const QString dbPath = Store::percorsoDatabase(cartella);
+    const QString percorsoDb = Store::percorsoDatabase(cartella);
     if (!cartellaUsabile(cartella))
         return 1;
     // One creation at a time in a folder: a second one would clean up the
@@ -268,31 +269,31 @@ int crea(const QString& cartella, bool sostituisciPassword)
                 .arg(virgolette(cartella)));
         return 1;
     }
-    if (esisteVoce(dbPath)) {
+    if (esisteVoce(percorsoDb)) {
         scrivi(true,
             QStringLiteral("Il database %1 esiste già e non viene toccato. Per "
                            "consegnarlo a questa installazione usare «VildaroDb "
                            "set-password %2».")
-                .arg(virgolette(dbPath), cartella));
+                .arg(virgolette(percorsoDb), cartella));
         return 1;
     }
 
     const QString provvisorio = percorsoProvvisorio(cartella);
-    const Store::ImpostazioniEsistenti esistenti = Store::cercaImpostazioni(dbPath);
+    const Store::ImpostazioniEsistenti esistenti = Store::cercaImpostazioni(percorsoDb);
     if (esistenti.almenoUna()) {
-        if (lasciataDaCreazioneInterrotta(cartella, dbPath)) {
+        if (lasciataDaCreazioneInterrotta(cartella, percorsoDb)) {
             // The setting of a run that died before its database was in
             // place: nothing can open with it but that run's leftover.
-            Store::togliPassword(dbPath);
+            Store::togliPassword(percorsoDb);
         } else if (!sostituisciPassword) {
-            scrivi(true, rifiutoImpostazioneEsistente(cartella, dbPath, esistenti));
+            scrivi(true, rifiutoImpostazioneEsistente(cartella, percorsoDb, esistenti));
             return 1;
         } else {
             scrivi(true,
                 QStringLiteral("Attenzione: la password impostata %1 viene sostituita. I "
                                "database creati con la vecchia password, e ogni loro copia, "
                                "non si potranno più aprire.")
-                    .arg(descriviImpostazioni(dbPath, esistenti)));
+                    .arg(descriviImpostazioni(percorsoDb, esistenti)));
         }
     }
     togliAvanzi(cartella);
@@ -302,46 +303,46 @@ int crea(const QString& cartella, bool sostituisciPassword)
     // no database or one that its setting opens.
     const QString password = Store::generaPassword();
     Store::costruisciDatabase(provvisorio, password);
-    const QString fileChiave = Store::percorsoFileChiave(dbPath);
+    const QString fileChiave = Store::percorsoFileChiave(percorsoDb);
     const bool fileChiavePrima = esisteVoce(fileChiave);
     Store::PasswordSalvata salvata;
     try {
-        salvata = Store::salvaPassword(dbPath, password);
-    } catch (const Store::StoreError&) {
+        salvata = Store::salvaPassword(percorsoDb, password);
+    } catch (const Store::ErroreDiArchivio&) {
         Store::togliFileDatabase(provvisorio);
         throw;
     }
     try {
-        Store::mettiAlSuoPosto(provvisorio, dbPath);
-    } catch (const Store::StoreError& e) {
+        Store::mettiAlSuoPosto(provvisorio, percorsoDb);
+    } catch (const Store::ErroreDiArchivio& e) {
         Store::togliFileDatabase(provvisorio);
         QString resto;
         if (!esistenti.almenoUna()
             || (salvata.dove == DovePassword::FileChiave && !fileChiavePrima)) {
-            if (Store::saltaSeFallisce([&] { Store::togliPassword(dbPath); }))
+            if (Store::saltaSeFallisce([&] { Store::togliPassword(percorsoDb); }))
                 resto = QStringLiteral(" La password appena salvata è stata tolta.");
         }
-        scrivi(true, e.message() + resto);
+        scrivi(true, e.messaggio() + resto);
         return 1;
     }
 
-    scrivi(
-        false, QStringLiteral("Password generata e salvata %1.").arg(doveSalvata(dbPath, salvata)));
+    scrivi(false,
+        QStringLiteral("Password generata e salvata %1.").arg(doveSalvata(percorsoDb, salvata)));
     scrivi(false,
         QStringLiteral("Database creato: %1 (tabelle Impegni e Config, impostazioni "
                        "Elimina 0, giorni 1, Startup 0).")
-            .arg(virgolette(dbPath)));
+            .arg(virgolette(percorsoDb)));
     return 0;
 }
 
 int impostaPassword(const QString& cartella)
 {
-    const QString dbPath = Store::percorsoDatabase(cartella);
-    if (!QFileInfo(dbPath).isFile()) {
+    const QString percorsoDb = Store::percorsoDatabase(cartella);
+    if (!QFileInfo(percorsoDb).isFile()) {
         scrivi(true,
             QStringLiteral("Il database %1 non esiste: per crearne uno usare "
                            "«VildaroDb create %2».")
-                .arg(virgolette(dbPath), cartella));
+                .arg(virgolette(percorsoDb), cartella));
         return 1;
     }
     QString motivo;
@@ -349,42 +350,42 @@ int impostaPassword(const QString& cartella)
     if (password.isEmpty()) {
         scrivi(true,
             QStringLiteral("Nessuna password impostata per il database %1: %2.")
-                .arg(virgolette(dbPath), motivo));
+                .arg(virgolette(percorsoDb), motivo));
         return 1;
     }
     try {
-        apri(dbPath, password);
-    } catch (const Store::StoreError& e) {
+        apri(percorsoDb, password);
+    } catch (const Store::ErroreDiArchivio& e) {
         scrivi(true,
             QStringLiteral("La password non apre il database: nessuna password "
                            "impostata. %1")
-                .arg(e.message()));
+                .arg(e.messaggio()));
         return 1;
     }
-    const Store::PasswordSalvata salvata = Store::salvaPassword(dbPath, password);
+    const Store::PasswordSalvata salvata = Store::salvaPassword(percorsoDb, password);
     scrivi(false,
         QStringLiteral("La password apre il database %1 ed è stata salvata %2.")
-            .arg(virgolette(dbPath), doveSalvata(dbPath, salvata)));
+            .arg(virgolette(percorsoDb), doveSalvata(percorsoDb, salvata)));
     return 0;
 }
 
 int controlla(const QString& cartella)
 {
-    const QString dbPath = Store::percorsoDatabase(cartella);
+    const QString percorsoDb = Store::percorsoDatabase(cartella);
     DovePassword da = DovePassword::Portachiavi;
     const auto aperto = apriConImpostazione(cartella, da);
     if (!aperto)
         return 1;
     const Contenuto& c = *aperto;
     const QString origine = da == DovePassword::FileChiave
-        ? QStringLiteral("del file %1").arg(virgolette(Store::percorsoFileChiave(dbPath)))
+        ? QStringLiteral("del file %1").arg(virgolette(Store::percorsoFileChiave(percorsoDb)))
         : QStringLiteral("del portachiavi del desktop");
     const auto testo
         = [](const QVariant& v) { return v.isNull() ? QStringLiteral("vuoto") : v.toString(); };
     scrivi(false,
         QStringLiteral("Database %1 aperto con la password %2: %3 impegni; "
                        "impostazioni Elimina %4, giorni %5, Startup %6.")
-            .arg(virgolette(dbPath), origine, QString::number(c.impegni), testo(c.elimina),
+            .arg(virgolette(percorsoDb), origine, QString::number(c.impegni), testo(c.elimina),
                 testo(c.giorni), testo(c.startup)));
     return 0;
 }

@@ -1,11 +1,19 @@
 // VildaroDb: the installation tool of the appointment store.
 
+#ifndef VILDARO_SENZA_CALENDARIO
+#include "calendario/comandi_calendario.h"
+#endif
+#include "generale/generale.h"
+#include "store/errori.h"
 #include "store/memoria_riservata.h"
-#include "store/store_error.h"
 #include "vildarodb/tool_commands.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -24,7 +32,63 @@ const char* const uso = "Uso:\n"
                         "  VildaroDb check CARTELLA         apre CARTELLA/Vildaro.dat con la "
                         "password impostata\n"
                         "  VildaroDb count CARTELLA         stampa solo il numero degli "
-                        "appuntamenti";
+                        "appuntamenti\n"
+                        "  VildaroDb export CARTELLA [FILE.ics]\n"
+                        "                                   scrive gli appuntamenti in iCalendar "
+                        "in FILE.ics\n"
+                        "                                   o, senza file, sullo standard output\n"
+                        "  VildaroDb import CARTELLA FILE.ics [--dry-run]\n"
+                        "                                   aggiunge gli eventi di FILE.ics; con "
+                        "--dry-run\n"
+                        "                                   dice solo che cosa aggiungerebbe";
+
+#ifdef VILDARO_SENZA_CALENDARIO
+// The Windows build has no iCalendar library: the words are known, and refused as such.
+std::optional<int> comandoCalendario(const QStringList& parole)
+{
+    VildaroDb::scrivi(true,
+        QStringLiteral("Il comando «VildaroDb %1» non c'è nella versione per Windows: "
+                       "esportare e importare gli appuntamenti con la versione per Linux.")
+            .arg(parole[0]));
+    return 2;
+}
+#else
+void stampa(const Calendario::Resoconto& r)
+{
+    if (!r.calendario.isEmpty()) {
+        std::fwrite(r.calendario.constData(), 1, static_cast<size_t>(r.calendario.size()), stdout);
+        std::fflush(stdout);
+    }
+    for (const QString& riga : r.uscita)
+        VildaroDb::scrivi(false, riga);
+    for (const QString& riga : r.errori)
+        VildaroDb::scrivi(true, riga);
+}
+
+// export CARTELLA [FILE] and import CARTELLA FILE [--dry-run]; nullopt when the words are not
+// one of these.
+std::optional<int> comandoCalendario(const QStringList& parole)
+{
+    if (parole.isEmpty())
+        return std::nullopt;
+    if (parole[0] == QLatin1String("export") && (parole.size() == 2 || parole.size() == 3)) {
+        const Calendario::Resoconto r
+            = Calendario::esportaCartella(parole[1], parole.size() == 3 ? parole[2] : QString());
+        stampa(r);
+        return r.stato;
+    }
+    if (parole[0] == QLatin1String("import") && (parole.size() == 3 || parole.size() == 4)) {
+        const bool prova = parole.size() == 4;
+        if (prova && parole[3] != QLatin1String("--dry-run"))
+            return std::nullopt;
+        const Calendario::Resoconto r
+            = Calendario::importaCartella(parole[1], parole[2], prova, Generale::dataDiSistema());
+        stampa(r);
+        return r.stato;
+    }
+    return std::nullopt;
+}
+#endif
 
 } // namespace
 
@@ -39,6 +103,14 @@ int main(int argc, char** argv)
         && (argomenti[0] == QLatin1String("--help") || argomenti[0] == QLatin1String("-h"))) {
         VildaroDb::scrivi(false, QString::fromUtf8(uso));
         return 0;
+    }
+    if (!argomenti.isEmpty()
+        && (argomenti[0] == QLatin1String("export") || argomenti[0] == QLatin1String("import"))) {
+        const bool parolaVuota = std::ranges::any_of(argomenti, &QString::isEmpty);
+        if (const auto stato = parolaVuota ? std::nullopt : comandoCalendario(argomenti))
+            return *stato;
+        VildaroDb::scrivi(true, QString::fromUtf8(uso));
+        return 2;
     }
     // create alone takes an option, between the command and the folder.
     QStringList parole = argomenti;
@@ -62,8 +134,8 @@ int main(int argc, char** argv)
             return VildaroDb::controlla(cartella);
         if (comando == QLatin1String("count"))
             return VildaroDb::conta(cartella);
-    } catch (const Store::StoreError& e) {
-        VildaroDb::scrivi(true, e.message());
+    } catch (const Store::ErroreDiArchivio& e) {
+        VildaroDb::scrivi(true, e.messaggio());
         return 1;
     }
     VildaroDb::scrivi(

@@ -15,11 +15,6 @@ FinestraFissa::FinestraFissa(int larghezzaTwip, int altezzaTwip, QWidget* parent
     setFixedSize(Twip::dimensione(larghezzaTwip, altezzaTwip));
 }
 
-void FinestraFissa::seRichiestaChiusura(std::function<void()> azione)
-{
-    m_richiestaChiusura = std::move(azione);
-}
-
 void FinestraFissa::eseguiModale()
 {
     setWindowModality(Qt::ApplicationModal);
@@ -48,10 +43,9 @@ void FinestraFissa::hideEvent(QHideEvent* event)
 
 void FinestraFissa::closeEvent(QCloseEvent* event)
 {
-    // The window has no close button: whatever asks it to close goes where its owner says.
+    // The window has no close button: whatever asks it to close is refused. The end of the
+    // session does not come as a close request (see Platform::FineSessione).
     event->ignore();
-    if (m_richiestaChiusura)
-        m_richiestaChiusura();
 }
 
 void FinestraFissa::showEvent(QShowEvent* event)

@@ -39,7 +39,7 @@ public:
                 pulsante,
                 [pulsante] {
                     if (pulsante && pulsante->isEnabled())
-                        pulsante->click();
+                        pulsante->clicca();
                 },
                 Qt::QueuedConnection);
             return;

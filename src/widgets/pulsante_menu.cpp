@@ -19,21 +19,21 @@ PulsanteMenu::PulsanteMenu(const QString& lettera, const QString& didascalia, QR
     int larghezzaApertaTwip, QWidget* parent)
     : PulsanteTesto(lettera, parent)
     , m_lettera(lettera)
-    , m_didascalia(didascalia)
+    , m_didascaliaAperta(didascalia)
     , m_riposoTwip(aRiposoTwip)
     , m_larghezzaApertaTwip(larghezzaApertaTwip)
     , m_sinistraTwip(aRiposoTwip.left())
     , m_larghezzaTwip(aRiposoTwip.width())
 {
     // A screen reader names the button by what it does, whatever it shows now.
-    setAccessibleName(m_didascalia);
+    setAccessibleName(m_didascaliaAperta);
     setAutoFillBackground(true);
     QPalette faccia = palette();
     faccia.setColor(QPalette::Window, faccia.color(QPalette::Button));
     setPalette(faccia);
     applicaGeometria();
     // Connected before anyone else can be: the click's own handlers find the button at rest.
-    connect(this, &PulsanteTesto::clicked, this, &PulsanteMenu::tornaARiposo);
+    connect(this, &PulsanteTesto::cliccato, this, &PulsanteMenu::tornaARiposo);
 }
 
 void PulsanteMenu::impostaPausaPasso(int millisecondi)
@@ -44,7 +44,7 @@ void PulsanteMenu::impostaPausaPasso(int millisecondi)
 bool PulsanteMenu::aRiposo() const
 {
     return m_larghezzaTwip == m_riposoTwip.width() && m_sinistraTwip == m_riposoTwip.left()
-        && !isHighlighted() && caption() == m_lettera;
+        && !evidenziato() && didascalia() == m_lettera;
 }
 
 void PulsanteMenu::applicaGeometria()
@@ -58,8 +58,8 @@ void PulsanteMenu::applicaGeometria()
 
 void PulsanteMenu::mostra(const QString& testo)
 {
-    setCaption(testo);
-    setAccessibleName(m_didascalia);
+    impostaDidascalia(testo);
+    setAccessibleName(m_didascaliaAperta);
 }
 
 bool PulsanteMenu::sopra(const QPointF& punto) const
@@ -73,7 +73,7 @@ void PulsanteMenu::passo(int deltaTwip)
     m_sinistraTwip -= deltaTwip;
     m_larghezzaTwip += deltaTwip;
     applicaGeometria();
-    mostra(caption());
+    mostra(didascalia());
     // On the screen now, not when the event loop next paints: the steps are the slide.
     repaint();
     if (g_pausaPassoMs > 0 && isVisible())
@@ -82,11 +82,11 @@ void PulsanteMenu::passo(int deltaTwip)
 
 void PulsanteMenu::apri()
 {
-    highlight();
+    evidenzia();
     if (m_larghezzaTwip < m_larghezzaApertaTwip) {
         // Open, the box lies over its neighbours to the left.
         raise();
-        mostra(m_didascalia);
+        mostra(m_didascaliaAperta);
     }
     while (m_larghezzaTwip < m_larghezzaApertaTwip)
         passo(passoTwip);
@@ -96,7 +96,7 @@ void PulsanteMenu::chiudi()
 {
     while (m_larghezzaTwip > m_riposoTwip.width())
         passo(-passoTwip);
-    setRestLook();
+    impostaAspettoARiposo();
     mostra(m_lettera);
     Capture::release();
 }
@@ -106,7 +106,7 @@ void PulsanteMenu::tornaARiposo()
     m_sinistraTwip = m_riposoTwip.left();
     m_larghezzaTwip = m_riposoTwip.width();
     applicaGeometria();
-    setRestLook();
+    impostaAspettoARiposo();
     mostra(m_lettera);
     repaint();
 }
@@ -126,7 +126,7 @@ void PulsanteMenu::mouseMoveEvent(QMouseEvent* event)
     } else {
         chiudi();
     }
-    emit mouseMoveHandled();
+    emit movimentoGestito();
 }
 
 void PulsanteMenu::leaveEvent(QEvent* event)
@@ -135,7 +135,7 @@ void PulsanteMenu::leaveEvent(QEvent* event)
     // the pointer); the leave stands in for that move.
     if (Capture::holder() == this || !aRiposo()) {
         chiudi();
-        emit mouseMoveHandled();
+        emit movimentoGestito();
     }
     QWidget::leaveEvent(event);
 }

@@ -25,7 +25,7 @@ public:
         int larghezzaApertaTwip, QWidget* parent = nullptr);
 
     QString lettera() const { return m_lettera; }
-    QString didascalia() const { return m_didascalia; }
+    QString didascaliaAperta() const { return m_didascaliaAperta; }
 
     // The box as it stands now, in twips.
     int sinistraTwip() const { return m_sinistraTwip; }
@@ -55,7 +55,7 @@ private:
     void mostra(const QString& testo);
 
     QString m_lettera;
-    QString m_didascalia;
+    QString m_didascaliaAperta;
     QRect m_riposoTwip;
     int m_larghezzaApertaTwip;
     int m_sinistraTwip;

@@ -19,11 +19,11 @@ PulsanteTesto::PulsanteTesto(QWidget* parent)
 {
 }
 
-PulsanteTesto::PulsanteTesto(const QString& caption, QWidget* parent)
+PulsanteTesto::PulsanteTesto(const QString& didascalia, QWidget* parent)
     : QWidget(parent)
-    , m_caption(caption)
-    , m_font(restFont())
-    , m_colour(restColour())
+    , m_didascalia(didascalia)
+    , m_carattere(carattereARiposo())
+    , m_colore(coloreARiposo())
 {
     // Before anything below tells assistive technology about the button: the interface made
     // for that first notice is the one kept for the button's life.
@@ -34,10 +34,10 @@ PulsanteTesto::PulsanteTesto(const QString& caption, QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     // Moves without a mouse button held are the whole point of the button.
     setMouseTracking(true);
-    setAccessibleName(caption);
+    setAccessibleName(didascalia);
 }
 
-QFont PulsanteTesto::restFont()
+QFont PulsanteTesto::carattereARiposo()
 {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(8);
@@ -46,82 +46,82 @@ QFont PulsanteTesto::restFont()
     return font;
 }
 
-QColor PulsanteTesto::restColour()
+QColor PulsanteTesto::coloreARiposo()
 {
     return QColor(0, 0, 0);
 }
 
-QColor PulsanteTesto::highlightColour()
+QColor PulsanteTesto::coloreEvidenziato()
 {
     return QColor(0, 0, 255);
 }
 
-void PulsanteTesto::setCaption(const QString& caption)
+void PulsanteTesto::impostaDidascalia(const QString& didascalia)
 {
-    m_caption = caption;
-    setAccessibleName(caption);
-    redraw();
+    m_didascalia = didascalia;
+    setAccessibleName(didascalia);
+    ridisegna();
 }
 
-bool PulsanteTesto::isHighlighted() const
+bool PulsanteTesto::evidenziato() const
 {
-    return m_font.bold() && m_colour == highlightColour();
+    return m_carattere.bold() && m_colore == coloreEvidenziato();
 }
 
-void PulsanteTesto::highlight()
+void PulsanteTesto::evidenzia()
 {
-    m_font.setBold(true);
-    m_colour = highlightColour();
+    m_carattere.setBold(true);
+    m_colore = coloreEvidenziato();
 }
 
-void PulsanteTesto::setRestLook()
+void PulsanteTesto::impostaAspettoARiposo()
 {
-    m_font.setBold(false);
-    m_colour = restColour();
+    m_carattere.setBold(false);
+    m_colore = coloreARiposo();
 }
 
-void PulsanteTesto::resetStyle()
+void PulsanteTesto::ripristinaStile()
 {
-    m_font = restFont();
-    m_colour = restColour();
+    m_carattere = carattereARiposo();
+    m_colore = coloreARiposo();
 }
 
-void PulsanteTesto::redraw()
+void PulsanteTesto::ridisegna()
 {
     // Inside the owner's repaint rule the paint under way draws the new state anyway. A hidden
     // button gets no paint from update(), so nothing may be marked as pending for it either:
     // its next paint (when it is shown) is a repaint.
-    if (m_inRepaintRule || !isVisible() || !updatesEnabled())
+    if (m_dentroRegolaRidipintura || !isVisible() || !updatesEnabled())
         return;
-    m_ownPaintPending = true;
+    m_disegnoProprioInAttesa = true;
     update();
 }
 
-QPixmap PulsanteTesto::snapshot()
+QPixmap PulsanteTesto::istantanea()
 {
-    m_takingSnapshot = true;
+    m_inIstantanea = true;
     QPixmap pixmap = grab();
-    m_takingSnapshot = false;
+    m_inIstantanea = false;
     return pixmap;
 }
 
 void PulsanteTesto::paintEvent(QPaintEvent*)
 {
-    const bool isRepaint = !m_takingSnapshot && !m_ownPaintPending;
-    if (!m_takingSnapshot)
-        m_ownPaintPending = false;
+    const bool isRepaint = !m_inIstantanea && !m_disegnoProprioInAttesa;
+    if (!m_inIstantanea)
+        m_disegnoProprioInAttesa = false;
     if (isRepaint) {
-        m_inRepaintRule = true;
-        emit repaintRequested();
-        m_inRepaintRule = false;
+        m_dentroRegolaRidipintura = true;
+        emit ridipinturaRichiesta();
+        m_dentroRegolaRidipintura = false;
     }
 
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(backgroundRole()));
-    painter.setFont(m_font);
+    painter.setFont(m_carattere);
     // A disabled button keeps its caption as it is: no greyed text.
-    painter.setPen(m_colour);
-    painter.drawText(QPointF(0, painter.fontMetrics().ascent()), m_caption);
+    painter.setPen(m_colore);
+    painter.drawText(QPointF(0, painter.fontMetrics().ascent()), m_didascalia);
 
     if (hasFocus()) {
         QStyleOptionFocusRect option;
@@ -133,25 +133,25 @@ void PulsanteTesto::paintEvent(QPaintEvent*)
     painter.end();
 
     if (isRepaint)
-        emit repainted();
+        emit ridipinto();
 }
 
-bool PulsanteTesto::contains(const QPointF& position) const
+bool PulsanteTesto::sopra(const QPointF& position) const
 {
     // Both edges count as over the button.
     return position.x() >= 0 && position.x() <= width() && position.y() >= 0
         && position.y() <= height();
 }
 
-bool PulsanteTesto::holdsCapture() const
+bool PulsanteTesto::tieneCattura() const
 {
     return Capture::holder() == this;
 }
 
 void PulsanteTesto::mouseMoveEvent(QMouseEvent* event)
 {
-    const bool over = contains(event->position());
-    if (!holdsCapture()) {
+    const bool over = sopra(event->position());
+    if (!tieneCattura()) {
         // Without the capture a move reaches the button from over it; the first one only takes
         // the capture and redraws the current look. A move from outside can still arrive while a
         // mouse button held down since a press over it keeps the pointer here: the pointer has
@@ -159,38 +159,38 @@ void PulsanteTesto::mouseMoveEvent(QMouseEvent* event)
         if (over)
             Capture::set(this);
         else
-            setRestLook();
+            impostaAspettoARiposo();
     } else if (over) {
-        highlight();
+        evidenzia();
     } else {
-        setRestLook();
+        impostaAspettoARiposo();
         Capture::release();
     }
-    redraw();
-    emit mouseMoveHandled();
+    ridisegna();
+    emit movimentoGestito();
 }
 
-void PulsanteTesto::returnToRest()
+void PulsanteTesto::riposaERilascia()
 {
-    setRestLook();
+    impostaAspettoARiposo();
     Capture::release();
-    redraw();
-    emit mouseMoveHandled();
+    ridisegna();
+    emit movimentoGestito();
 }
 
 void PulsanteTesto::leaveEvent(QEvent* event)
 {
     // The pointer can leave without the button seeing a move off it (a popup or another window
     // takes the pointer); the leave stands in for that move.
-    if (holdsCapture() || isHighlighted())
-        returnToRest();
+    if (tieneCattura() || evidenziato())
+        riposaERilascia();
     QWidget::leaveEvent(event);
 }
 
 void PulsanteTesto::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        m_pressedInside = contains(event->position());
+        m_premutoDentro = sopra(event->position());
     event->accept();
 }
 
@@ -200,25 +200,25 @@ void PulsanteTesto::mouseReleaseEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    const bool click = m_pressedInside && contains(event->position());
-    m_pressedInside = false;
+    const bool click = m_premutoDentro && sopra(event->position());
+    m_premutoDentro = false;
     event->accept();
     if (click)
-        emitClicked();
+        emettiCliccato();
 }
 
-void PulsanteTesto::click()
+void PulsanteTesto::clicca()
 {
-    emitClicked();
+    emettiCliccato();
 }
 
-void PulsanteTesto::emitClicked()
+void PulsanteTesto::emettiCliccato()
 {
     // The handler may open a modal box: while this button held the capture, every click on the
     // box would come here instead. The look stays as it is; the next move over the button takes
     // the capture again.
     Capture::release();
-    emit clicked();
+    emit cliccato();
 }
 
 void PulsanteTesto::keyPressEvent(QKeyEvent* event)
@@ -229,7 +229,7 @@ void PulsanteTesto::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Enter:
         event->accept();
         if (!event->isAutoRepeat())
-            emitClicked();
+            emettiCliccato();
         return;
     default:
         QWidget::keyPressEvent(event);
@@ -238,12 +238,12 @@ void PulsanteTesto::keyPressEvent(QKeyEvent* event)
 
 void PulsanteTesto::focusInEvent(QFocusEvent*)
 {
-    redraw();
+    ridisegna();
 }
 
 void PulsanteTesto::focusOutEvent(QFocusEvent*)
 {
-    redraw();
+    ridisegna();
 }
 
 void PulsanteTesto::changeEvent(QEvent* event)
@@ -254,25 +254,25 @@ void PulsanteTesto::changeEvent(QEvent* event)
         // it shows its caption at rest, as it would after the move off it.
         bool leftHighlight = false;
         if (!isEnabled()) {
-            m_pressedInside = false;
-            if (holdsCapture())
+            m_premutoDentro = false;
+            if (tieneCattura())
                 Capture::release();
-            leftHighlight = isHighlighted();
-            setRestLook();
+            leftHighlight = evidenziato();
+            impostaAspettoARiposo();
         }
         // Qt redraws on a change of the enabled state; this is no repaint.
-        redraw();
+        ridisegna();
         if (leftHighlight)
-            emit mouseMoveHandled();
+            emit movimentoGestito();
     }
     QWidget::changeEvent(event);
 }
 
 void PulsanteTesto::hideEvent(QHideEvent* event)
 {
-    if (holdsCapture())
+    if (tieneCattura())
         Capture::release();
-    m_pressedInside = false;
-    m_ownPaintPending = false;
+    m_premutoDentro = false;
+    m_disegnoProprioInAttesa = false;
     QWidget::hideEvent(event);
 }

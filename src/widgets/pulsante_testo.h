@@ -21,49 +21,49 @@ class PulsanteTesto : public QWidget {
 
 public:
     explicit PulsanteTesto(QWidget* parent = nullptr);
-    explicit PulsanteTesto(const QString& caption, QWidget* parent = nullptr);
+    explicit PulsanteTesto(const QString& didascalia, QWidget* parent = nullptr);
 
-    QString caption() const { return m_caption; }
-    // Clears the box and draws `caption` in the current font, weight and colour.
-    void setCaption(const QString& caption);
+    QString didascalia() const { return m_didascalia; }
+    // Clears the box and draws `didascalia` in the current font, weight and colour.
+    void impostaDidascalia(const QString& didascalia);
 
     // Bold and blue (0, 0, 255).
-    bool isHighlighted() const;
-    QFont currentFont() const { return m_font; }
-    QColor currentColour() const { return m_colour; }
+    bool evidenziato() const;
+    QFont carattereAttuale() const { return m_carattere; }
+    QColor coloreAttuale() const { return m_colore; }
 
     // Bold and blue; font family and size stay. Does not draw.
-    void highlight();
+    void evidenzia();
     // Normal weight and black; font family and size stay. Does not draw.
-    void setRestLook();
+    void impostaAspettoARiposo();
     // The style every button starts with: "MS Sans Serif" 8 pt, normal weight, black. Does not
     // draw.
-    void resetStyle();
+    void ripristinaStile();
     // Clears the box and draws the caption in the current look.
-    void redraw();
+    void ridisegna();
     // What a click does: the pointer is let go and clicked() emitted. The accessibility Press
     // action comes here.
-    void click();
+    void clicca();
 
     // The box as it is drawn now, without counting as a repaint.
-    QPixmap snapshot();
+    QPixmap istantanea();
 
-    static QFont restFont();
-    static QColor restColour();
-    static QColor highlightColour();
+    static QFont carattereARiposo();
+    static QColor coloreARiposo();
+    static QColor coloreEvidenziato();
 
 signals:
     // Left button pressed and released over the button, or Space, Return or Enter while it has
     // the focus.
-    void clicked();
+    void cliccato();
     // After every mouse move the button has acted on (a leave counts as the move off it), once
     // the new look has been set and the redraw asked for.
-    void mouseMoveHandled();
+    void movimentoGestito();
     // A repaint is about to draw the button. Changes made to the caption or the style from here
     // are drawn by this repaint.
-    void repaintRequested();
+    void ridipinturaRichiesta();
     // A repaint has drawn the button.
-    void repainted();
+    void ridipinto();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,20 +78,20 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    bool contains(const QPointF& position) const;
-    bool holdsCapture() const;
-    void returnToRest();
-    void emitClicked();
+    bool sopra(const QPointF& position) const;
+    bool tieneCattura() const;
+    void riposaERilascia();
+    void emettiCliccato();
 
-    QString m_caption;
-    QFont m_font;
-    QColor m_colour;
-    bool m_pressedInside = false;
+    QString m_didascalia;
+    QFont m_carattere;
+    QColor m_colore;
+    bool m_premutoDentro = false;
     // Set while a paint that this button asked for is on its way: the paint that consumes it is
     // a redraw, not a repaint.
-    bool m_ownPaintPending = false;
+    bool m_disegnoProprioInAttesa = false;
     // Set while the owner reacts to repaintRequested(): the paint under way draws whatever it
     // changes, so no further paint is asked for.
-    bool m_inRepaintRule = false;
-    bool m_takingSnapshot = false;
+    bool m_dentroRegolaRidipintura = false;
+    bool m_inIstantanea = false;
 };

@@ -23,7 +23,7 @@ class TestFrmInfo : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Platform::installFontSubstitutes(); }
+    void initTestCase() { Platform::installaSostitutiDeiFont(); }
 
     void window();
     void layoutInTwips_data();
@@ -117,8 +117,8 @@ void TestFrmInfo::everyTextIsWhole()
                            .arg(l->width())
                            .arg(l->height())));
     }
-    QVERIFY(
-        QFontMetrics(f.OK->currentFont()).horizontalAdvance(QStringLiteral("OK")) <= f.OK->width());
+    QVERIFY(QFontMetrics(f.OK->carattereAttuale()).horizontalAdvance(QStringLiteral("OK"))
+        <= f.OK->width());
 }
 
 void TestFrmInfo::looks()
@@ -147,7 +147,7 @@ void TestFrmInfo::looks()
     QVERIFY(f.Label4->text().contains(QStringLiteral("C++")));
     QVERIFY(f.Label4->text().contains(QStringLiteral("Qt")));
     QVERIFY(f.Label4->text().contains(QStringLiteral("MIT")));
-    QCOMPARE(f.OK->caption(), QStringLiteral("OK"));
+    QCOMPARE(f.OK->didascalia(), QStringLiteral("OK"));
     QCOMPARE(f.OK->palette().color(f.OK->backgroundRole()), QColor(255, 255, 192));
 }
 

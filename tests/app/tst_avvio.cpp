@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(box[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(Generale::terminato());
         QCOMPARE(Avvio::finestraSeEsiste(), nullptr);
-        QVERIFY(!Generale::dbImpegni.isOpen());
+        QVERIFY(!Generale::dbImpegni.aperto());
         // Refused before the database was opened: no count rewritten, nothing purged.
         QCOMPARE(m_cartella->contenuto(), prima);
     }
@@ -430,7 +430,7 @@ private slots:
             QCoreApplication::sendEvent(f->windowHandle(), &richiesta);
             QCoreApplication::processEvents();
             vivaDopoLaChiusura
-                = f->isVisible() && !Generale::terminato() && Generale::dbImpegni.isOpen();
+                = f->isVisible() && !Generale::terminato() && Generale::dbImpegni.aperto();
             QEvent fine(QEvent::Quit);
             QCoreApplication::sendEvent(qApp, &fine);
         });
@@ -442,7 +442,7 @@ private slots:
         QCOMPARE(Avvio::esegui(m_cartella->percorso(), {}, false), 0);
         QVERIFY(vivaDopoLaChiusura);
         QVERIFY(Generale::terminato());
-        QVERIFY(!Generale::dbImpegni.isOpen());
+        QVERIFY(!Generale::dbImpegni.aperto());
         QVERIFY(!QFile::exists(m_cartella->database() + QStringLiteral("-wal")));
         QCOMPARE(m_cartella->righe(), 1);
     }

@@ -35,8 +35,8 @@ class TestCommandLine : public QObject {
         QCOMPARE(f.InModifica, cambio);
         QCOMPARE(m_p.posizione(), posizione);
         QVERIFY(!m_p.spunta(QStringLiteral("chkTutti"))->isEnabled());
-        QCOMPARE(m_p.modalità(0)->caption(), QStringLiteral("Salva"));
-        QCOMPARE(m_p.modalità(1)->caption(), QStringLiteral("Annulla"));
+        QCOMPARE(m_p.modalità(0)->didascalia(), QStringLiteral("Salva"));
+        QCOMPARE(m_p.modalità(1)->didascalia(), QStringLiteral("Annulla"));
         QVERIFY(!m_p.modalità(2)->isEnabled());
         QVERIFY(m_p.casella(QStringLiteral("txtAnticipo"))->isVisible());
         QVERIFY(!Generale::terminato());

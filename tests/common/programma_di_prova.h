@@ -5,7 +5,7 @@
 // and afterwards everything put back so that the next test starts the program afresh.
 //
 // Appointments are written through the store before the start. What the program wrote is read
-// back through a connection of its own (EsternaConnessione), as another program would see the
+// back through a connection of its own (ConnessioneEsterna), as another program would see the
 // file; the same connection can hold the file locked or change it behind the program's back.
 
 #include "cartella_programma.h"
@@ -61,7 +61,7 @@ public:
     // A new folder with the database and its key file; the program not yet started.
     void prepara()
     {
-        Platform::installFontSubstitutes();
+        Platform::installaSostitutiDeiFont();
         m_cartella = std::make_unique<CartellaProgramma>();
         QVERIFY(m_cartella->valida());
         m_cartella->crea();

@@ -34,8 +34,8 @@ int main(int argc, char** argv)
         std::printf("fatto\n");
         std::fflush(stdout);
         Generale::rilasciaManiglie();
-    } catch (const Store::StoreError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    } catch (const Store::ErroreDiArchivio& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.messaggio()));
         return 1;
     }
     return 0;

@@ -188,7 +188,7 @@ private slots:
         QVERIFY(Generale::ComandoLetto);
         if (terminato) {
             QCOMPARE(Generale::codiceUscita(), 0);
-            QVERIFY(!Generale::dbImpegni.isOpen());
+            QVERIFY(!Generale::dbImpegni.aperto());
         }
     }
 

@@ -92,7 +92,7 @@ class TestFrmMain : public QObject {
     }
 
 private slots:
-    void initTestCase() { Platform::installFontSubstitutes(); }
+    void initTestCase() { Platform::installaSostitutiDeiFont(); }
 
     void init()
     {
@@ -458,7 +458,7 @@ private slots:
             QVERIFY(!richiesta.isAccepted());
         QVERIFY(!Generale::terminato());
         QVERIFY(f.isVisible());
-        QVERIFY(Generale::dbImpegni.isOpen());
+        QVERIFY(Generale::dbImpegni.aperto());
         QCOMPARE(testiCampi(f), campi);
         QCOMPARE(f.lblPos->text(), posizione);
         QCOMPARE(file(), prima);

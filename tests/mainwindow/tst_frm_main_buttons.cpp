@@ -48,13 +48,13 @@ class TestFrmMainButtons : public QObject {
     {
         muoviSu(p, QPoint(5, 5));
         muoviSu(p, QPoint(6, 6));
-        QVERIFY(p->isHighlighted());
+        QVERIFY(p->evidenziato());
     }
 
     static bool aRiposo(PulsanteTesto* p)
     {
-        return !p->isHighlighted() && !p->currentFont().bold()
-            && p->currentColour() == QColor(0, 0, 0);
+        return !p->evidenziato() && !p->carattereAttuale().bold()
+            && p->coloreAttuale() == QColor(0, 0, 0);
     }
 
     // Three appointments, the second on display, so that every navigation button is enabled.
@@ -103,20 +103,20 @@ private slots:
         muoviSu(p, QPoint(5, 5));
         QCOMPARE(Capture::holder(), p);
         QVERIFY(aRiposo(p));
-        QCOMPARE(p->caption(), didascalia);
+        QCOMPARE(p->didascalia(), didascalia);
 
         muoviSu(p, QPoint(8, 6));
-        QVERIFY(p->isHighlighted());
-        QVERIFY(p->currentFont().bold());
-        QCOMPARE(p->currentColour(), QColor(0, 0, 255));
-        QCOMPARE(p->caption(), didascalia);
+        QVERIFY(p->evidenziato());
+        QVERIFY(p->carattereAttuale().bold());
+        QCOMPARE(p->coloreAttuale(), QColor(0, 0, 255));
+        QCOMPARE(p->didascalia(), didascalia);
 
         // One fast move far off: the capture brings it to the button all the same.
         muoviInFinestra(m_fuori);
         QVERIFY(aRiposo(p));
         QCOMPARE(Capture::holder(), nullptr);
         QCOMPARE(QWidget::mouseGrabber(), nullptr);
-        QCOMPARE(p->caption(), didascalia);
+        QCOMPARE(p->didascalia(), didascalia);
     }
 
     // From one highlighted button straight onto the next: the first rests, the second takes over.
@@ -130,7 +130,7 @@ private slots:
         QVERIFY(aRiposo(nuovo));
         muoviSu(modifica, QPoint(6, 5));
         muoviSu(modifica, QPoint(7, 5));
-        QVERIFY(modifica->isHighlighted());
+        QVERIFY(modifica->evidenziato());
         QVERIFY(aRiposo(nuovo));
         QCOMPARE(Capture::holder(), modifica);
     }
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(m_p.posizione(), posizione);
         QVERIFY(!p->isEnabled());
         QVERIFY(aRiposo(p));
-        QVERIFY(inchiostroARiposo(p->snapshot()));
+        QVERIFY(inchiostroARiposo(p->istantanea()));
         QCOMPARE(Capture::holder(), nullptr);
 
         // Enabled again by the move the other way, it is still at rest until the pointer
@@ -182,17 +182,17 @@ private slots:
 
         p->repaint();
         QVERIFY(aRiposo(p));
-        QCOMPARE(p->currentFont().family(), QStringLiteral("MS Sans Serif"));
-        QCOMPARE(p->currentFont().pointSizeF(), 8.0);
-        QCOMPARE(p->caption(), didascalia);
-        QVERIFY(inchiostroARiposo(p->snapshot()));
+        QCOMPARE(p->carattereAttuale().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(p->carattereAttuale().pointSizeF(), 8.0);
+        QCOMPARE(p->didascalia(), didascalia);
+        QVERIFY(inchiostroARiposo(p->istantanea()));
 
         // At rest until the pointer moves again.
         QApplication::processEvents();
         QVERIFY(aRiposo(p));
         muoviSu(p, QPoint(7, 7));
         muoviSu(p, QPoint(8, 7));
-        QVERIFY(p->isHighlighted());
+        QVERIFY(p->evidenziato());
     }
 
     // A repaint of a mode button draws the caption of the mode the window is in.
@@ -219,12 +219,12 @@ private slots:
             ProgrammaDiProva::clic(m_p.modalità(1));
         QCOMPARE(m_p.inModalitàModifica(), modifica);
         PulsanteTesto* p = m_p.modalità(indice);
-        p->setCaption(QStringLiteral("?"));
+        p->impostaDidascalia(QStringLiteral("?"));
         // Let that redraw happen first: a repaint asked for while the button's own paint is
         // still pending is merged into it.
         QApplication::processEvents();
         p->repaint();
-        QCOMPARE(p->caption(), didascalia);
+        QCOMPARE(p->didascalia(), didascalia);
     }
 
     // After a move over or a repaint of any mode button, the third is drawn with "Elimina".
@@ -246,13 +246,13 @@ private slots:
         QFETCH(bool, ridisegno);
         avvia();
         PulsanteTesto* elimina = m_p.modalità(2);
-        elimina->setCaption(QStringLiteral("?"));
+        elimina->impostaDidascalia(QStringLiteral("?"));
         QApplication::processEvents();
         if (ridisegno)
             m_p.modalità(indice)->repaint();
         else
             muoviSu(m_p.modalità(indice), QPoint(5, 5));
-        QCOMPARE(elimina->caption(), QStringLiteral("Elimina"));
+        QCOMPARE(elimina->didascalia(), QStringLiteral("Elimina"));
     }
 
     // In edit mode the third mode button is disabled and still shows "Elimina", drawn as before;
@@ -261,31 +261,31 @@ private slots:
     {
         avvia();
         PulsanteTesto* elimina = m_p.modalità(2);
-        const QImage comePrima = elimina->snapshot().toImage();
+        const QImage comePrima = elimina->istantanea().toImage();
         ProgrammaDiProva::clic(m_p.modalità(0));
         QVERIFY(m_p.inModalitàModifica());
         QVERIFY(!elimina->isEnabled());
-        QCOMPARE(elimina->caption(), QStringLiteral("Elimina"));
-        QVERIFY(inchiostroARiposo(elimina->snapshot()));
-        QCOMPARE(elimina->snapshot().toImage(), comePrima);
+        QCOMPARE(elimina->didascalia(), QStringLiteral("Elimina"));
+        QVERIFY(inchiostroARiposo(elimina->istantanea()));
+        QCOMPARE(elimina->istantanea().toImage(), comePrima);
 
         muoviSu(elimina, QPoint(5, 5));
         muoviSu(elimina, QPoint(6, 5));
         QVERIFY(aRiposo(elimina));
         QVERIFY(Capture::holder() != elimina);
 
-        elimina->setCaption(QStringLiteral("?"));
+        elimina->impostaDidascalia(QStringLiteral("?"));
         muoviSu(m_p.modalità(1), QPoint(5, 5));
-        QCOMPARE(elimina->caption(), QStringLiteral("Elimina"));
-        QVERIFY(inchiostroARiposo(elimina->snapshot()));
-        elimina->setCaption(QStringLiteral("?"));
+        QCOMPARE(elimina->didascalia(), QStringLiteral("Elimina"));
+        QVERIFY(inchiostroARiposo(elimina->istantanea()));
+        elimina->impostaDidascalia(QStringLiteral("?"));
         QApplication::processEvents();
         // A repaint that Qt asks for (an exposure, say) rather than one of the button's own.
         m_p.modalità(0)->update();
         QApplication::processEvents();
-        QCOMPARE(m_p.modalità(0)->caption(), QStringLiteral("Salva"));
-        QCOMPARE(elimina->caption(), QStringLiteral("Elimina"));
-        QCOMPARE(elimina->snapshot().toImage(), comePrima);
+        QCOMPARE(m_p.modalità(0)->didascalia(), QStringLiteral("Salva"));
+        QCOMPARE(elimina->didascalia(), QStringLiteral("Elimina"));
+        QCOMPARE(elimina->istantanea().toImage(), comePrima);
         QVERIFY(!elimina->isEnabled());
     }
 

@@ -104,11 +104,11 @@ class TestFrmMainEdit : public QObject {
     void verificaModo(bool modifica)
     {
         QCOMPARE(m_p.inModalitàModifica(), modifica);
-        QCOMPARE(m_p.modalità(0)->caption(),
+        QCOMPARE(m_p.modalità(0)->didascalia(),
             modifica ? QStringLiteral("Salva") : QStringLiteral("Nuovo"));
-        QCOMPARE(m_p.modalità(1)->caption(),
+        QCOMPARE(m_p.modalità(1)->didascalia(),
             modifica ? QStringLiteral("Annulla") : QStringLiteral("Modifica"));
-        QCOMPARE(m_p.modalità(2)->caption(), QStringLiteral("Elimina"));
+        QCOMPARE(m_p.modalità(2)->didascalia(), QStringLiteral("Elimina"));
         QCOMPARE(m_p.modalità(2)->isEnabled(), !modifica);
         QCOMPARE(box("txtAnticipo")->isVisible(), modifica);
         QCOMPARE(

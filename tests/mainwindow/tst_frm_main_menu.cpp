@@ -73,16 +73,16 @@ private slots:
         PulsanteMenu* b = menu(indice);
         const QRect riposo(4560 / 15, cima / 15, 255 / 15, 255 / 15);
         QCOMPARE(b->geometry(), riposo);
-        QCOMPARE(b->caption(), lettera);
+        QCOMPARE(b->didascalia(), lettera);
 
         muoviSu(b, QPoint(5, 5));
         QCOMPARE(Capture::holder(), b);
         QCOMPARE(b->geometry(), riposo);
         muoviSu(b, QPoint(6, 6));
         QVERIFY(b->larghezzaTwip() >= aperta);
-        QCOMPARE(b->caption(), didascalia);
-        QVERIFY(b->currentFont().bold());
-        QCOMPARE(b->currentColour(), QColor(0, 0, 255));
+        QCOMPARE(b->didascalia(), didascalia);
+        QVERIFY(b->carattereAttuale().bold());
+        QCOMPARE(b->coloreAttuale(), QColor(0, 0, 255));
         QCOMPARE(b->geometry().right(), riposo.right());
         // Open, it is what the pointer finds there, above the frame and the dot.
         QCOMPARE(finestra()->childAt(b->mapTo(finestra(), QPoint(2, 8))), b);
@@ -90,9 +90,9 @@ private slots:
         muoviInFinestra(m_fuori);
         QCOMPARE(b->larghezzaTwip(), 255);
         QCOMPARE(b->geometry(), riposo);
-        QCOMPARE(b->caption(), lettera);
-        QVERIFY(!b->currentFont().bold());
-        QCOMPARE(b->currentColour(), QColor(0, 0, 0));
+        QCOMPARE(b->didascalia(), lettera);
+        QVERIFY(!b->carattereAttuale().bold());
+        QCOMPARE(b->coloreAttuale(), QColor(0, 0, 0));
         QCOMPARE(Capture::holder(), nullptr);
     }
 
@@ -147,7 +147,7 @@ private slots:
         QVERIFY(Generale::terminato());
         QCOMPARE(Generale::codiceUscita(), 0);
         QVERIFY(!finestra()->isVisible());
-        QVERIFY(Generale::rsVista.isNothing());
+        QVERIFY(Generale::rsVista.assente());
     }
 
     // The settings dialog writes the row; the next refresh pass (here "Mostra tutti") purges by

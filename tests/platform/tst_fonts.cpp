@@ -14,7 +14,7 @@ private slots:
 
 void TestFonts::initTestCase()
 {
-    Platform::installFontSubstitutes();
+    Platform::installaSostitutiDeiFont();
 }
 
 void TestFonts::designFontsDrawInLiberationSans_data()

@@ -14,7 +14,7 @@ Q_DECLARE_METATYPE(Platform::MessageBox::Icon)
 namespace {
 
 // Each kind of box the program asks for, by the function that asks it.
-enum class Kind { Critical, Exclamation, Information, Question };
+enum class Kind { Critical, Exclamation, Question };
 
 QMessageBox::StandardButton ask(Kind kind, const QString& title, const QString& text)
 {
@@ -23,8 +23,6 @@ QMessageBox::StandardButton ask(Kind kind, const QString& title, const QString& 
         return MessageBox::critical(nullptr, title, text);
     case Kind::Exclamation:
         return MessageBox::exclamation(nullptr, title, text);
-    case Kind::Information:
-        return MessageBox::information(nullptr, title, text);
     case Kind::Question:
         return MessageBox::question(nullptr, title, text);
     }
@@ -143,8 +141,6 @@ void TestMessageBox::realBoxShowsWhatWasAsked_data()
                               << QMessageBox::StandardButtons(QMessageBox::Ok);
     QTest::newRow("exclamation") << Kind::Exclamation << QMessageBox::Warning
                                  << QMessageBox::StandardButtons(QMessageBox::Ok);
-    QTest::newRow("information") << Kind::Information << QMessageBox::Information
-                                 << QMessageBox::StandardButtons(QMessageBox::Ok);
     QTest::newRow("question") << Kind::Question << QMessageBox::Question
                               << (QMessageBox::Yes | QMessageBox::No);
 }
@@ -186,7 +182,7 @@ void TestMessageBox::linesJoinedByCrLfShowAsLines()
 void TestMessageBox::explicitButtonsAndDefault()
 {
     ModalCloser closer(QMessageBox::Retry);
-    const auto answer = MessageBox::show(Icon::Information, nullptr, "T", "x",
+    const auto answer = MessageBox::show(Icon::Exclamation, nullptr, "T", "x",
         QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Cancel);
     QCOMPARE(answer, QMessageBox::Retry);
     QCOMPARE(closer.seen().defaultButtonText, QStringLiteral("Cancel"));

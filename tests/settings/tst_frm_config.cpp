@@ -114,7 +114,7 @@ class TestFrmConfig : public QObject {
     }
 
 private slots:
-    void initTestCase() { Platform::installFontSubstitutes(); }
+    void initTestCase() { Platform::installaSostitutiDeiFont(); }
     void init()
     {
         // A configuration folder of the test's own, without an autostart folder yet.
@@ -583,7 +583,8 @@ void TestFrmConfig::everyCaptionIsWhole()
     }
     QVERIFY(f->Label1->sizeHint().width() <= f->Label1->width());
     for (PulsanteTesto* p : f->Pulsante)
-        QVERIFY(QFontMetrics(p->currentFont()).horizontalAdvance(p->caption()) <= p->width());
+        QVERIFY(
+            QFontMetrics(p->carattereAttuale()).horizontalAdvance(p->didascalia()) <= p->width());
 }
 
 void TestFrmConfig::accessibility()

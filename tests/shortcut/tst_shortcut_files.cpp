@@ -114,7 +114,7 @@ void TestShortcutFiles::logonShortcutIsMadeAndRemoved()
     QVERIFY(iconFile.open(QIODevice::WriteOnly));
     iconFile.close();
 
-    shortcut::creaCollegamentoAvvio(toPath(program));
+    shortcut::createLogonShortcut(toPath(program));
     const QString entry = sandbox.autostart() + "/Vildaro.desktop";
     QCOMPARE(entryFiles(sandbox.autostart()), QStringList { "Vildaro.desktop" });
     QString report;
@@ -129,7 +129,7 @@ void TestShortcutFiles::logonShortcutIsMadeAndRemoved()
     QCOMPARE(readKeyLikeGlib(file, "Hidden"), std::string("false"));
     QCOMPARE(readKeyLikeGlib(file, "X-GNOME-Autostart-enabled"), std::string("true"));
 
-    shortcut::rimuoviCollegamentoAvvio();
+    shortcut::removeLogonShortcut();
     QVERIFY(entryFiles(sandbox.autostart()).isEmpty());
 }
 
@@ -167,13 +167,13 @@ void TestShortcutFiles::removingAMissingEntryIsSilent()
     shortcut::remove(shortcut::startupFolder(), "Vildaro");
     shortcut::remove(toPath(sandbox.root() + "/non/esiste"), "Vildaro");
     shortcut::remove({}, "");
-    shortcut::rimuoviCollegamentoAvvio();
+    shortcut::removeLogonShortcut();
     QVERIFY(entryFiles(sandbox.autostart()).isEmpty());
 
     // Only the named entry goes.
     const auto folder = shortcut::startupFolder();
     shortcut::create({ folder, "Altro", "/opt/altro", {}, {} });
-    shortcut::rimuoviCollegamentoAvvio();
+    shortcut::removeLogonShortcut();
     QCOMPARE(entryFiles(sandbox.autostart()), QStringList { "Altro.desktop" });
 }
 
@@ -257,8 +257,8 @@ void TestShortcutFiles::logonShortcutFailsWithoutAStartupFolder()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     QVERIFY_THROWS_EXCEPTION(
-        std::system_error, shortcut::creaCollegamentoAvvio("/opt/Vildaro/Vildaro"));
-    shortcut::rimuoviCollegamentoAvvio();
+        std::system_error, shortcut::createLogonShortcut("/opt/Vildaro/Vildaro"));
+    shortcut::removeLogonShortcut();
 }
 
 void TestShortcutFiles::groupIsAFolderShownAsASubmenu()

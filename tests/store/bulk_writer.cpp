@@ -39,8 +39,8 @@ int main(int argc, char** argv)
         transazione.commit();
         std::printf("fatto\n");
         std::fflush(stdout);
-    } catch (const Store::StoreError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    } catch (const Store::ErroreDiArchivio& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.messaggio()));
         return 1;
     }
     return 0;

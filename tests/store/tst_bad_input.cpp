@@ -1,4 +1,4 @@
-// Files the store must refuse: each one gives a StoreError that names the file
+// Files the store must refuse: each one gives a ErroreDiArchivio that names the file
 // and says what is wrong with it, and each one is left exactly as it was, byte
 // for byte, whatever step of the open, read or write the refusal came at.
 
@@ -468,8 +468,8 @@ void TestBadInput::refusedAndUntouched()
     QString messaggio;
     try {
         eseguiFinoA(passo, path, chiave, condizione == Condizione::AperturaSolaLettura);
-    } catch (const StoreError& e) {
-        messaggio = e.message();
+    } catch (const ErroreDiArchivio& e) {
+        messaggio = e.messaggio();
     }
     if (QTest::currentTestFailed())
         return;
@@ -525,8 +525,8 @@ void TestBadInput::refusedAndUntouched()
             impegni.MoveFirst();
             QCOMPARE(impegni.Fields(QStringLiteral("Descrizione")).Value().toString(),
                 QStringLiteral("dopo"));
-        } catch (const StoreError& e) {
-            QFAIL(qPrintable(QStringLiteral("unusable afterwards: ") + e.message()));
+        } catch (const ErroreDiArchivio& e) {
+            QFAIL(qPrintable(QStringLiteral("unusable afterwards: ") + e.messaggio()));
         }
     }
 }
@@ -550,8 +550,8 @@ void TestBadInput::databaseThroughALink()
                 QStringLiteral("Descrizione"), QStringLiteral("tramite il collegamento"));
             impegni.Update();
         }
-    } catch (const StoreError& e) {
-        QFAIL(qPrintable(e.message()));
+    } catch (const ErroreDiArchivio& e) {
+        QFAIL(qPrintable(e.messaggio()));
     }
     QVERIFY(QFileInfo(path).isSymLink());
     QVERIFY(contenuto(vero).contains(

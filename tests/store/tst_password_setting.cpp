@@ -8,9 +8,9 @@
 #include "../common/file_di_prova.h"
 #include "../common/keyring_entry.h"
 #include "../common/utente_comune.h"
+#include "store/errori.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
-#include "store/store_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,8 +35,8 @@ QString errore(const std::function<void()>& azione)
 {
     try {
         azione();
-    } catch (const StoreError& e) {
-        return e.message();
+    } catch (const ErroreDiArchivio& e) {
+        return e.messaggio();
     }
     return {};
 }

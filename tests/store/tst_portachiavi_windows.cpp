@@ -6,7 +6,7 @@
 #include "../common/file_di_prova.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
-#include "store/store_error.h"
+#include "store/errori.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,8 +61,8 @@ QString errore(const std::function<void()>& azione)
 {
     try {
         azione();
-    } catch (const StoreError& e) {
-        return e.message();
+    } catch (const ErroreDiArchivio& e) {
+        return e.messaggio();
     }
     return QString();
 }

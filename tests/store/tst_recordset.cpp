@@ -103,11 +103,11 @@ private slots:
     {
         // The password holds the marker itself, blanks and accents; a prefix of
         // it, or the same text in another case, is a different key.
-        QVERIFY(apri().isOpen());
+        QVERIFY(apri().aperto());
         QVERIFY_THROWS_EXCEPTION(
-            StoreError, OpenDatabase(m_path, false, false, QStringLiteral(";PWD=prova")));
-        QVERIFY_THROWS_EXCEPTION(
-            StoreError, OpenDatabase(m_path, false, false, connectString(password.toUpper())));
+            ErroreDiArchivio, OpenDatabase(m_path, false, false, QStringLiteral(";PWD=prova")));
+        QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio,
+            OpenDatabase(m_path, false, false, connectString(password.toUpper())));
     }
 
     void moves_data()
@@ -172,11 +172,13 @@ private slots:
         if (atteso == u"BOF") {
             QVERIFY(rs.Bof());
             QVERIFY(!rs.Eof());
-            QVERIFY_THROWS_EXCEPTION(StoreError, rs.Fields(QStringLiteral("Descrizione")).Value());
+            QVERIFY_THROWS_EXCEPTION(
+                ErroreDiArchivio, rs.Fields(QStringLiteral("Descrizione")).Value());
         } else if (atteso == u"EOF") {
             QVERIFY(rs.Eof());
             QVERIFY(!rs.Bof());
-            QVERIFY_THROWS_EXCEPTION(StoreError, rs.Fields(QStringLiteral("Descrizione")).Value());
+            QVERIFY_THROWS_EXCEPTION(
+                ErroreDiArchivio, rs.Fields(QStringLiteral("Descrizione")).Value());
         } else {
             QVERIFY(!rs.Bof() && !rs.Eof());
             QCOMPARE(descrizione(rs), atteso);
@@ -188,13 +190,14 @@ private slots:
         Recordset rs = apri().OpenRecordset(QStringLiteral("Impegni"));
         QCOMPARE(rs.RecordCount(), 0);
         QVERIFY(rs.Bof() && rs.Eof());
-        QVERIFY_THROWS_EXCEPTION(StoreError, rs.MoveFirst());
-        QVERIFY_THROWS_EXCEPTION(StoreError, rs.MoveNext());
-        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Fields(QStringLiteral("Data")).Value());
-        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Edit());
-        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Delete());
-        QVERIFY_THROWS_EXCEPTION(StoreError, Recordset().MoveFirst());
-        QVERIFY_THROWS_EXCEPTION(StoreError, Database().OpenRecordset(QStringLiteral("Impegni")));
+        QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, rs.MoveFirst());
+        QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, rs.MoveNext());
+        QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, rs.Fields(QStringLiteral("Data")).Value());
+        QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, rs.Edit());
+        QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, rs.Delete());
+        QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, Recordset().MoveFirst());
+        QVERIFY_THROWS_EXCEPTION(
+            ErroreDiArchivio, Database().OpenRecordset(QStringLiteral("Impegni")));
     }
 
     void deleteInsideTheWalkReachesTheNextRow()
@@ -210,7 +213,7 @@ private slots:
             visti << descrizione(rs);
             if (descrizione(rs) == u"r2" || descrizione(rs) == u"r4") {
                 rs.Delete();
-                QVERIFY_THROWS_EXCEPTION(StoreError, descrizione(rs));
+                QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, descrizione(rs));
             }
             rs.MoveNext();
         }
@@ -234,7 +237,7 @@ private slots:
         QCOMPARE(rs.RecordCount(), 0);
         rs.MoveNext(); // the walk that purged everything still ends
         QVERIFY(rs.Bof() && rs.Eof());
-        QVERIFY_THROWS_EXCEPTION(StoreError, rs.MoveFirst());
+        QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, rs.MoveFirst());
     }
 
     void noValueIsNotTheEmptyText()
@@ -305,8 +308,8 @@ private slots:
         vista.MoveNext();
         QCOMPARE(descrizione(vista), QStringLiteral("cambiato"));
         QCOMPARE(vista.Fields(QStringLiteral("Differenza")).Value(), QVariant(qint64(2)));
-        QVERIFY_THROWS_EXCEPTION(StoreError, vista.Edit());
-        QVERIFY_THROWS_EXCEPTION(StoreError, vista.Delete());
+        QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, vista.Edit());
+        QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, vista.Delete());
     }
 
     void settingsRowHasNoKeyAndStillUpdates()
@@ -405,11 +408,11 @@ private slots:
         Recordset rs = apri().OpenRecordset(QStringLiteral("Impegni"));
         rs.MoveFirst();
         rs.Edit();
-        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Collect(QStringLiteral("Anticipo"), "dieci"));
+        QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, rs.Collect(QStringLiteral("Anticipo"), "dieci"));
     }
 
-    // A mistake of the program is no failed step: it is not a StoreError, so the skip rule lets
-    // it through, and nothing reaches the file.
+    // A mistake of the program is no failed step: it is not a ErroreDiArchivio, so the skip rule
+    // lets it through, and nothing reaches the file.
     void programmingMistakesAreNotStoreErrors_data()
     {
         QTest::addColumn<Sbaglio>("sbaglio");
@@ -523,8 +526,8 @@ private slots:
         sqlEsterno(m_path, QStringLiteral("DELETE FROM Impegni WHERE Descrizione = 'r1'"));
         rs.Edit();
         rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("perso"));
-        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Update());
-        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Delete());
+        QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, rs.Update());
+        QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, rs.Delete());
         QCOMPARE(rs.RecordCount(), 2);
         QCOMPARE(apri().OpenRecordset(QStringLiteral("Impegni")).RecordCount(), 1);
     }
@@ -533,7 +536,7 @@ private slots:
     {
         Database tenuto = apri();
         QVERIFY(QFile::remove(m_path));
-        QVERIFY_THROWS_EXCEPTION(StoreError, apri());
+        QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, apri());
         QVERIFY(!QFile::exists(m_path));
     }
 

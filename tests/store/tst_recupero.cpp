@@ -61,8 +61,8 @@ QString rifiuto(const QString& path)
 {
     try {
         descrizioni(path);
-    } catch (const StoreError& e) {
-        return e.message();
+    } catch (const ErroreDiArchivio& e) {
+        return e.messaggio();
     }
     return {};
 }

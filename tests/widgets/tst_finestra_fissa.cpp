@@ -1,5 +1,5 @@
 // The fixed window that every form of the program is: its size from twips, no close, minimize
-// or maximize button, a close request routed or ignored, centred once, and the modal run that
+// or maximize button, a close request refused, centred once, and the modal run that
 // waits for the window to be closed by its own buttons.
 
 #include "widgets/finestra_fissa.h"
@@ -28,23 +28,12 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     }
 
-    void closeRequestIsIgnoredWithoutAnOwnerAction()
+    void closeRequestIsRefused()
     {
         FinestraFissa f(1500, 1500);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QVERIFY(!f.close());
-        QVERIFY(f.isVisible());
-    }
-
-    void closeRequestGoesToTheOwner()
-    {
-        FinestraFissa f(1500, 1500);
-        int richieste = 0;
-        f.seRichiestaChiusura([&] { ++richieste; });
-        f.show();
-        QVERIFY(!f.close());
-        QCOMPARE(richieste, 1);
         QVERIFY(f.isVisible());
     }
 

@@ -101,7 +101,7 @@ private:
     {
         moveOver(b, QPoint(5, 5));
         moveOver(b, QPoint(6, 6));
-        QVERIFY(b->isHighlighted());
+        QVERIFY(b->evidenziato());
     }
     static void verifyAtRest(PulsanteMenu* b, const Disegno& d);
 
@@ -113,7 +113,7 @@ private:
 
 void TestPulsanteMenu::initTestCase()
 {
-    Platform::installFontSubstitutes();
+    Platform::installaSostitutiDeiFont();
     // Nothing here looks at the screen: no pause between the steps.
     PulsanteMenu::impostaPausaPasso(0);
 }
@@ -152,10 +152,10 @@ void TestPulsanteMenu::verifyAtRest(PulsanteMenu* b, const Disegno& d)
     QCOMPARE(b->sinistraTwip(), 4560);
     // 4560,cima 255 x 255 twips.
     QCOMPARE(b->geometry(), QRect(304, d.cima / 15, 17, 17));
-    QCOMPARE(b->caption(), d.lettera);
-    QVERIFY(!b->currentFont().bold());
-    QCOMPARE(b->currentColour(), QColor(0, 0, 0));
-    QVERIFY(!haInchiostroBlu(b->snapshot()));
+    QCOMPARE(b->didascalia(), d.lettera);
+    QVERIFY(!b->carattereAttuale().bold());
+    QCOMPARE(b->coloreAttuale(), QColor(0, 0, 0));
+    QVERIFY(!haInchiostroBlu(b->istantanea()));
 }
 
 void TestPulsanteMenu::restsAsDesigned_data()
@@ -185,7 +185,7 @@ void TestPulsanteMenu::firstMoveOnlyTakesTheCapture()
 {
     QFETCH(int, indice);
     PulsanteMenu* b = m_menu[indice];
-    QSignalSpy moves(b, &PulsanteTesto::mouseMoveHandled);
+    QSignalSpy moves(b, &PulsanteTesto::movimentoGestito);
     moveOver(b, QPoint(5, 5));
     QCOMPARE(moves.size(), 1);
     QCOMPARE(Capture::holder(), b);
@@ -214,19 +214,19 @@ void TestPulsanteMenu::opensToTheLeftWithTheFullCaption()
     QCOMPARE(b->sinistraTwip() + b->larghezzaTwip(), 4560 + 255);
     QCOMPARE(b->geometry().right(), destra);
     QCOMPARE(b->width(), 321 - b->sinistraTwip() / 15);
-    QCOMPARE(b->caption(), d.didascalia);
-    QVERIFY(b->currentFont().bold());
-    QCOMPARE(b->currentColour(), QColor(0, 0, 255));
-    QVERIFY(haInchiostroBlu(b->snapshot()));
+    QCOMPARE(b->didascalia(), d.didascalia);
+    QVERIFY(b->carattereAttuale().bold());
+    QCOMPARE(b->coloreAttuale(), QColor(0, 0, 255));
+    QVERIFY(haInchiostroBlu(b->istantanea()));
     // The full caption fits the open box.
-    QVERIFY(QFontMetrics(b->currentFont()).horizontalAdvance(d.didascalia) <= b->width());
+    QVERIFY(QFontMetrics(b->carattereAttuale()).horizontalAdvance(d.didascalia) <= b->width());
     QCOMPARE(Capture::holder(), b);
 
     // Further moves over it keep it open and change nothing.
     const QRect aperto = b->geometry();
     moveOver(b, QPoint(b->width() - 3, 4));
     QCOMPARE(b->geometry(), aperto);
-    QVERIFY(b->isHighlighted());
+    QVERIFY(b->evidenziato());
 }
 
 void TestPulsanteMenu::everyStepIsPaintedAsItHappens()
@@ -270,7 +270,7 @@ void TestPulsanteMenu::movingOffClosesBackToRest()
     moveOver(b, QPoint(5, 5));
     QVERIFY(b->aRiposo());
     moveOver(b, QPoint(6, 6));
-    QCOMPARE(b->caption(), disegni[indice].didascalia);
+    QCOMPARE(b->didascalia(), disegni[indice].didascalia);
 }
 
 void TestPulsanteMenu::leaveClosesIt()
@@ -291,10 +291,10 @@ void TestPulsanteMenu::repaintKeepsWhatItShows()
     PulsanteMenu* b = m_menu[0];
     open(b);
     b->repaint();
-    QCOMPARE(b->caption(), QStringLiteral("Configura"));
-    QVERIFY(haInchiostroBlu(b->snapshot()));
+    QCOMPARE(b->didascalia(), QStringLiteral("Configura"));
+    QVERIFY(haInchiostroBlu(b->istantanea()));
     m_menu[1]->repaint();
-    QCOMPARE(m_menu[1]->caption(), QStringLiteral("I"));
+    QCOMPARE(m_menu[1]->didascalia(), QStringLiteral("I"));
     moveInWindow(m_outside);
     b->repaint();
     verifyAtRest(b, disegni[0]);
@@ -323,11 +323,11 @@ void TestPulsanteMenu::clickLeavesItAtRestBeforeTheHandler()
     PulsanteMenu* b = m_menu[indice];
     bool aRiposoNelGestore = false;
     QRect geometriaNelGestore;
-    connect(b, &PulsanteTesto::clicked, this, [&] {
+    connect(b, &PulsanteTesto::cliccato, this, [&] {
         aRiposoNelGestore = b->aRiposo();
         geometriaNelGestore = b->geometry();
     });
-    QSignalSpy clicks(b, &PulsanteTesto::clicked);
+    QSignalSpy clicks(b, &PulsanteTesto::cliccato);
     open(b);
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() - 4, 5));
     QCOMPARE(clicks.size(), 1);
@@ -341,7 +341,7 @@ void TestPulsanteMenu::clickLeavesItAtRestBeforeTheHandler()
 void TestPulsanteMenu::keysClickIt()
 {
     PulsanteMenu* b = m_menu[2];
-    QSignalSpy clicks(b, &PulsanteTesto::clicked);
+    QSignalSpy clicks(b, &PulsanteTesto::cliccato);
     b->setFocus();
     QTest::keyClick(b, Qt::Key_Space);
     QTest::keyClick(b, Qt::Key_Return);
@@ -366,7 +366,7 @@ void TestPulsanteMenu::accessibleNameIsTheFullCaption()
 void TestPulsanteMenu::accessiblePressClicksIt()
 {
     PulsanteMenu* b = m_menu[0];
-    QSignalSpy clicks(b, &PulsanteTesto::clicked);
+    QSignalSpy clicks(b, &PulsanteTesto::cliccato);
     QAccessibleActionInterface* azioni
         = QAccessible::queryAccessibleInterface(b)->actionInterface();
     QVERIFY(azioni);

@@ -66,7 +66,7 @@ private slots:
     void leaveTakenByAnotherWindowReturnsToRest_data();
     void leaveTakenByAnotherWindowReturnsToRest();
     void captionDrawnAtTopLeftInTheCurrentLook();
-    void setCaptionRedrawsInTheCurrentLook();
+    void newCaptionIsDrawnInTheCurrentLook();
     void mouseMoveHandledSeesTheNewLook();
 
     void repaintLetsTheOwnerResetTheStyle();
@@ -99,7 +99,7 @@ private:
     {
         moveOverButton(QPoint(5, 5));
         moveOverButton(QPoint(6, 6));
-        QVERIFY(m_button->isHighlighted());
+        QVERIFY(m_button->evidenziato());
     }
     QColor background() const { return m_button->palette().color(m_button->backgroundRole()); }
 
@@ -111,7 +111,7 @@ private:
 
 void TestPulsanteTesto::initTestCase()
 {
-    Platform::installFontSubstitutes();
+    Platform::installaSostitutiDeiFont();
 }
 
 void TestPulsanteTesto::init()
@@ -144,38 +144,38 @@ void TestPulsanteTesto::cleanup()
 
 void TestPulsanteTesto::startsAtRestInTheResetStyle()
 {
-    QCOMPARE(m_button->caption(), QStringLiteral("Modifica"));
-    QVERIFY(!m_button->isHighlighted());
-    QCOMPARE(m_button->currentFont().family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(m_button->currentFont().pointSizeF(), 8.0);
-    QVERIFY(!m_button->currentFont().bold());
-    QCOMPARE(m_button->currentColour(), QColor(0, 0, 0));
+    QCOMPARE(m_button->didascalia(), QStringLiteral("Modifica"));
+    QVERIFY(!m_button->evidenziato());
+    QCOMPARE(m_button->carattereAttuale().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(m_button->carattereAttuale().pointSizeF(), 8.0);
+    QVERIFY(!m_button->carattereAttuale().bold());
+    QCOMPARE(m_button->coloreAttuale(), QColor(0, 0, 0));
 }
 
 void TestPulsanteTesto::firstMoveTakesCaptureAndDrawsAtRest()
 {
-    QSignalSpy moves(m_button, &PulsanteTesto::mouseMoveHandled);
+    QSignalSpy moves(m_button, &PulsanteTesto::movimentoGestito);
     moveOverButton(QPoint(5, 5));
     QCOMPARE(moves.size(), 1);
     QCOMPARE(Capture::holder(), m_button);
-    QVERIFY(!m_button->isHighlighted());
-    QVERIFY(!m_button->currentFont().bold());
-    QCOMPARE(m_button->currentColour(), QColor(0, 0, 0));
+    QVERIFY(!m_button->evidenziato());
+    QVERIFY(!m_button->carattereAttuale().bold());
+    QCOMPARE(m_button->coloreAttuale(), QColor(0, 0, 0));
 }
 
 void TestPulsanteTesto::nextMoveInsideHighlights()
 {
     moveOverButton(QPoint(5, 5));
     moveOverButton(QPoint(20, 8));
-    QVERIFY(m_button->isHighlighted());
-    QVERIFY(m_button->currentFont().bold());
-    QCOMPARE(m_button->currentColour(), QColor(0, 0, 255));
+    QVERIFY(m_button->evidenziato());
+    QVERIFY(m_button->carattereAttuale().bold());
+    QCOMPARE(m_button->coloreAttuale(), QColor(0, 0, 255));
     // Only weight and colour change.
-    QCOMPARE(m_button->currentFont().family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(m_button->currentFont().pointSizeF(), 8.0);
+    QCOMPARE(m_button->carattereAttuale().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(m_button->carattereAttuale().pointSizeF(), 8.0);
     QCOMPARE(Capture::holder(), m_button);
     moveOverButton(QPoint(30, 9));
-    QVERIFY(m_button->isHighlighted());
+    QVERIFY(m_button->evidenziato());
 }
 
 void TestPulsanteTesto::boundsOfTheButton_data()
@@ -198,18 +198,18 @@ void TestPulsanteTesto::boundsOfTheButton()
     QFETCH(bool, over);
     moveOverButton(QPoint(5, 5));
     moveOverButton(position);
-    QCOMPARE(m_button->isHighlighted(), over);
+    QCOMPARE(m_button->evidenziato(), over);
     QCOMPARE(Capture::holder() == m_button, over);
 }
 
 void TestPulsanteTesto::moveOffReturnsToRestAndReleases()
 {
     highlightByTwoMoves();
-    QSignalSpy moves(m_button, &PulsanteTesto::mouseMoveHandled);
+    QSignalSpy moves(m_button, &PulsanteTesto::movimentoGestito);
     // One fast move far off the button: the capture brings it here all the same.
     moveInWindow(m_outside);
-    QVERIFY(!m_button->isHighlighted());
-    QCOMPARE(m_button->currentColour(), QColor(0, 0, 0));
+    QVERIFY(!m_button->evidenziato());
+    QCOMPARE(m_button->coloreAttuale(), QColor(0, 0, 0));
     QCOMPARE(Capture::holder(), nullptr);
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
     QVERIFY(moves.size() >= 1);
@@ -224,10 +224,10 @@ void TestPulsanteTesto::moveBackAfterLeavingStartsOver()
     highlightByTwoMoves();
     moveInWindow(m_outside);
     moveOverButton(QPoint(10, 5));
-    QVERIFY(!m_button->isHighlighted());
+    QVERIFY(!m_button->evidenziato());
     QCOMPARE(Capture::holder(), m_button);
     moveOverButton(QPoint(11, 5));
-    QVERIFY(m_button->isHighlighted());
+    QVERIFY(m_button->evidenziato());
 }
 
 void TestPulsanteTesto::leaveTakenByAnotherWindowReturnsToRest_data()
@@ -248,11 +248,11 @@ void TestPulsanteTesto::leaveTakenByAnotherWindowReturnsToRest()
         other.setWindowModality(Qt::ApplicationModal);
         other.resize(60, 40);
     }
-    QSignalSpy moves(m_button, &PulsanteTesto::mouseMoveHandled);
+    QSignalSpy moves(m_button, &PulsanteTesto::movimentoGestito);
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
     // The button never sees a move off it: the leave stands in for it.
-    QVERIFY(!m_button->isHighlighted());
+    QVERIFY(!m_button->evidenziato());
     QCOMPARE(Capture::holder(), nullptr);
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
     QCOMPARE(moves.size(), 1);
@@ -260,10 +260,10 @@ void TestPulsanteTesto::leaveTakenByAnotherWindowReturnsToRest()
 
 void TestPulsanteTesto::captionDrawnAtTopLeftInTheCurrentLook()
 {
-    const Ink atRest = inkOf(m_button->snapshot(), background());
+    const Ink atRest = inkOf(m_button->istantanea(), background());
     QVERIFY(atRest.bounds.isValid());
     QVERIFY2(atRest.bounds.left() <= 1, "caption starts at the left edge");
-    const QFontMetrics metrics(m_button->currentFont());
+    const QFontMetrics metrics(m_button->carattereAttuale());
     // The text cell begins at the top edge: the ink starts within the cell's ascent.
     QVERIFY(atRest.bounds.top() < metrics.ascent());
     QVERIFY(atRest.hasPureBlack);
@@ -272,7 +272,7 @@ void TestPulsanteTesto::captionDrawnAtTopLeftInTheCurrentLook()
 
     highlightByTwoMoves();
     QApplication::processEvents();
-    const Ink highlighted = inkOf(m_button->snapshot(), background());
+    const Ink highlighted = inkOf(m_button->istantanea(), background());
     QVERIFY(highlighted.hasPureBlue);
     QVERIFY(!highlighted.hasPureBlack);
     QVERIFY(!highlighted.hasOtherHue);
@@ -280,28 +280,28 @@ void TestPulsanteTesto::captionDrawnAtTopLeftInTheCurrentLook()
     QVERIFY2(highlighted.bounds.width() > atRest.bounds.width(), "bold is wider");
 }
 
-void TestPulsanteTesto::setCaptionRedrawsInTheCurrentLook()
+void TestPulsanteTesto::newCaptionIsDrawnInTheCurrentLook()
 {
-    const QImage before = m_button->snapshot().toImage();
+    const QImage before = m_button->istantanea().toImage();
     highlightByTwoMoves();
-    m_button->setCaption(QStringLiteral("Salva"));
-    QCOMPARE(m_button->caption(), QStringLiteral("Salva"));
-    QVERIFY(m_button->isHighlighted());
-    const Ink ink = inkOf(m_button->snapshot(), background());
+    m_button->impostaDidascalia(QStringLiteral("Salva"));
+    QCOMPARE(m_button->didascalia(), QStringLiteral("Salva"));
+    QVERIFY(m_button->evidenziato());
+    const Ink ink = inkOf(m_button->istantanea(), background());
     QVERIFY(ink.hasPureBlue);
 
     PulsanteTesto reference(QStringLiteral("Salva"));
     reference.resize(m_button->size());
-    reference.highlight();
-    QCOMPARE(m_button->snapshot().toImage(), reference.snapshot().toImage());
-    QVERIFY(before != m_button->snapshot().toImage());
+    reference.evidenzia();
+    QCOMPARE(m_button->istantanea().toImage(), reference.istantanea().toImage());
+    QVERIFY(before != m_button->istantanea().toImage());
 }
 
 void TestPulsanteTesto::mouseMoveHandledSeesTheNewLook()
 {
     QList<bool> seen;
-    connect(m_button, &PulsanteTesto::mouseMoveHandled, this,
-        [&] { seen.append(m_button->isHighlighted()); });
+    connect(m_button, &PulsanteTesto::movimentoGestito, this,
+        [&] { seen.append(m_button->evidenziato()); });
     moveOverButton(QPoint(5, 5));
     moveOverButton(QPoint(6, 5));
     moveInWindow(m_outside);
@@ -311,9 +311,10 @@ void TestPulsanteTesto::mouseMoveHandledSeesTheNewLook()
 void TestPulsanteTesto::repaintLetsTheOwnerResetTheStyle()
 {
     // The mode and navigation buttons' rule: a repaint resets the style.
-    connect(m_button, &PulsanteTesto::repaintRequested, m_button, &PulsanteTesto::resetStyle);
-    QSignalSpy requested(m_button, &PulsanteTesto::repaintRequested);
-    QSignalSpy repainted(m_button, &PulsanteTesto::repainted);
+    connect(
+        m_button, &PulsanteTesto::ridipinturaRichiesta, m_button, &PulsanteTesto::ripristinaStile);
+    QSignalSpy requested(m_button, &PulsanteTesto::ridipinturaRichiesta);
+    QSignalSpy repainted(m_button, &PulsanteTesto::ridipinto);
     highlightByTwoMoves();
     QApplication::processEvents();
     QCOMPARE(requested.size(), 0);
@@ -321,22 +322,22 @@ void TestPulsanteTesto::repaintLetsTheOwnerResetTheStyle()
     m_button->repaint();
     QCOMPARE(requested.size(), 1);
     QCOMPARE(repainted.size(), 1);
-    QVERIFY(!m_button->isHighlighted());
-    QVERIFY(!inkOf(m_button->snapshot(), background()).hasPureBlue);
+    QVERIFY(!m_button->evidenziato());
+    QVERIFY(!inkOf(m_button->istantanea(), background()).hasPureBlue);
 
     // At rest until the pointer moves again; the capture is still held, so one move will do.
     QCOMPARE(Capture::holder(), m_button);
     moveOverButton(QPoint(7, 7));
-    QVERIFY(m_button->isHighlighted());
+    QVERIFY(m_button->evidenziato());
 }
 
 void TestPulsanteTesto::ownRedrawsAreNoRepaints()
 {
     QApplication::processEvents();
-    QSignalSpy requested(m_button, &PulsanteTesto::repaintRequested);
+    QSignalSpy requested(m_button, &PulsanteTesto::ridipinturaRichiesta);
     highlightByTwoMoves();
-    m_button->setCaption(QStringLiteral("Annulla"));
-    m_button->redraw();
+    m_button->impostaDidascalia(QStringLiteral("Annulla"));
+    m_button->ridisegna();
     m_button->setEnabled(false);
     m_button->setEnabled(true);
     m_button->setFocus();
@@ -355,28 +356,28 @@ void TestPulsanteTesto::ownRedrawsAreNoRepaints()
 void TestPulsanteTesto::changesDuringTheRepaintRuleAreDrawnByThatPaint()
 {
     int paints = 0;
-    connect(m_button, &PulsanteTesto::repaintRequested, this, [&] {
-        m_button->resetStyle();
-        m_button->setCaption(QStringLiteral("Nuovo"));
+    connect(m_button, &PulsanteTesto::ridipinturaRichiesta, this, [&] {
+        m_button->ripristinaStile();
+        m_button->impostaDidascalia(QStringLiteral("Nuovo"));
     });
-    connect(m_button, &PulsanteTesto::repainted, this, [&] { ++paints; });
+    connect(m_button, &PulsanteTesto::ridipinto, this, [&] { ++paints; });
     QApplication::processEvents();
     paints = 0;
     m_button->update();
     QApplication::processEvents();
     QApplication::processEvents();
     QCOMPARE(paints, 1);
-    QCOMPARE(m_button->caption(), QStringLiteral("Nuovo"));
+    QCOMPARE(m_button->didascalia(), QStringLiteral("Nuovo"));
 
     PulsanteTesto reference(QStringLiteral("Nuovo"));
     reference.resize(m_button->size());
-    QCOMPARE(m_button->snapshot().toImage(), reference.snapshot().toImage());
+    QCOMPARE(m_button->istantanea().toImage(), reference.istantanea().toImage());
 }
 
 void TestPulsanteTesto::snapshotIsNoRepaint()
 {
-    QSignalSpy requested(m_button, &PulsanteTesto::repaintRequested);
-    m_button->snapshot();
+    QSignalSpy requested(m_button, &PulsanteTesto::ridipinturaRichiesta);
+    m_button->istantanea();
     QCOMPARE(requested.size(), 0);
 }
 
@@ -399,7 +400,7 @@ void TestPulsanteTesto::click()
     QFETCH(QPoint, releaseAt);
     QFETCH(Qt::MouseButton, button);
     QFETCH(int, clicks);
-    QSignalSpy clicked(m_button, &PulsanteTesto::clicked);
+    QSignalSpy clicked(m_button, &PulsanteTesto::cliccato);
     moveOverButton(pressAt);
     // Qt keeps sending to the button until the release, wherever the pointer goes.
     QTest::mousePress(m_button, button, {}, pressAt);
@@ -411,16 +412,16 @@ void TestPulsanteTesto::clickLeavesTheLookAndReleasesTheCapture()
 {
     highlightByTwoMoves();
     bool heldDuringClick = true;
-    connect(m_button, &PulsanteTesto::clicked, this,
+    connect(m_button, &PulsanteTesto::cliccato, this,
         [&] { heldDuringClick = QWidget::mouseGrabber() != nullptr; });
     QTest::mouseClick(m_button, Qt::LeftButton, {}, QPoint(6, 6));
     // A box opened by the click handler must get the pointer.
     QVERIFY(!heldDuringClick);
-    QVERIFY(m_button->isHighlighted());
+    QVERIFY(m_button->evidenziato());
     moveOverButton(QPoint(7, 6));
     QCOMPARE(Capture::holder(), m_button);
     moveInWindow(m_outside);
-    QVERIFY(!m_button->isHighlighted());
+    QVERIFY(!m_button->evidenziato());
 }
 
 void TestPulsanteTesto::mouseDoesNotTakeTheFocus()
@@ -432,29 +433,29 @@ void TestPulsanteTesto::mouseDoesNotTakeTheFocus()
 
 void TestPulsanteTesto::disabledButtonKeepsItsCaption()
 {
-    const QImage enabled = m_button->snapshot().toImage();
+    const QImage enabled = m_button->istantanea().toImage();
     m_button->setEnabled(false);
     QApplication::processEvents();
     // Not greyed: the very same pixels.
-    QCOMPARE(m_button->snapshot().toImage(), enabled);
-    m_button->setCaption(QStringLiteral("Elimina"));
+    QCOMPARE(m_button->istantanea().toImage(), enabled);
+    m_button->impostaDidascalia(QStringLiteral("Elimina"));
     PulsanteTesto reference(QStringLiteral("Elimina"));
     reference.resize(m_button->size());
-    QCOMPARE(m_button->snapshot().toImage(), reference.snapshot().toImage());
+    QCOMPARE(m_button->istantanea().toImage(), reference.istantanea().toImage());
 }
 
 void TestPulsanteTesto::disabledButtonIgnoresTheMouse()
 {
     m_button->setEnabled(false);
-    QSignalSpy moves(m_button, &PulsanteTesto::mouseMoveHandled);
-    QSignalSpy clicked(m_button, &PulsanteTesto::clicked);
+    QSignalSpy moves(m_button, &PulsanteTesto::movimentoGestito);
+    QSignalSpy clicked(m_button, &PulsanteTesto::cliccato);
     moveOverButton(QPoint(5, 5));
     moveOverButton(QPoint(6, 5));
     QTest::mouseClick(m_button, Qt::LeftButton, {}, QPoint(6, 5));
     QCOMPARE(moves.size(), 0);
     QCOMPARE(clicked.size(), 0);
     QCOMPARE(Capture::holder(), nullptr);
-    QVERIFY(!m_button->isHighlighted());
+    QVERIFY(!m_button->evidenziato());
 }
 
 void TestPulsanteTesto::disablingReleasesTheCapture()
@@ -468,21 +469,21 @@ void TestPulsanteTesto::disablingReleasesTheCapture()
 
 void TestPulsanteTesto::disablingUnderThePointerReturnsToRest()
 {
-    const QImage atRest = m_button->snapshot().toImage();
+    const QImage atRest = m_button->istantanea().toImage();
     highlightByTwoMoves();
-    QSignalSpy moves(m_button, &PulsanteTesto::mouseMoveHandled);
+    QSignalSpy moves(m_button, &PulsanteTesto::movimentoGestito);
     m_button->setEnabled(false);
     QApplication::processEvents();
-    QVERIFY(!m_button->isHighlighted());
-    QCOMPARE(m_button->currentColour(), QColor(0, 0, 0));
-    QCOMPARE(m_button->snapshot().toImage(), atRest);
+    QVERIFY(!m_button->evidenziato());
+    QCOMPARE(m_button->coloreAttuale(), QColor(0, 0, 0));
+    QCOMPARE(m_button->istantanea().toImage(), atRest);
     // The owner redraws what belongs beside a look the pointer set (the mode buttons' "Elimina").
     QCOMPARE(moves.size(), 1);
 
     // Enabled again, still at rest: the pointer has to move over it first.
     m_button->setEnabled(true);
-    QVERIFY(!m_button->isHighlighted());
-    QCOMPARE(m_button->snapshot().toImage(), atRest);
+    QVERIFY(!m_button->evidenziato());
+    QCOMPARE(m_button->istantanea().toImage(), atRest);
 }
 
 void TestPulsanteTesto::tabReachesTheButton()
@@ -509,22 +510,22 @@ void TestPulsanteTesto::keys()
     QFETCH(int, clicks);
     m_button->setFocus();
     QVERIFY(m_button->hasFocus());
-    QSignalSpy clicked(m_button, &PulsanteTesto::clicked);
+    QSignalSpy clicked(m_button, &PulsanteTesto::cliccato);
     QTest::keyClick(m_button, Qt::Key(key));
     QCOMPARE(clicked.size(), clicks);
     // Keys leave the look alone.
-    QVERIFY(!m_button->isHighlighted());
+    QVERIFY(!m_button->evidenziato());
 }
 
 void TestPulsanteTesto::focusIsShown()
 {
-    const QImage unfocused = m_button->snapshot().toImage();
+    const QImage unfocused = m_button->istantanea().toImage();
     // As everywhere on the desktop, the indicator shows once the keyboard moves the focus.
     QTest::keyClick(m_edit, Qt::Key_Tab);
     QVERIFY(m_button->hasFocus());
-    QVERIFY(m_button->snapshot().toImage() != unfocused);
+    QVERIFY(m_button->istantanea().toImage() != unfocused);
     m_edit->setFocus();
-    QCOMPARE(m_button->snapshot().toImage(), unfocused);
+    QCOMPARE(m_button->istantanea().toImage(), unfocused);
 }
 
 QTEST_MAIN(TestPulsanteTesto)

@@ -115,11 +115,11 @@ void showGroupInMenu(std::string_view name, const std::vector<std::string>& shor
         freedesktop::menuMergeFile(name, directoryId, entryIds), plainPermissions);
 }
 
-std::filesystem::path iconaProgramma(const std::filesystem::path& eseguibile)
+std::filesystem::path programIcon(const std::filesystem::path& executable)
 {
-    const std::filesystem::path icona = eseguibile.parent_path() / std::string(nomeIcona);
+    const std::filesystem::path icon = executable.parent_path() / std::string(iconFileName);
     std::error_code error;
-    return std::filesystem::is_regular_file(icona, error) ? icona : std::filesystem::path();
+    return std::filesystem::is_regular_file(icon, error) ? icon : std::filesystem::path();
 }
 
 } // namespace shortcut

@@ -50,9 +50,9 @@ void showGroupInMenu(
 }
 
 // The program's icon is in the executable itself.
-std::filesystem::path iconaProgramma(const std::filesystem::path& eseguibile)
+std::filesystem::path programIcon(const std::filesystem::path& executable)
 {
-    return eseguibile;
+    return executable;
 }
 
 } // namespace shortcut

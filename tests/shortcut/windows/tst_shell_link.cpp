@@ -171,12 +171,12 @@ WINDOWS_TEST(logonShortcutIsMadeInStartupAndRemoved)
     TemporaryFolder temporary;
     const std::filesystem::path program = programIn(temporary.path() / L"Programmi di Zoë");
     const std::filesystem::path link = shortcut::startupFolder() / L"Vildaro.lnk";
-    shortcut::creaCollegamentoAvvio(program);
+    shortcut::createLogonShortcut(program);
     checkLink(link, program, L"");
     CHECK_EQUAL(readLink(link).icon, program.wstring());
-    shortcut::rimuoviCollegamentoAvvio();
+    shortcut::removeLogonShortcut();
     CHECK(!std::filesystem::exists(link));
-    shortcut::rimuoviCollegamentoAvvio();
+    shortcut::removeLogonShortcut();
 }
 
 WINDOWS_TEST_MAIN()

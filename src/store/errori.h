@@ -8,18 +8,18 @@ namespace Store {
 // The one error the store raises. The message is Italian, meant for the user,
 // and names the file and the cause; callers either skip the failed step or end
 // the program with it. Never put a password in it.
-class StoreError : public std::runtime_error {
+class ErroreDiArchivio : public std::runtime_error {
 public:
-    explicit StoreError(const QString& message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
+    explicit ErroreDiArchivio(const QString& messaggio)
+        : std::runtime_error(messaggio.toStdString())
+        , m_messaggio(messaggio)
     {
     }
 
-    const QString& message() const noexcept { return m_message; }
+    const QString& messaggio() const noexcept { return m_messaggio; }
 
 private:
-    QString m_message;
+    QString m_messaggio;
 };
 
 // A mistake of the program itself (an unknown field name, Collect without Edit, a nested
@@ -30,14 +30,14 @@ public:
     using std::logic_error::logic_error;
 };
 
-// Runs one step of a path whose failing steps are skipped: a StoreError ends
+// Runs one step of a path whose failing steps are skipped: a ErroreDiArchivio ends
 // the step, not the path. True when the step ran to its end.
 template<typename Passo> bool saltaSeFallisce(Passo&& passo)
 {
     try {
         passo();
         return true;
-    } catch (const StoreError&) {
+    } catch (const ErroreDiArchivio&) {
         return false;
     }
 }

@@ -1,0 +1,141 @@
+#include "calendario/comandi_calendario.h"
+
+#include "calendario/calendario.h"
+#include "store/database.h"
+#include "store/password_setting.h"
+#include "store/schema.h"
+#include "store/sistema_qt.h"
+#include "store/virgolette.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace Calendario {
+
+namespace {
+
+using Store::virgolette;
+
+Store::Database apri(const QString& dbPath)
+{
+    if (!Store::esisteVoce(dbPath))
+        throw Store::ErroreDiArchivio(
+            QStringLiteral("Il database %1 non esiste.").arg(virgolette(dbPath)));
+    return Store::OpenDatabase(
+        dbPath, false, false, Store::connectString(Store::leggiPassword(dbPath)));
+}
+
+// What tells this database apart in the events' UIDs, the same at every export: the salt at the
+// head of the encrypted file, which it keeps for its whole life and which holds nothing secret.
+QString identitàDi(const QString& dbPath)
+{
+    QFile f(dbPath);
+    QByteArray sale;
+    if (f.open(QIODevice::ReadOnly))
+        sale = f.read(16);
+    if (sale.size() < 16)
+        sale = Store::vocePortachiavi(dbPath).toUtf8();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(sale, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+// The database, its engine's companions and its key file are never an export's target.
+bool fileDelDatabase(const QString& file, const QString& dbPath)
+{
+    const QFileInfo bersaglio(file);
+    const QFileInfo db(dbPath);
+    const QString cartella = bersaglio.absoluteDir().canonicalPath();
+    if (cartella.isEmpty() || cartella != db.absoluteDir().canonicalPath())
+        return false;
+    const QString nome = bersaglio.fileName();
+    return nome.startsWith(db.fileName()) || nome == QString::fromLatin1(Store::nomeFileChiave);
+}
+
+void scriviFile(const QString& file, const QByteArray& dati)
+{
+    const bool nuovo = !QFileInfo::exists(file);
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size() || !f.commit())
+        throw Store::ErroreDiArchivio(QStringLiteral("Impossibile scrivere il file %1: %2.")
+                                          .arg(virgolette(file), f.errorString()));
+    // The appointments leave the encrypted file here: only their owner reads the copy.
+    if (nuovo)
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+} // namespace
+
+Resoconto esportaCartella(const QString& cartella, const QString& file)
+{
+    Resoconto r;
+    const QString dbPath = Store::percorsoDatabase(cartella);
+    try {
+        if (!file.isEmpty() && fileDelDatabase(file, dbPath)) {
+            r.errori.append(QStringLiteral("%1 è un file del database: l'esportazione va in un "
+                                           "altro file.")
+                                .arg(virgolette(file)));
+            r.stato = 1;
+            return r;
+        }
+        Store::Database db = apri(dbPath);
+        Esportazione e = esporta(db, identitàDi(dbPath));
+        db.Close();
+        r.errori = e.note;
+        if (file.isEmpty()) {
+            r.calendario = e.ics;
+        } else {
+            scriviFile(file, e.ics);
+            r.uscita.append(
+                QStringLiteral("%1 eventi esportati in %2.").arg(e.eventi).arg(virgolette(file)));
+        }
+    } catch (const Store::ErroreDiArchivio& e) {
+        r.errori.append(e.messaggio());
+        r.stato = 1;
+    }
+    return r;
+}
+
+Resoconto importaCartella(
+    const QString& cartella, const QString& file, bool prova, const QDate& oggi)
+{
+    Resoconto r;
+    const auto rifiuta = [&](const QString& motivo) {
+        r.errori.append(QStringLiteral("%1: %2 Nulla è stato importato: il database non è "
+                                       "stato cambiato.")
+                            .arg(virgolette(file), motivo));
+        r.stato = 1;
+        return r;
+    };
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return rifiuta(QStringLiteral("il file non c'è o non è un file."));
+    if (info.size() > dimensioneMassima)
+        return rifiuta(QStringLiteral("il file è di %1 byte, più dei %2 che un calendario da "
+                                      "importare può avere.")
+                           .arg(info.size())
+                           .arg(dimensioneMassima));
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return rifiuta(QStringLiteral("il file non si legge (%1).").arg(f.errorString()));
+    const QByteArray dati = f.read(dimensioneMassima + 1);
+    if (dati.size() > dimensioneMassima)
+        return rifiuta(QStringLiteral("il file è più grande dei %1 byte che un calendario da "
+                                      "importare può avere.")
+                           .arg(dimensioneMassima));
+    try {
+        Store::Database db = apri(Store::percorsoDatabase(cartella));
+        const Importazione i = importa(db, dati, oggi, prova);
+        db.Close();
+        r.uscita = riepilogo(i, prova);
+    } catch (const ErroreCalendario& e) {
+        return rifiuta(e.messaggio());
+    } catch (const Store::ErroreDiArchivio& e) {
+        return rifiuta(e.messaggio());
+    }
+    return r;
+}
+
+} // namespace Calendario

@@ -1,0 +1,363 @@
+// The appointments as iCalendar over real database files: an export read back into an empty
+// database gives the same events, hand-written files of other calendars become the appointments
+// they describe, and a file that cannot be read whole adds nothing.
+
+#include "../common/cartella_programma.h"
+
+#include "calendario/calendario.h"
+#include "inputchecks/edit_save.h"
+#include "store/database.h"
+#include "store/recordset.h"
+#include "store/schema.h"
+#include "version.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <ctime>
+
+using namespace Calendario;
+
+namespace {
+
+// The day every row of this file is read on.
+const QDate oggi(2027, 4, 15);
+
+struct Riga {
+    QDate data;
+    QString inizio, fine, descrizione;
+    qint64 anticipo = 0;
+    bool operator==(const Riga&) const = default;
+};
+
+QList<Riga> righe(const Store::Database& db)
+{
+    Store::Recordset rs = db.OpenRecordset(Store::Tabella::Impegni);
+    QList<Riga> tutte;
+    if (rs.RecordCount() == 0)
+        return tutte;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        tutte.append(
+            { rs.Value(Store::Campo::Data).toDate(), rs.Value(Store::Campo::OraInizio).toString(),
+                rs.Value(Store::Campo::OraFine).toString(),
+                rs.Value(Store::Campo::Descrizione).toString(),
+                rs.Value(Store::Campo::Anticipo).toLongLong() });
+    return tutte;
+}
+
+// The export without what differs between two databases or two runs: the UIDs and the stamps.
+QString senzaIdentità(const QByteArray& ics)
+{
+    QString testo = QString::fromUtf8(ics);
+    testo.remove(QRegularExpression(
+        QStringLiteral("^(UID|DTSTAMP):[^\\r\\n]*\\r?\\n"), QRegularExpression::MultilineOption));
+    return testo;
+}
+
+// A calendar around the given lines, with CRLF line ends as RFC 5545 writes them.
+QByteArray calendario(const QByteArray& righe)
+{
+    QByteArray testo
+        = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//prova a mano//IT\n" + righe + "END:VCALENDAR\n";
+    return testo.replace("\n", "\r\n");
+}
+
+QByteArray evento(const QByteArray& proprietà)
+{
+    return "BEGIN:VEVENT\nUID:a-mano@prova\nDTSTAMP:20270101T000000Z\n" + proprietà
+        + "END:VEVENT\n";
+}
+
+// A time zone as other calendars write it into the file: New York's rules since 2007.
+const QByteArray fusoNewYork = "BEGIN:VTIMEZONE\n"
+                               "TZID:Orario della costa est\n"
+                               "BEGIN:STANDARD\n"
+                               "DTSTART:20071104T020000\n"
+                               "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\n"
+                               "TZOFFSETFROM:-0400\n"
+                               "TZOFFSETTO:-0500\n"
+                               "END:STANDARD\n"
+                               "BEGIN:DAYLIGHT\n"
+                               "DTSTART:20070311T020000\n"
+                               "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\n"
+                               "TZOFFSETFROM:-0500\n"
+                               "TZOFFSETTO:-0400\n"
+                               "END:DAYLIGHT\n"
+                               "END:VTIMEZONE\n";
+
+void impostaFuso(const char* fuso)
+{
+    qputenv("TZ", fuso);
+    tzset();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Riga)
+
+class TestCalendario : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { impostaFuso("Europe/Rome"); }
+    void cleanupTestCase() { impostaFuso("UTC"); }
+
+    // What the window stores goes out and comes back as the same events.
+    void exportImportExportGivesTheSameEvents_data()
+    {
+        QTest::addColumn<Immissione>("immissione");
+        // libical drops the blanks at the end of a value it reads, so the text ends in a letter.
+        const QString lunga = QStringLiteral("Lunghissima: àèéìòù ").repeated(150).trimmed();
+        // clang-format off
+        QTest::newRow("accents, hh:mm")      << Immissione { "20/05/2027", "09:30", "10:45", "1", "Visita: è già là, perché così" };
+        QTest::newRow("emoji, advance 30")   << Immissione { "01/01/2028", "18", "23", "30", "Festa 🎉🎂 con 👨‍👩‍👧 e ☕" };
+        QTest::newRow("line breaks")         << Immissione { "16/04/2027", "", "", "7", "Prima riga\nseconda; con , e \\\n\nquarta" };
+        QTest::newRow("empty description")   << Immissione { "17/04/2027", "", "", "1", "" };
+        QTest::newRow("long description")    << Immissione { "18/04/2027", "00", "23:59", "12", lunga };
+        QTest::newRow("short date gg")       << Immissione { "20", "07:05", "", "3", "Giorno soltanto" };
+        QTest::newRow("short date gg/mm")    << Immissione { "29/02", "12", "", "2", "Il prossimo 29 febbraio" };
+        QTest::newRow("end past midnight")   << Immissione { "30/04/2027", "22:00", "01", "1", "Notte" };
+        QTest::newRow("signed hour")         << Immissione { "01/05/2027", "+9", "+9:30", "1", "Ora con il segno" };
+        QTest::newRow("hour that is none")   << Immissione { "02/05/2027", "-1", "-1:30", "1", "Ora negativa" };
+        QTest::newRow("end without start")   << Immissione { "03/05/2027", "", "11", "1", "Solo la fine" };
+        // clang-format on
+    }
+    void exportImportExportGivesTheSameEvents()
+    {
+        QFETCH(Immissione, immissione);
+        CartellaProgramma origine;
+        origine.crea();
+        Store::Database db = origine.apri();
+        {
+            Store::Recordset rs = db.OpenRecordset(Store::Tabella::Impegni);
+            QVERIFY(!primoErrore(immissione, oggi));
+            scriviAppuntamento(rs, immissione, false, oggi);
+        }
+        const Esportazione prima = esporta(db, QStringLiteral("origine"));
+        QCOMPARE(prima.eventi, 1);
+
+        CartellaProgramma copia;
+        copia.crea();
+        Store::Database dbCopia = copia.apri();
+        const Importazione importazione = importa(dbCopia, prima.ics, oggi, false);
+        QCOMPARE(importazione.aggiunti.size(), 1);
+        QVERIFY(importazione.rifiutati.isEmpty());
+        const Esportazione seconda = esporta(dbCopia, QStringLiteral("copia"));
+        QCOMPARE(senzaIdentità(seconda.ics), senzaIdentità(prima.ics));
+
+        const Riga originale = righe(db).first();
+        const Riga importata = righe(dbCopia).first();
+        QCOMPARE(importata.data, originale.data);
+        QCOMPARE(importata.descrizione, originale.descrizione);
+        QCOMPARE(importata.anticipo, originale.anticipo);
+        // A time that names no time of day leaves with a note, never in silence.
+        const bool oraVera
+            = immissione.inizio != QStringLiteral("-1") && !immissione.inizio.isEmpty();
+        QCOMPARE(prima.note.isEmpty(), oraVera || immissione.fine.isEmpty());
+    }
+
+    // The same appointment keeps its UID from one export to the next; another database's
+    // appointment with the same key does not share it.
+    void uidIsStablePerAppointmentAndDatabase()
+    {
+        CartellaProgramma cartella;
+        cartella.crea();
+        cartella.impostaOggi(oggi);
+        cartella.aggiungi<Appuntamento>(
+            { { QStringLiteral("Uno"), 3 }, { QStringLiteral("Due"), 4 } });
+        const Store::Database db = cartella.apri();
+        const QRegularExpression uid(
+            QStringLiteral("^UID:(.*)\\r$"), QRegularExpression::MultilineOption);
+        const auto uids = [&](const QByteArray& ics) {
+            QStringList trovati;
+            for (auto m = uid.globalMatch(QString::fromUtf8(ics)); m.hasNext();)
+                trovati.append(m.next().captured(1));
+            return trovati;
+        };
+        const QStringList prima = uids(esporta(db, QStringLiteral("a1")).ics);
+        QCOMPARE(prima.size(), 2);
+        QVERIFY(prima[0] != prima[1]);
+        QCOMPARE(uids(esporta(db, QStringLiteral("a1")).ics), prima);
+        QVERIFY(uids(esporta(db, QStringLiteral("b2")).ics)[0] != prima[0]);
+    }
+
+    void exportNamesVildaroAndKeepsRowsWithoutADate()
+    {
+        CartellaProgramma cartella;
+        cartella.crea();
+        cartella.eseguiSql("INSERT INTO Impegni (Data, Descrizione, Anticipo) VALUES "
+                           "('non è una data', 'Senza giorno', 4);");
+        const Esportazione e = esporta(cartella.apri(), QStringLiteral("x"));
+        QCOMPARE(e.eventi, 0);
+        QVERIFY(e.ics.contains("PRODID:-//Vildaro//Vildaro " + QByteArray(Versione::testo)));
+        QVERIFY(e.ics.contains("BEGIN:VTODO"));
+        QVERIFY(e.ics.contains("SUMMARY:Senza giorno"));
+        QCOMPARE(e.note.size(), 1);
+        QVERIFY2(
+            e.note[0].contains(QStringLiteral("non ha una data valida")), qPrintable(e.note[0]));
+    }
+
+    // Files of other calendars: what each event becomes, read on `oggi` in Rome's time.
+    void handWrittenEventsBecomeAppointments_data()
+    {
+        QTest::addColumn<QByteArray>("ics");
+        QTest::addColumn<Riga>("attesa");
+        const QDate d(2027, 6, 10);
+        // clang-format off
+        QTest::newRow("floating time")
+            << calendario(evento("DTSTART:20270610T083000\nDTEND:20270610T093000\nSUMMARY:Libero\n"))
+            << Riga { d, "08:30", "09:30", "Libero", 1 };
+        QTest::newRow("UTC to Rome's summer time")
+            << calendario(evento("DTSTART:20270610T220000Z\nDURATION:PT90M\nSUMMARY:Tardi\n"))
+            << Riga { d.addDays(1), "00:00", "01:30", "Tardi", 1 };
+        QTest::newRow("zone of the file")
+            << calendario(fusoNewYork + evento("DTSTART;TZID=Orario della costa est:20270610T090000\n"
+                                                "DTEND;TZID=Orario della costa est:20270610T100000\nSUMMARY:New York\n"))
+            << Riga { d, "15:00", "16:00", "New York", 1 };
+        QTest::newRow("zone the system knows")
+            << calendario(evento("DTSTART;TZID=Asia/Tokyo:20270610T090000\nSUMMARY:Tokyo\n"))
+            << Riga { d, "02:00", "", "Tokyo", 1 };
+        QTest::newRow("all-day")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nDTEND;VALUE=DATE:20270611\nSUMMARY:Tutto il giorno\n"))
+            << Riga { d, "", "", "Tutto il giorno", 1 };
+        QTest::newRow("description that adds")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Titolo\nDESCRIPTION:Altro testo\\, con virgola\n"))
+            << Riga { d, "", "", "Titolo\nAltro testo, con virgola", 1 };
+        QTest::newRow("description that repeats the summary")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Titolo\nDESCRIPTION:Titolo\\nseconda riga\n"))
+            << Riga { d, "", "", "Titolo\nseconda riga", 1 };
+        QTest::newRow("folded lines, a character split")
+            << calendario(evento("DTSTART;VALUE=DATE:2027\n 0610\nSUMMARY:Piegata a met\xC3\n \xA0 riga\n\t e con un tab\n"))
+            << Riga { d, "", "", QString::fromUtf8("Piegata a metà riga e con un tab"), 1 };
+        QTest::newRow("several alarms, the first relative one")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Allarmi\n"
+                                 "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER;VALUE=DATE-TIME:20270601T080000Z\nEND:VALARM\n"
+                                 "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:b\nTRIGGER:-P5D\nEND:VALARM\n"
+                                 "BEGIN:VALARM\nACTION:AUDIO\nTRIGGER:-P9D\nEND:VALARM\n"))
+            << Riga { d, "", "", "Allarmi", 5 };
+        QTest::newRow("alarm in hours, a part of a day counts")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Ore\n"
+                                 "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER:-PT36H\nEND:VALARM\n"))
+            << Riga { d, "", "", "Ore", 2 };
+        QTest::newRow("alarm after the start")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Dopo\n"
+                                 "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER;RELATED=END:PT15M\nEND:VALARM\n"))
+            << Riga { d, "", "", "Dopo", 1 };
+        QTest::newRow("alarm beyond 30 days")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Presto\n"
+                                 "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER:-P8W\nEND:VALARM\n"))
+            << Riga { d, "", "", "Presto", 30 };
+        QTest::newRow("weekly, next on or after today")
+            << calendario(evento("DTSTART:20200102T100000\nDTEND:20200102T110000\nRRULE:FREQ=WEEKLY;BYDAY=TH\nSUMMARY:Corso\n"))
+            << Riga { oggi, "10:00", "11:00", "Corso", 1 };
+        QTest::newRow("yearly, today excluded")
+            << calendario(evento("DTSTART;VALUE=DATE:20200415\nRRULE:FREQ=YEARLY\nEXDATE;VALUE=DATE:20270415\nSUMMARY:Anniversario\n"))
+            << Riga { QDate(2028, 4, 15), "", "", "Anniversario", 1 };
+        QTest::newRow("counted, still running")
+            << calendario(evento("DTSTART;VALUE=DATE:20270410\nRRULE:FREQ=DAILY;COUNT=10\nSUMMARY:Cura\n"))
+            << Riga { oggi, "", "", "Cura", 1 };
+        // clang-format on
+    }
+    void handWrittenEventsBecomeAppointments()
+    {
+        QFETCH(QByteArray, ics);
+        QFETCH(Riga, attesa);
+        CartellaProgramma cartella;
+        cartella.crea();
+        const Store::Database db = cartella.apri();
+        const Importazione i = importa(db, ics, oggi, false);
+        QVERIFY2(i.rifiutati.isEmpty(), qPrintable(i.rifiutati.join(u'\n')));
+        QCOMPARE(i.aggiunti.size(), 1);
+        const QList<Riga> scritte = righe(db);
+        QCOMPARE(scritte.size(), 1);
+        QCOMPARE(scritte[0].data, attesa.data);
+        QCOMPARE(scritte[0].inizio, attesa.inizio);
+        QCOMPARE(scritte[0].fine, attesa.fine);
+        QCOMPARE(scritte[0].descrizione, attesa.descrizione);
+        QCOMPARE(scritte[0].anticipo, attesa.anticipo);
+        QCOMPARE(
+            i.ricorrenti.size(), ics.mid(ics.indexOf("BEGIN:VEVENT")).contains("RRULE") ? 1 : 0);
+    }
+
+    // Events that cannot become an appointment are told apart and leave the others in.
+    void unusableEventsAreRefusedWithTheirReason_data()
+    {
+        QTest::addColumn<QByteArray>("proprietà");
+        QTest::addColumn<QString>("motivo");
+        // clang-format off
+        QTest::newRow("recurrence over")  << QByteArray("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=DAILY;COUNT=3\n") << "ultima occorrenza viene prima di oggi (15/04/2027)";
+        QTest::newRow("until the past")   << QByteArray("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=WEEKLY;UNTIL=20210101\n") << "ultima occorrenza";
+        QTest::newRow("unknown zone")     << QByteArray("DTSTART;TZID=Marte/Olympus:20270610T090000\n") << "«Marte/Olympus»";
+        // clang-format on
+    }
+    void unusableEventsAreRefusedWithTheirReason()
+    {
+        QFETCH(QByteArray, proprietà);
+        QFETCH(QString, motivo);
+        CartellaProgramma cartella;
+        cartella.crea();
+        const Store::Database db = cartella.apri();
+        const QByteArray ics = calendario(evento(proprietà + "SUMMARY:Da rifiutare\n")
+            + evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Buono\n")
+            + "BEGIN:VTODO\nUID:t\nDTSTAMP:20270101T000000Z\nSUMMARY:Compito\nEND:VTODO\n");
+        const Importazione i = importa(db, ics, oggi, false);
+        QCOMPARE(i.aggiunti.size(), 1);
+        QCOMPARE(i.rifiutati.size(), 2);
+        QVERIFY2(i.rifiutati[0].startsWith(QStringLiteral("L'evento alla riga 4 («Da rifiutare»)")),
+            qPrintable(i.rifiutati[0]));
+        QVERIFY2(i.rifiutati[0].contains(motivo), qPrintable(i.rifiutati[0]));
+        QVERIFY2(i.rifiutati[1].contains(QStringLiteral("VTODO")), qPrintable(i.rifiutati[1]));
+        QCOMPARE(righe(db).size(), 1);
+    }
+
+    // Same date, times and description: already there, whether in the database (where "09" is
+    // the time "09:00") or earlier in the same file.
+    void identicalEventsAreSkipped()
+    {
+        CartellaProgramma cartella;
+        cartella.crea();
+        cartella.impostaOggi(QDate(2027, 6, 9));
+        cartella.aggiungi<Appuntamento>(
+            { { QStringLiteral("Riunione"), 1, 5, QStringLiteral("09") } });
+        const Store::Database db = cartella.apri();
+        const QByteArray uno = evento("DTSTART:20270610T090000\nSUMMARY:Riunione\n");
+        const QByteArray altro = evento("DTSTART:20270610T100000\nSUMMARY:Riunione\n");
+        const Importazione i = importa(db, calendario(uno + altro + altro), oggi, false);
+        QCOMPARE(i.aggiunti.size(), 1);
+        QCOMPARE(i.giàPresenti.size(), 2);
+        QCOMPARE(righe(db).size(), 2);
+        QCOMPARE(importa(db, calendario(uno + altro), oggi, false).aggiunti.size(), 0);
+        QCOMPARE(righe(db).size(), 2);
+    }
+
+    void dryRunWritesNothing()
+    {
+        CartellaProgramma cartella;
+        cartella.crea();
+        const Store::Database db = cartella.apri();
+        const QByteArray ics = calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Prova\n"));
+        const Importazione i = importa(db, ics, oggi, true);
+        QCOMPARE(i.aggiunti.size(), 1);
+        QVERIFY(righe(db).isEmpty());
+        const QStringList testo = riepilogo(i, true);
+        QVERIFY2(testo.first().contains(QStringLiteral("non è stato cambiato")),
+            qPrintable(testo.join(u'\n')));
+    }
+
+    // Rows that import writes are rows like any other: the day count is the refresh pass's.
+    void importedRowsCarryTheirDayCount()
+    {
+        CartellaProgramma cartella;
+        cartella.crea();
+        const Store::Database db = cartella.apri();
+        importa(db, calendario(evento("DTSTART;VALUE=DATE:20270425\nSUMMARY:Dieci giorni\n")), oggi,
+            false);
+        Store::Recordset vista = db.OpenRecordset(QString::fromLatin1(Store::queryTutti));
+        QCOMPARE(vista.RecordCount(), 1);
+        vista.MoveFirst();
+        QCOMPARE(vista.Value(Store::Campo::Differenza).toLongLong(), 10);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCalendario)
+#include "tst_calendario.moc"

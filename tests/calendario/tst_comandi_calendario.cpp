@@ -1,0 +1,302 @@
+// VildaroDb export and import as a user runs them on a program folder: the files that other
+// programs (calcurse, python3-icalendar) read and write, and every kind of bad file refused with
+// the database left byte for byte as it was.
+
+#include "../common/cartella_programma.h"
+#include "../common/file_di_prova.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+struct Esito {
+    int codice = -1;
+    QByteArray uscita;
+    QString errori;
+};
+
+Esito esegui(const QString& programma, const QStringList& argomenti)
+{
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(programma, argomenti);
+    if (!p.waitForStarted() || !p.waitForFinished(120'000)
+        || p.exitStatus() != QProcess::NormalExit)
+        return {};
+    return { p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError()) };
+}
+
+Esito vildaroDb(const QStringList& argomenti)
+{
+    return esegui(QStringLiteral(VILDARO_DB), argomenti);
+}
+
+struct Riga {
+    QDate data;
+    QString inizio, fine, descrizione;
+    bool operator==(const Riga&) const = default;
+};
+
+QList<Riga> righe(const CartellaProgramma& c)
+{
+    Store::Recordset rs = c.apri().OpenRecordset(Store::Tabella::Impegni);
+    QList<Riga> tutte;
+    if (rs.RecordCount() == 0)
+        return tutte;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        tutte.append(
+            { rs.Value(Store::Campo::Data).toDate(), rs.Value(Store::Campo::OraInizio).toString(),
+                rs.Value(Store::Campo::OraFine).toString(),
+                rs.Value(Store::Campo::Descrizione).toString() });
+    std::sort(tutte.begin(), tutte.end(), [](const Riga& a, const Riga& b) {
+        return std::tie(a.data, a.inizio, a.descrizione)
+            < std::tie(b.data, b.inizio, b.descrizione);
+    });
+    return tutte;
+}
+
+// Appointments far from any test day, in the forms the window stores.
+const QList<Appuntamento> appuntamenti = {
+    { QStringLiteral("Dentista: è già l'ora?"), 20000, 1, QStringLiteral("09:30"),
+        QStringLiteral("10:15") },
+    { QStringLiteral("Festa 🎉 e ☕\nseconda riga, con ; e ,"), 20010, 30, QStringLiteral("18"),
+        QString() },
+    { QStringLiteral("Tutto il giorno"), 20020, 7 },
+    { QStringLiteral("Lunga ").repeated(60).trimmed(), 20030, 3, QStringLiteral("23:59") },
+};
+
+QString iso(const QDate& d, const QString& ora = {})
+{
+    return ora.isEmpty() ? d.toString(Qt::ISODate)
+                         : d.toString(Qt::ISODate) + u'T' + ora + QStringLiteral(":00");
+}
+
+} // namespace
+
+class TestComandiCalendario : public QObject {
+    Q_OBJECT
+
+private slots:
+    void exportGoesToTheFileOrToStandardOutput()
+    {
+        CartellaProgramma cartella;
+        cartella.crea();
+        cartella.aggiungi(appuntamenti);
+        const QString file = cartella.percorso() + QStringLiteral("/calendario.ics");
+        const Esito suFile = vildaroDb({ QStringLiteral("export"), cartella.percorso(), file });
+        QCOMPARE(suFile.codice, 0);
+        QVERIFY2(suFile.uscita.contains("4 eventi esportati"), suFile.uscita.constData());
+        QCOMPARE(QFileInfo(file).permissions() & 0x0077, QFile::Permissions());
+        const Esito suUscita = vildaroDb({ QStringLiteral("export"), cartella.percorso() });
+        QCOMPARE(suUscita.codice, 0);
+        const auto senzaStampi = [](QByteArray t) {
+            return QString::fromUtf8(t).remove(QRegularExpression(QStringLiteral("DTSTAMP:\\S+")));
+        };
+        QCOMPARE(senzaStampi(suUscita.uscita), senzaStampi(contenuto(file)));
+        QVERIFY(suUscita.uscita.startsWith("BEGIN:VCALENDAR\r\n"));
+    }
+
+    void exportNeverWritesOverTheDatabase()
+    {
+        CartellaProgramma cartella;
+        cartella.crea();
+        cartella.aggiungi(appuntamenti);
+        const QByteArray prima = contenutoConRegistro(cartella.database());
+        const QByteArray chiave = contenuto(cartella.fileChiave());
+        for (const QString& bersaglio : { cartella.database(), cartella.fileChiave() }) {
+            const Esito e = vildaroDb({ QStringLiteral("export"), cartella.percorso(), bersaglio });
+            QCOMPARE(e.codice, 1);
+            QVERIFY2(
+                e.errori.contains(QStringLiteral("è un file del database")), qPrintable(e.errori));
+        }
+        QCOMPARE(contenutoConRegistro(cartella.database()), prima);
+        QCOMPARE(contenuto(cartella.fileChiave()), chiave);
+    }
+
+    // Another iCalendar library reads every event with its date, times, texts and alarm.
+    void pythonIcalendarReadsTheExport()
+    {
+        CartellaProgramma cartella;
+        cartella.crea();
+        cartella.aggiungi(appuntamenti);
+        const QString file = cartella.percorso() + QStringLiteral("/calendario.ics");
+        QCOMPARE(vildaroDb({ QStringLiteral("export"), cartella.percorso(), file }).codice, 0);
+        const Esito letto = esegui(QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral(VILDARO_TEST_SOURCE_DIR "/tests/calendario/leggi_con_icalendar.py"),
+                file });
+        QVERIFY2(letto.codice == 0, qPrintable(letto.errori));
+        const QList<QByteArray> eventi = letto.uscita.trimmed().split('\n');
+        QCOMPARE(eventi.size(), appuntamenti.size());
+        QStringList uid;
+        for (qsizetype i = 0; i < eventi.size(); ++i) {
+            const QJsonObject e = QJsonDocument::fromJson(eventi[i]).object();
+            const Appuntamento& a = appuntamenti[i];
+            const QDate data = cartella.oggi().addDays(a.giorni);
+            QCOMPARE(e[QStringLiteral("start")].toString(),
+                iso(data, a.inizio.size() == 2 ? a.inizio + QStringLiteral(":00") : a.inizio));
+            QCOMPARE(e[QStringLiteral("end")].toString(),
+                a.fine.isEmpty() ? QString() : iso(data, a.fine));
+            QCOMPARE(e[QStringLiteral("summary")].toString(), a.descrizione.section(u'\n', 0, 0));
+            QCOMPARE(e[QStringLiteral("description")].toString(), a.descrizione);
+            QCOMPARE(e[QStringLiteral("trigger")].toDouble(), -86400.0 * a.anticipo);
+            uid.append(e[QStringLiteral("uid")].toString());
+        }
+        uid.removeDuplicates();
+        QCOMPARE(uid.size(), appuntamenti.size());
+    }
+
+    // calcurse imports the export, and its own export comes back as the same appointments.
+    void calcurseTakesTheExportAndGivesItBack()
+    {
+        CartellaProgramma cartella;
+        cartella.crea();
+        cartella.aggiungi(appuntamenti);
+        const QString file = cartella.percorso() + QStringLiteral("/calendario.ics");
+        QCOMPARE(vildaroDb({ QStringLiteral("export"), cartella.percorso(), file }).codice, 0);
+
+        QTemporaryDir calcurse;
+        const Esito importato = esegui(QStringLiteral("calcurse"),
+            { QStringLiteral("-D"), calcurse.path(), QStringLiteral("-i"), file });
+        QVERIFY2(importato.codice == 0, qPrintable(importato.errori));
+        QVERIFY2(importato.uscita.contains("0 skipped"), importato.uscita.constData());
+        const Esito esportato = esegui(QStringLiteral("calcurse"),
+            { QStringLiteral("-D"), calcurse.path(), QStringLiteral("-xical") });
+        QCOMPARE(esportato.codice, 0);
+        QVERIFY(esportato.uscita.contains("PRODID:-//calcurse"));
+        const QString suo = cartella.percorso() + QStringLiteral("/da-calcurse.ics");
+        QFile f(suo);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(esportato.uscita);
+        f.close();
+
+        CartellaProgramma ritorno;
+        ritorno.crea();
+        const Esito indietro = vildaroDb({ QStringLiteral("import"), ritorno.percorso(), suo });
+        QVERIFY2(indietro.codice == 0, qPrintable(indietro.errori));
+        QVERIFY2(indietro.uscita.contains("Aggiunti: 4"), indietro.uscita.constData());
+        QList<Riga> attese = righe(cartella);
+        for (Riga& r : attese) {
+            // The window's "18" is the time 18:00 wherever it goes.
+            if (r.inizio.size() == 2)
+                r.inizio += QStringLiteral(":00");
+        }
+        QCOMPARE(righe(ritorno), attese);
+    }
+
+    void dryRunSaysWhatItWouldAddAndWritesNothing()
+    {
+        CartellaProgramma origine;
+        origine.crea();
+        origine.aggiungi(appuntamenti);
+        const QString file = origine.percorso() + QStringLiteral("/calendario.ics");
+        QCOMPARE(vildaroDb({ QStringLiteral("export"), origine.percorso(), file }).codice, 0);
+        CartellaProgramma cartella;
+        cartella.crea();
+        const QByteArray prima = contenutoConRegistro(cartella.database());
+        const Esito prova = vildaroDb(
+            { QStringLiteral("import"), cartella.percorso(), file, QStringLiteral("--dry-run") });
+        QCOMPARE(prova.codice, 0);
+        QVERIFY2(prova.uscita.contains("Da aggiungere: 4"), prova.uscita.constData());
+        QVERIFY(prova.uscita.contains("Dentista"));
+        QCOMPARE(contenutoConRegistro(cartella.database()), prima);
+        const Esito vero = vildaroDb({ QStringLiteral("import"), cartella.percorso(), file });
+        QVERIFY2(vero.uscita.contains("Aggiunti: 4"), vero.uscita.constData());
+        const Esito ancora = vildaroDb({ QStringLiteral("import"), cartella.percorso(), file });
+        QVERIFY2(ancora.uscita.contains("Aggiunti: 0\nSaltati perché già presenti: 4"),
+            ancora.uscita.constData());
+        QCOMPARE(righe(cartella).size(), 4);
+    }
+
+    // A file that cannot be read whole: a message that names its line or event, status 1, and
+    // the database and its folder as they were.
+    void badInputLeavesTheDatabaseUntouched_data()
+    {
+        QTest::addColumn<QByteArray>("dati");
+        QTest::addColumn<QString>("messaggio");
+        const QByteArray buono = "BEGIN:VEVENT\r\nUID:1\r\nDTSTAMP:20270101T000000Z\r\n"
+                                 "DTSTART;VALUE=DATE:20900101\r\nSUMMARY:Buono\r\nEND:VEVENT\r\n";
+        const auto cal = [&](const QByteArray& resto) {
+            return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//p//IT\r\n" + buono + resto
+                + "END:VCALENDAR\r\n";
+        };
+        const auto ev = [&](const QByteArray& righe) {
+            return cal("BEGIN:VEVENT\r\nUID:2\r\nDTSTAMP:20270101T000000Z\r\n" + righe
+                + "SUMMARY:Cattivo\r\nEND:VEVENT\r\n");
+        };
+        // clang-format off
+        QTest::newRow("not iCalendar")       << QByteArray("Lista della spesa\npane\n") << "Non è un file iCalendar: la riga 1";
+        QTest::newRow("empty")               << QByteArray() << "vuoto";
+        QTest::newRow("truncated")           << cal("").left(cal("").size() - 30) << "troncato: finisce dentro il componente VEVENT aperto alla riga 4";
+        QTest::newRow("line without colon")  << ev("questa riga non vale\r\n") << "Riga 13: non è una riga iCalendar";
+        QTest::newRow("END of another")      << cal("BEGIN:VEVENT\r\nEND:VTODO\r\n") << "Riga 11: END:VTODO chiude il componente VEVENT aperto alla riga 10";
+        QTest::newRow("text after the end")  << cal("") + "altro\r\n" << "Riga 11: testo dopo la fine del calendario";
+        QTest::newRow("Latin-1")             << ev("DTSTART;VALUE=DATE:20900102\r\nDESCRIPTION:perch\xE8\r\n") << "Riga 14: non è testo UTF-8";
+        QTest::newRow("UTF-16")              << QByteArray("\xFF\xFE" "B\0E\0G\0I\0N\0", 12) << "UTF-16";
+        QTest::newRow("NUL byte")            << ev(QByteArray("DESCRIPTION:a\0b\r\n", 17)) << "Riga 13: contiene un byte NUL";
+        QTest::newRow("no DTSTART")          << ev("") << "L'evento alla riga 10 («Cattivo») non ha DTSTART";
+        QTest::newRow("year 0")              << ev("DTSTART;VALUE=DATE:00000101\r\n") << "L'evento alla riga 10 («Cattivo»): DTSTART 0000-01-01 è fuori dagli anni";
+        QTest::newRow("30 February")         << ev("DTSTART;VALUE=DATE:20900230\r\n") << "non è un giorno del calendario";
+        QTest::newRow("garbled date")        << ev("DTSTART:domani alle nove\r\n") << "L'evento alla riga 10 («Cattivo») non si legge";
+        QTest::newRow("100 MB")              << QByteArray("grande") << "byte, più dei 20971520";
+        // clang-format on
+    }
+    void badInputLeavesTheDatabaseUntouched()
+    {
+        QFETCH(QByteArray, dati);
+        QFETCH(QString, messaggio);
+        CartellaProgramma cartella;
+        cartella.crea();
+        cartella.aggiungi(appuntamenti);
+        const QString file = cartella.percorso() + QStringLiteral("/cattivo.ics");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (dati == "grande")
+            QVERIFY(f.resize(100 * 1024 * 1024));
+        else
+            f.write(dati);
+        f.close();
+        const QByteArray prima = contenutoConRegistro(cartella.database());
+        const QStringList voci = elenco(cartella.percorso());
+        for (const QStringList& opzione :
+            { QStringList(), QStringList { QStringLiteral("--dry-run") } }) {
+            const Esito e = vildaroDb(
+                QStringList { QStringLiteral("import"), cartella.percorso(), file } + opzione);
+            QCOMPARE(e.codice, 1);
+            QVERIFY2(e.errori.contains(messaggio), qPrintable(e.errori));
+            QVERIFY2(e.errori.contains(QStringLiteral("il database non è stato cambiato")),
+                qPrintable(e.errori));
+            QVERIFY(e.uscita.isEmpty());
+        }
+        QCOMPARE(contenutoConRegistro(cartella.database()), prima);
+        QCOMPARE(elenco(cartella.percorso()), voci);
+    }
+
+    void wrongWordsShowTheUsage_data()
+    {
+        QTest::addColumn<QStringList>("parole");
+        QTest::newRow("import without a file")
+            << QStringList { QStringLiteral("import"), QStringLiteral(".") };
+        QTest::newRow("unknown option") << QStringList { QStringLiteral("import"),
+            QStringLiteral("."), QStringLiteral("a.ics"), QStringLiteral("--subito") };
+        QTest::newRow("export with too many") << QStringList { QStringLiteral("export"),
+            QStringLiteral("."), QStringLiteral("a"), QStringLiteral("b") };
+        QTest::newRow("empty folder") << QStringList { QStringLiteral("export"), QString() };
+    }
+    void wrongWordsShowTheUsage()
+    {
+        QFETCH(QStringList, parole);
+        const Esito e = vildaroDb(parole);
+        QCOMPARE(e.codice, 2);
+        QVERIFY2(
+            e.errori.contains(QStringLiteral("VildaroDb import CARTELLA FILE.ics [--dry-run]")),
+            qPrintable(e.errori));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestComandiCalendario)
+#include "tst_comandi_calendario.moc"
