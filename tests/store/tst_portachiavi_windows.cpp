@@ -4,9 +4,9 @@
 // the folder as it was. Built only for Windows.
 
 #include "../common/file_di_prova.h"
+#include "store/errori.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
-#include "store/errori.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -103,6 +103,8 @@ WINDOWS_TEST(unFileNuovoNonSostituisceNullaENasceDelSoloProprietario)
         CHECK(f.sincronizza());
     }
     CHECK_EQUAL(leggiTesto(file), std::string("segreto"));
+    // Flushed through a handle opened only to read, as the store flushes a file it has built.
+    CHECK(Os::File(file, Os::File::Modo::LeggiSenzaCollegamento).sincronizza());
     CHECK(!Os::File(file, Os::File::Modo::CreaNuovo, 0600).aperto());
     CHECK_EQUAL(leggiTesto(file), std::string("segreto"));
     const Os::Voce v = Os::voce(file);
