@@ -5,12 +5,10 @@
 // up its own (durability, page cache, no per-call locking), so that a ratio
 // shows what the store adds and nothing else.
 
-#include <QFile>
-#include <QString>
-
+#include "common/connessione_esterna.h"
 #include "store/schema.h"
 
-#include <sqlcipher/sqlite3.h>
+#include <QString>
 
 #include <stdexcept>
 #include <string>
@@ -24,20 +22,13 @@ namespace SqlDiretto {
 
 inline void esegui(sqlite3* db, const char* sql)
 {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!eseguiSql(db, sql).isEmpty())
         errore(db, sql);
 }
 
 inline sqlite3* apri(const QString& path, const QString& password)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
-        != SQLITE_OK)
-        errore(db, "open");
-    const QByteArray k = password.toUtf8();
-    if (sqlite3_key(db, k.constData(), k.size()) != SQLITE_OK)
-        errore(db, "key");
+    sqlite3* db = apriConnessione(path, password, SQLITE_OPEN_NOMUTEX);
     esegui(db, "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;");
     return db;
 }

@@ -1,9 +1,9 @@
 # vildaro_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [KEYRING] [TIMEOUT <s>]
 #                  [PROGRAMS <MACRO>=<target>...] [WINDOWS])
 #
-# One Qt Test executable, registered with CTest and run through run-test.sh so
-# that no test touches the real user's files, keyring or display. Each of
-# PROGRAMS is built before the test, which finds it under MACRO (its path).
+# One Qt Test executable linking the tests' shared helpers (vildaro_test_support), registered
+# with CTest and run through run-test.sh so that no test touches the real user's files, keyring
+# or display. Each of PROGRAMS is built before the test, which finds it under MACRO (its path).
 # WINDOWS: the test runs on Windows too; the Windows build (scripts/test-windows.sh) builds
 # only those and runs them under Wine, on Qt's windows platform over Wine's display driver (no X
 # server: Wine's null driver), in the private Wine prefix the script makes. Wine passes WINEQT_X
@@ -21,7 +21,7 @@ function(vildaro_add_test)
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE vildaro_test_support Qt6::Test ${T_LIBS})
   target_compile_definitions(${T_NAME} PRIVATE
     VILDARO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VILDARO_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -4,6 +4,7 @@
 #include "version.h"
 #include "widgets/controlli.h"
 #include "widgets/pulsante_testo.h"
+#include "widgets/sfondo_dipinto.h"
 #include "widgets/twip.h"
 
 #include <QFrame>
@@ -46,7 +47,7 @@ frmInfo::frmInfo(QWidget* parent)
     setObjectName(QStringLiteral("frmInfo"));
     setWindowTitle(QStringLiteral("Info"));
     setWindowIcon(IconaInfo::icona());
-    setAutoFillBackground(true);
+    // A window paints its palette's background by itself.
     QPalette sfondo = palette();
     sfondo.setColor(QPalette::Window, giallino);
     setPalette(sfondo);
@@ -63,10 +64,9 @@ QString frmInfo::testoVersione()
 
 void frmInfo::creaControlli()
 {
-    Shape1 = new QWidget(this);
+    Shape1 = new SfondoDipinto<QWidget>(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(rettangolo(0, 0, 4695, 735));
-    Shape1->setAutoFillBackground(true);
     QPalette grigio = Shape1->palette();
     grigio.setColor(QPalette::Window, QColor(128, 128, 128));
     Shape1->setPalette(grigio);

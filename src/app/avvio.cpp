@@ -135,6 +135,12 @@ void caricaTraduzioni()
 
 int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool istanzaPrecedente)
 {
+    // The database opens on a thread of its own while the rest of the start goes on here; no
+    // window is shown before Main's pass, which waits for that open.
+    collega();
+    Generale::impostaContesto({ cartellaProgramma, argomenti.join(u' '), istanzaPrecedente });
+    Generale::preparaApertura();
+
     caricaTraduzioni();
     Platform::installaSostitutiDeiFont();
     QApplication::setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
@@ -146,8 +152,6 @@ int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool 
     // the program as "Esci" does, closing the database.
     Platform::FineSessione::installa([] { Generale::Esci(); });
 
-    collega();
-    Generale::impostaContesto({ cartellaProgramma, argomenti.join(u' '), istanzaPrecedente });
     try {
         Generale::Main();
     } catch (const Store::ErroreDiArchivio& errore) {

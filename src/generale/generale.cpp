@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <exception>
+#include <memory>
+#include <thread>
 
 namespace Generale {
 
@@ -18,6 +21,8 @@ int g_codice = 0;
 // Read once per process: the setting does not change under a running
 // program, and asking the secret store at every save would be slow.
 QString g_password;
+// The day of the last pass over the whole table, while its table cursor is held.
+std::optional<QDate> g_giornoContato;
 
 const QString testoAltraIstanza = QStringLiteral(
     "Un'altra istanza della stessa applicazione è già attiva. Quella corrente verrà "
@@ -41,6 +46,36 @@ const QString& password()
     if (g_password.isEmpty())
         g_password = Store::leggiPassword(percorsoDatabase());
     return g_password;
+}
+
+// The first open of the file, on a thread of its own: the key's derivation is most of the
+// open, and it needs nothing of what the main thread builds meanwhile. The connection it makes
+// is the one the first pass's own open then finds and takes.
+struct Preparazione {
+    std::thread filo;
+    Store::Database db;
+    std::exception_ptr errore;
+
+    ~Preparazione()
+    {
+        if (filo.joinable())
+            filo.join();
+    }
+};
+std::unique_ptr<Preparazione> g_preparazione;
+
+// Waits for the open that preparaApertura started, if any, and raises what it met there, as
+// the pass's own open would have. The handle keeps the connection until the pass holds it.
+Store::Database raccogliPreparazione()
+{
+    if (!g_preparazione)
+        return {};
+    const std::unique_ptr<Preparazione> p = std::move(g_preparazione);
+    if (p->filo.joinable())
+        p->filo.join();
+    if (p->errore)
+        std::rethrow_exception(p->errore);
+    return p->db;
 }
 
 // The navigation buttons for the view at its first row: nothing before it, something after it
@@ -145,6 +180,29 @@ Interfaccia& interfaccia()
     return *g_interfaccia;
 }
 
+void preparaApertura()
+{
+    if (g_preparazione || g_contesto.istanzaPrecedente)
+        return;
+    auto p = std::make_unique<Preparazione>();
+    try {
+        // The secret store answers through this thread's event loop: the password is read here.
+        const QString percorso = percorsoDatabase();
+        const QString connect = Store::connectString(password());
+        Preparazione* q = p.get();
+        q->filo = std::thread([q, percorso, connect] {
+            try {
+                q->db = Store::OpenDatabase(percorso, false, false, connect);
+            } catch (...) {
+                q->errore = std::current_exception();
+            }
+        });
+    } catch (...) {
+        p->errore = std::current_exception();
+    }
+    g_preparazione = std::move(p);
+}
+
 void Main()
 {
     if (g_contesto.istanzaPrecedente) {
@@ -153,11 +211,24 @@ void Main()
         return;
     }
 
+    // On the day of the last pass, the rows written through its table cursor since (a save, a
+    // deletion) are the only ones whose count can have changed: only they are counted again.
+    // A new day, "Mostra tutti" or a cancelled edit count every row.
+    const QDate giorno = oggi();
+    std::optional<QList<qint64>> soloRighe;
+    if (g_giornoContato == giorno && !rsImpegni.assente()) {
+        if (QList<qint64> scritte = rsImpegni.righeScritte(); !scritte.isEmpty())
+            soloRighe = std::move(scritte);
+    }
+    Store::Database preparato = raccogliPreparazione();
     const QString percorso = percorsoDatabase();
+    g_giornoContato.reset();
     apriDatabase(percorso, password());
+    preparato.Close();
 
     if (rsImpegni.RecordCount() >= 1) {
-        aggiornaConteggi(oggi());
+        aggiornaConteggi(giorno, soloRighe);
+        g_giornoContato = giorno;
         // Reading the check box creates the window, still hidden.
         FinestraPrincipale& f = interfaccia().finestra();
         if (const auto abilita = scegliVista(f.mostraTuttiSpuntato()))
@@ -206,10 +277,12 @@ void terminaPerErrore(const Store::ErroreDiArchivio& errore)
 
 void ricomincia()
 {
+    g_preparazione.reset();
     rilasciaManiglie();
     if (g_interfaccia)
         g_interfaccia->distruggiFinestra();
     ComandoLetto = false;
+    g_giornoContato.reset();
     g_terminato = false;
     g_codice = 0;
     g_password.fill(QChar(0));

@@ -35,6 +35,13 @@ QDate oggi();
 void impostaInterfaccia(Interfaccia* interfaccia);
 Interfaccia& interfaccia();
 
+// The start's first open of the database, begun on a thread of its own so that the key's
+// derivation runs while the windows are built: reads the password (here, since the secret
+// store answers through this thread) and starts the open. The next Main waits for it and takes
+// its connection, or raises from its open what the open met. Does nothing when another
+// instance was running.
+void preparaApertura();
+
 // One refresh pass and, on the first run only, the command line. A store
 // failure leaves as ErroreDiArchivio; the caller decides whether it ends the program.
 void Main();

@@ -2,6 +2,7 @@
 
 #include "store/schema.h"
 
+#include <limits>
 #include <optional>
 
 namespace Generale {
@@ -30,21 +31,68 @@ std::optional<qint64> numeroIntero(const QVariant& valore)
     return numero;
 }
 
-// Policy 1 deletes as soon as the date has passed; policy 2 once the date
-// lies `giorni` or more days in the past. A setting without a whole number
-// keeps the row, as any other policy does.
-bool daEliminare(const Store::Recordset& config, qint64 conteggio)
+// The purge as one threshold: a past row goes when its count c has -c above
+// it. Policy 1 deletes as soon as the date has passed (every past count is -1
+// or less); policy 2 once the date lies `giorni` or more days in the past. A
+// setting without a whole number keeps every row, as any other policy does.
+std::optional<qint64> sogliaDiEliminazione(const Store::Recordset& config)
 {
     switch (numeroIntero(config.Fields(Store::Campo::Elimina).Value()).value_or(0)) {
     case 1:
-        return true;
+        return 0;
     case 2: {
         const auto giorni = numeroIntero(config.Fields(Store::Campo::giorni).Value());
-        return giorni && *giorni - 1 < std::abs(conteggio);
+        if (!giorni)
+            return std::nullopt;
+        return *giorni == std::numeric_limits<qint64>::min() ? *giorni : *giorni - 1;
     }
     default:
-        return false;
+        return std::nullopt;
     }
+}
+
+// The day counts and the purge as statements over the whole table, the day
+// arithmetic done by the store's giorniMancanti. The DELETE goes first: a row
+// the purge takes is not rewritten before it goes.
+QString sqlEliminazione(const QString& filtro)
+{
+    return QStringLiteral("DELETE FROM %1 WHERE giorniMancanti(%2, ?1) < 0 "
+                          "AND -giorniMancanti(%2, ?1) > ?2%3")
+        .arg(Store::Tabella::Impegni, Store::Campo::Data, filtro);
+}
+
+// Only the rows whose count is not already right are written: a pass on the
+// day of the last one finds nearly every count right, and leaves the file
+// exactly as a rewrite of the same value would. A row without a readable date
+// keeps no count.
+QString sqlConteggi(const QString& filtro)
+{
+    return QStringLiteral("UPDATE %1 SET %3 = giorniMancanti(%2, ?1) WHERE "
+                          "(CASE WHEN giorniMancanti(%2, ?1) IS NULL THEN %3 IS NOT NULL "
+                          "ELSE %3 IS NULL OR interoDi(%3) <> giorniMancanti(%2, ?1) END)%4")
+        .arg(Store::Tabella::Impegni, Store::Campo::Data, Store::Campo::Differenza, filtro);
+}
+
+// Whether some row's date has passed on `giorno` (a Julian day).
+bool righePassate(qint64 giorno, const QString& filtro)
+{
+    const Store::Recordset passate = dbImpegni.OpenRecordset(
+        QStringLiteral("SELECT 1 FROM %1 WHERE giorniMancanti(%2, %3) < 0%4 LIMIT 1")
+            .arg(Store::Tabella::Impegni, Store::Campo::Data)
+            .arg(giorno)
+            .arg(filtro));
+    return passate.RecordCount() > 0;
+}
+
+// The condition that keeps a statement to the rows of `chiavi`; none for every row.
+QString soloLeRighe(const std::optional<QList<qint64>>& chiavi)
+{
+    if (!chiavi)
+        return {};
+    QStringList numeri;
+    for (const qint64 chiave : *chiavi)
+        numeri.append(QString::number(chiave));
+    return QStringLiteral(" AND _rowid_ IN (%1)").arg(numeri.join(u','));
 }
 
 } // namespace
@@ -67,43 +115,30 @@ void apriDatabase(const QString& percorso, const QString& password)
     rsConfig.MoveFirst();
 }
 
-void aggiornaConteggi(const QDate& oggi)
+void aggiornaConteggi(const QDate& oggi, const std::optional<QList<qint64>>& soloRighe)
 {
-    Store::Recordset& rs = rsImpegni;
-    if (rs.RecordCount() < 1)
+    if (rsImpegni.RecordCount() < 1)
         return;
-    rs.MoveLast();
-    rs.MoveFirst();
-
-    // A pass on the day of the last one (after a save, "Mostra tutti") finds
-    // nearly every count already right: those rows are not written again,
-    // which leaves the file exactly as a rewrite of the same value would.
-    const Store::FieldRef dataRiga = rs.Fields(Store::Campo::Data);
-    const Store::FieldRef contoRiga = rs.Fields(Store::Campo::Differenza);
+    const qint64 giorno = oggi.toJulianDay();
+    const QString filtro = soloLeRighe(soloRighe);
     Store::Transazione transazione(dbImpegni);
-    do {
-        const QDate data = dataRiga.Value().toDate();
-        const QVariant attuale = contoRiga.Value();
-        if (data.isValid()) {
-            const qint64 conteggio = DayCount(data, oggi);
-            // A row the purge takes is not rewritten first: its count goes
-            // with it, inside the same transaction.
-            if (conteggio < 0 && daEliminare(rsConfig, conteggio)) {
-                rs.Delete();
-            } else if (attuale.isNull() || attuale.toLongLong() != conteggio) {
-                rs.Edit();
-                rs.Collect(Store::Campo::Differenza, conteggio);
-                rs.Update();
-            }
-        } else if (!attuale.isNull()) {
-            // No date to count from: the row keeps no count and is not due.
-            rs.Edit();
-            rs.Collect(Store::Campo::Differenza, QVariant());
-            rs.Update();
-        }
-        rs.MoveNext();
-    } while (!rs.Eof());
+    std::optional<qint64> soglia;
+    try {
+        soglia = sogliaDiEliminazione(rsConfig);
+    } catch (const Store::ErroreDiArchivio&) {
+        // Settings that cannot be read decide nothing while no row has passed.
+        if (righePassate(giorno, filtro))
+            throw;
+    }
+    const int eliminate
+        = soglia ? dbImpegni.Execute(sqlEliminazione(filtro), { giorno, *soglia }) : 0;
+    dbImpegni.Execute(sqlConteggi(filtro), { giorno });
     transazione.commit();
+    // The table cursor counts what is left.
+    if (eliminate > 0) {
+        rsImpegni = dbImpegni.OpenRecordset(Store::Tabella::Impegni);
+        rsImpegni.richiediCampi(Store::campiImpegni);
+    }
 }
 
 std::optional<bool> scegliVista(bool tutti)

@@ -4,6 +4,7 @@
 #include "store/recordset.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -35,8 +36,11 @@ void apriDatabase(const QString& percorso, const QString& password);
 // Brings every row's Differenza up to date and purges past rows by the stored
 // policy, all in one transaction: a crash in the middle leaves every row as it
 // was. Rows without a readable date get no count and are never purged. Does
-// nothing on an empty table.
-void aggiornaConteggi(const QDate& oggi);
+// nothing on an empty table. With `soloRighe` only the rows of those keys are
+// counted and purged: after a save on the day of the last pass, no other
+// row's count can have changed.
+void aggiornaConteggi(
+    const QDate& oggi, const std::optional<QList<qint64>>& soloRighe = std::nullopt);
 
 // Opens the full view or the due view. Returns whether "Mostra tutti" should
 // be enabled: with the full view it keeps its state (nullopt); with the due

@@ -15,6 +15,7 @@
 #include "widgets/controlli.h"
 #include "widgets/pulsante_menu.h"
 #include "widgets/pulsante_testo.h"
+#include "widgets/sfondo_dipinto.h"
 #include "widgets/twip.h"
 
 #include <QCheckBox>
@@ -85,13 +86,11 @@ void frmMain::creaControlli()
         rettangolo(240, 720, 3855, 735), QStringLiteral("Immettere una descrizione"));
     txtDescrizione->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    chkTutti = new QCheckBox(QStringLiteral("Mostra tutti"), this);
+    // The box sits on the frame's lower edge: it hides that stretch of the edge behind its own
+    // background instead of letting it run through the caption.
+    chkTutti = new SfondoDipinto<QCheckBox>(QStringLiteral("Mostra tutti"), this);
     chkTutti->setObjectName(QStringLiteral("chkTutti"));
     chkTutti->setGeometry(rettangolo(120, 1680, 1215, 195));
-    // The box sits on the frame's lower edge: it hides that stretch of the
-    // edge behind its own background instead of letting it run through the
-    // caption.
-    chkTutti->setAutoFillBackground(true);
 
     const QStringList modi
         = { QStringLiteral("Nuovo"), QStringLiteral("Modifica"), QStringLiteral("Elimina") };
@@ -100,12 +99,11 @@ void frmMain::creaControlli()
         Modalità.append(pulsante(this, QStringLiteral("Modalità(%1)").arg(i), modi[i],
             rettangolo(sinistraModi[i], 1920, 735, 255)));
 
-    lblPos = new QLabel(this);
+    lblPos = new SfondoDipinto<QLabel>(this);
     lblPos->setObjectName(QStringLiteral("lblPos"));
     lblPos->setGeometry(rettangolo(2520, 1920, 735, 255));
     lblPos->setFrameShape(QFrame::Box);
     lblPos->setAlignment(Qt::AlignCenter);
-    lblPos->setAutoFillBackground(true);
     QPalette bianco = lblPos->palette();
     bianco.setColor(QPalette::Window, Qt::white);
     lblPos->setPalette(bianco);
@@ -272,11 +270,17 @@ void frmMain::Aggiorna()
             return Store::testoVisibile(v.toDate());
         return v.isNull() ? QString() : v.toString();
     };
-    saltaSeFallisce([&] { txtData->setText(testo(Store::Campo::Data)); });
-    saltaSeFallisce([&] { txtInizio->setText(testo(Store::Campo::OraInizio)); });
-    saltaSeFallisce([&] { txtFine->setText(testo(Store::Campo::OraFine)); });
-    saltaSeFallisce([&] { txtDescrizione->setText(testo(Store::Campo::Descrizione)); });
-    saltaSeFallisce([&] { txtAnticipo->setText(testo(Store::Campo::Anticipo)); });
+    // Shown from the first character: setText leaves the cursor, and so the view of a text
+    // longer than its box, at the end.
+    const auto mostraCampo = [&](QLineEdit* casella, const QString& campo) {
+        saltaSeFallisce([&] { casella->setText(testo(campo)); });
+        casella->setCursorPosition(0);
+    };
+    mostraCampo(txtData, Store::Campo::Data);
+    mostraCampo(txtInizio, Store::Campo::OraInizio);
+    mostraCampo(txtFine, Store::Campo::OraFine);
+    mostraCampo(txtDescrizione, Store::Campo::Descrizione);
+    mostraCampo(txtAnticipo, Store::Campo::Anticipo);
 
     // A count that cannot be read shows no urgency rather than "today".
     if (!saltaSeFallisce(
@@ -414,6 +418,8 @@ void frmMain::entraInModifica(int indice)
     Modalità[nuovo]->impostaDidascalia(QStringLiteral("Salva"));
     Modalità[modifica]->impostaDidascalia(QStringLiteral("Annulla"));
     Modalità[elimina]->setEnabled(false);
+    // Typing starts with the date.
+    txtData->setFocus(Qt::OtherFocusReason);
 }
 
 // The checks, then the write. False keeps edit mode and what was typed.

@@ -18,12 +18,15 @@ QPointer<QWidget>& taken()
 
 QtMessageHandler previousHandler = nullptr;
 
-// Window systems without pointer grabs (the headless one) still route the pointer inside the
-// program as asked, but complain on every grab; that complaint says nothing here.
+// Window systems without pointer grabs (the headless one; Wayland, which grabs only for popups)
+// still route the pointer inside the program as asked, but complain on every grab; that
+// complaint says nothing here.
 void withoutGrabComplaint(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type == QtWarningMsg
-        && text == QLatin1String("This plugin does not support grabbing the mouse"))
+        && (text == QLatin1String("This plugin does not support grabbing the mouse")
+            || text
+                == QLatin1String("This plugin supports grabbing the mouse only for popup windows")))
         return;
     if (previousHandler)
         previousHandler(type, context, text);

@@ -210,6 +210,10 @@ bool frmConfig::seguiSceltaAvvio()
                          .arg(PercorsoStartup, QString::fromLocal8Bit(e.what())));
         return false;
     }
+    // Written all the same; the user learns that the desktop will not start it.
+    const std::string avviso = shortcut::shortcutWarning(eseguibile);
+    if (!avviso.empty())
+        MessageBox::exclamation(this, QStringLiteral("Attenzione"), QString::fromStdString(avviso));
     return true;
 }
 

@@ -1,13 +1,24 @@
-// Setup: makes the program's shortcuts and ends, with no window and no output.
+// Setup: makes the program's shortcuts and ends, with no window and no output but the one warning
+// that the desktop will not start what it wrote.
 
 #include "setup/own_folder.h"
 #include "setup/setup_module.h"
+#include "shortcut/logon.h"
+
+#include <cstdio>
 
 int main()
 {
     try {
         const std::filesystem::path cartella = SetupModule::cartellaEseguibile();
-        return cartella.empty() ? 1 : SetupModule::Main(cartella);
+        if (cartella.empty())
+            return 1;
+        const int stato = SetupModule::Main(cartella);
+        const std::string avviso
+            = shortcut::shortcutWarning(cartella / std::string(SetupModule::nomeEseguibile));
+        if (!avviso.empty())
+            std::fprintf(stderr, "Setup: %s\n", avviso.c_str());
+        return stato;
     } catch (...) {
         return 1;
     }

@@ -23,6 +23,23 @@ void createLogonShortcut(const std::filesystem::path& executable)
     create({ folder, std::string(logonShortcutName), executable, {}, programIcon(executable) });
 }
 
+std::string shortcutWarning(const std::filesystem::path& executable)
+{
+#ifdef _WIN32
+    (void)executable;
+    return {};
+#else
+    const std::u8string text = executable.u8string();
+    const std::string path(text.begin(), text.end());
+    if (path.find('%') == std::string::npos)
+        return {};
+    return "Il percorso del programma «" + path
+        + "» contiene il carattere «%»: i desktop che avviano i collegamenti con GLib (GNOME tra "
+          "gli altri) li rifiutano, e Vildaro non si avvierà da essi né all'accesso. Spostare il "
+          "programma in una cartella senza «%» e ripetere l'installazione.";
+#endif
+}
+
 void removeLogonShortcut() noexcept
 {
     try {

@@ -13,6 +13,7 @@
 //     shortcut::removeLogonShortcut();        // box clear; never fails
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace shortcut {
@@ -36,6 +37,12 @@ std::filesystem::path DirStartup(std::filesystem::path& PercorsoStartup);
 // Makes the shortcut "Vildaro" in the Startup folder, starting executable with no arguments.
 // Throws as shortcut::create does, and std::system_error when there is no Startup folder.
 void createLogonShortcut(const std::filesystem::path& executable);
+
+// What to tell the user when the desktop will not start the shortcuts to executable, though they
+// are written (UTF-8); empty when nothing stands in the way. GLib, which starts the menu and
+// logon entries of GNOME and others, refuses every entry whose program lies in a folder with
+// "%" in its path.
+std::string shortcutWarning(const std::filesystem::path& executable);
 
 // Deletes the shortcut "Vildaro" of the Startup folder, ignoring every failure.
 void removeLogonShortcut() noexcept;

@@ -2,6 +2,8 @@
 
 #include "store/chiave_derivata.h"
 #include "store/copia_di_recupero.h"
+#include "store/database.h"
+#include "store/funzioni_sql.h"
 #include "store/memoria_riservata.h"
 #include "store/sistema_qt.h"
 #include "store/virgolette.h"
@@ -13,6 +15,9 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 
@@ -22,7 +27,15 @@ namespace {
 
 // Long enough for another program's short transaction to end, short enough
 // that a file held for good is reported rather than waited on for ever.
-constexpr int attesaFileBloccatoMs = 3000;
+constexpr int attesaPredefinitaMs = 3000;
+
+// Read by the thread that opens a connection; set once, before, by whoever shortens it.
+std::atomic<int> g_attesaFileBloccatoMs { attesaPredefinitaMs };
+
+int attesaFileBloccatoMs()
+{
+    return g_attesaFileBloccatoMs.load(std::memory_order_relaxed);
+}
 
 // The smallest page the engine knows: every database file holds at least one.
 constexpr qint64 dimensioneMinima = 512;
@@ -180,8 +193,9 @@ ConnectionPtr nuovaConnessione(
     auto c = std::make_shared<Connection>();
     c->percorso = percorso;
     // Never SQLITE_OPEN_CREATE: the program only opens the file that the
-    // installation made. NOMUTEX: a connection is only ever used by the
-    // thread that opened it, so the engine's own per-call locking buys nothing.
+    // installation made. NOMUTEX: a connection is only ever used by one
+    // thread at a time (the start opens it on a thread of its own and hands it over once the
+    // open has ended), so the engine's own per-call locking buys nothing.
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     Os::proteggiCompagniDelMotore(&eUnCompagno);
     int rc = sqlite3_open_v2(
@@ -209,7 +223,7 @@ ConnectionPtr nuovaConnessione(
     rc = sqlite3_key(c->db, chiave.constData(), chiave.size());
     if (rc != SQLITE_OK)
         rifiuta(percorso, causa(rc));
-    sqlite3_busy_timeout(c->db, attesaFileBloccatoMs);
+    sqlite3_busy_timeout(c->db, attesaFileBloccatoMs());
 
     // A wrong key only shows at the first read of the file.
     rc = sqlite3_exec(c->db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
@@ -225,6 +239,8 @@ ConnectionPtr nuovaConnessione(
         ? "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768; PRAGMA locking_mode = EXCLUSIVE;"
         : "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;";
     rc = sqlite3_exec(c->db, impostazioni, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = registraFunzioni(c->db);
     if (rc != SQLITE_OK)
         rifiuta(percorso, causa(rc));
     return c;
@@ -365,7 +381,7 @@ void riportaNelFile(const Connection& c)
         return; // inside a transaction: nothing is committed yet
     sqlite3_busy_timeout(c.db, 0);
     sqlite3_wal_checkpoint_v2(c.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    sqlite3_busy_timeout(c.db, attesaFileBloccatoMs);
+    sqlite3_busy_timeout(c.db, attesaFileBloccatoMs());
 }
 
 void esegui(const Connection& c, const char* sql)
@@ -407,3 +423,15 @@ Statement::~Statement()
 }
 
 } // namespace Store::detail
+
+namespace Store {
+
+void impostaAttesaFileBloccato(std::chrono::milliseconds attesa)
+{
+    detail::g_attesaFileBloccatoMs.store(
+        static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+            attesa.count(), 0, std::numeric_limits<int>::max())),
+        std::memory_order_relaxed);
+}
+
+} // namespace Store

@@ -87,6 +87,8 @@ struct CursorState {
     // reused across rows: a walk writes many rows.
     std::map<QList<bool>, Statement> aggiornamenti;
     Statement eliminazione;
+    // The keys of the rows written through this cursor, in the order written.
+    QList<qint64> scritte;
 
     int righe() const { return static_cast<int>(chiavi.size()); }
     int indiceColonna(const QString& nome) const; // -1 when absent

@@ -160,10 +160,32 @@ Recordset Database::OpenRecordset(const QString& sorgente) const
         detail::Statement st(c, sorgente);
         leggiColonne(*s, st.get());
         if (origineUnica(c, *s, st.get())) {
-            // Only the keys, in the query's order; the rows as the cursor reaches them.
-            const int chiave = s->colonnaChiave;
+            // Only the keys, in the query's order; the rows as the cursor reaches them. The
+            // query asked for its key alone: the engine flattens it into the same scan and
+            // sort, whose sorter then holds two numbers a row instead of every column.
+            QString testo = sorgente.trimmed();
+            while (testo.endsWith(u';'))
+                testo.chop(1);
+            sqlite3_stmt* soloChiavi = nullptr;
+            const QByteArray sql
+                = QStringLiteral("SELECT %1 FROM (%2)")
+                      .arg(detail::identificatore(s->colonne[s->colonnaChiave]), testo)
+                      .toUtf8();
+            int chiave = 0;
+            // A key name that the outer query cannot tell apart (two columns of that name)
+            // leaves the query as written.
+            if (sqlite3_prepare_v2(c.db, sql.constData(), -1, &soloChiavi, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(soloChiavi);
+                soloChiavi = nullptr;
+                chiave = s->colonnaChiave;
+            }
+            const struct Finalizza {
+                sqlite3_stmt* st;
+                ~Finalizza() { sqlite3_finalize(st); }
+            } finalizza { soloChiavi };
+            sqlite3_stmt* lettura = soloChiavi ? soloChiavi : st.get();
             leggiTutte(
-                *s, st.get(), [&] { s->chiavi.push_back(sqlite3_column_int64(st.get(), chiave)); });
+                *s, lettura, [&] { s->chiavi.push_back(sqlite3_column_int64(lettura, chiave)); });
         } else {
             s->origini.clear();
             s->intera = true;
@@ -197,6 +219,35 @@ Recordset Database::OpenRecordset(const QString& sorgente) const
     if (!s->intera && s->vive > 0)
         s->riga(0);
     return Recordset(std::move(s));
+}
+
+int Database::Execute(const QString& sql, const QVariantList& parametri) const
+{
+    auto& c = connessione();
+    detail::Statement st(c, sql);
+    for (int i = 0; i < parametri.size(); ++i) {
+        const QVariant& v = parametri[i];
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(st.get(), i + 1);
+        } else if (v.metaType().id() == QMetaType::LongLong
+            || v.metaType().id() == QMetaType::Int) {
+            rc = sqlite3_bind_int64(st.get(), i + 1, v.toLongLong());
+        } else {
+            const QByteArray testo = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(st.get(), i + 1, testo.constData(),
+                sqlite3_uint64(testo.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        if (rc != SQLITE_OK)
+            detail::fallisci(c, rc);
+    }
+    const int rc = sqlite3_step(st.get());
+    if (rc != SQLITE_DONE)
+        detail::fallisci(c, rc);
+    const int cambiate = sqlite3_changes(c.db);
+    if (cambiate > 0)
+        detail::riportaNelFile(c);
+    return cambiate;
 }
 
 void Database::Close()

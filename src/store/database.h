@@ -4,6 +4,9 @@
 #include "store/recordset.h"
 
 #include <QString>
+#include <QVariantList>
+
+#include <chrono>
 #include <memory>
 
 namespace Store {
@@ -28,6 +31,16 @@ public:
     // run exactly as given and gives a read-only cursor over its result rows in
     // the query's order.
     Recordset OpenRecordset(const QString& sorgente) const;
+
+    // Runs an action query (UPDATE, DELETE) exactly as written, with
+    // `parametri` bound to ?1, ?2, ... in order (whole numbers, texts, nulls),
+    // and returns how many rows it changed. Besides the engine's own functions
+    // the SQL knows giorniMancanti(data, giorno), the days from the Julian day
+    // `giorno` to the date a cursor reads in the field Data (NULL where it
+    // reads none), and interoDi(valore), a value as a cursor reads it as a
+    // whole number. Outside a transaction a change goes into the main file at
+    // once, as a cursor's write does. Open cursors keep the rows they have read.
+    int Execute(const QString& sql, const QVariantList& parametri = {}) const;
 
     // Releases this handle. The file closes when the last cursor on it is
     // released too; closing the last connection checkpoints the WAL and removes
@@ -57,6 +70,11 @@ private:
 // the file untouched.
 Database OpenDatabase(
     const QString& percorso, bool exclusive, bool readOnly, const QString& connect);
+
+// How long an open, a read or a write waits for another program's lock on the file before it
+// reports the file as locked: 3 seconds, long enough for another program's short transaction to
+// end. The program keeps it; the tests shorten it, set before the opens it is meant for.
+void impostaAttesaFileBloccato(std::chrono::milliseconds attesa);
 
 // Commits on commit(); rolls back if destroyed before, e.g. by an exception.
 class Transazione {

@@ -216,6 +216,7 @@ void scriviModifica(CursorState& s)
         detail::fallisci(*s.connessione, sqlite3_errcode(s.connessione->db));
     eseguiScrittura(*s.connessione, st);
     richiediRigaToccata(s);
+    s.scritte.append(s.chiavi[std::size_t(riga)]);
     for (int i = 0; i < s.colonne.size(); ++i) {
         if (s.toccati[i])
             s.imposta(riga, i, s.valoriBuffer[i]);
@@ -247,6 +248,7 @@ void scriviNuovo(CursorState& s)
     // one it was (also when that is the end marker). Its values are read
     // back from the file when the cursor moves onto it.
     const qint64 rowid = sqlite3_last_insert_rowid(s.connessione->db);
+    s.scritte.append(rowid);
     const bool allaFine = s.posizione == s.righe();
     s.chiavi.push_back(rowid);
     s.eliminate.push_back(false);
@@ -421,6 +423,11 @@ void Recordset::Update()
     }
 }
 
+QList<qint64> Recordset::righeScritte() const
+{
+    return stato().scritte;
+}
+
 void Recordset::CancelUpdate()
 {
     stato().buffer = Buffer::Nessuno;
@@ -440,6 +447,7 @@ void Recordset::Delete()
         detail::fallisci(*s.connessione, sqlite3_errcode(s.connessione->db));
     eseguiScrittura(*s.connessione, st);
     richiediRigaToccata(s);
+    s.scritte.append(s.chiavi[std::size_t(riga)]);
     s.eliminate[std::size_t(riga)] = true;
     s.buffer = Buffer::Nessuno;
     --s.vive;

@@ -86,6 +86,10 @@ public:
     // (reading it now raises) and the next MoveNext reaches the following row.
     void Delete();
 
+    // The keys of the rows changed, added or deleted through this cursor since
+    // it opened, in the order of the writes; empty before the first.
+    QList<qint64> righeScritte() const;
+
 private:
     friend class Database;
     friend class FieldRef;

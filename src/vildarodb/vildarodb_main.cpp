@@ -82,7 +82,7 @@ std::optional<int> comandoCalendario(const QStringList& parole)
         if (prova && parole[3] != QLatin1String("--dry-run"))
             return std::nullopt;
         const Calendario::Resoconto r
-            = Calendario::importaCartella(parole[1], parole[2], prova, Generale::dataDiSistema());
+            = Calendario::importaCartella(parole[1], parole[2], prova, Generale::oggi());
         stampa(r);
         return r.stato;
     }

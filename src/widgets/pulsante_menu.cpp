@@ -27,7 +27,6 @@ PulsanteMenu::PulsanteMenu(const QString& lettera, const QString& didascalia, QR
 {
     // A screen reader names the button by what it does, whatever it shows now.
     setAccessibleName(m_didascaliaAperta);
-    setAutoFillBackground(true);
     QPalette faccia = palette();
     faccia.setColor(QPalette::Window, faccia.color(QPalette::Button));
     setPalette(faccia);

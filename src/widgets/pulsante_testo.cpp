@@ -28,9 +28,9 @@ PulsanteTesto::PulsanteTesto(const QString& didascalia, QWidget* parent)
     // Before anything below tells assistive technology about the button: the interface made
     // for that first notice is the one kept for the button's life.
     Widgets::installaAccessibilitaPulsanti();
-    // The box paints every pixel itself; the mouse must not move the focus away from the text
-    // boxes, but Tab reaches every button.
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The box paints every pixel itself (see paintEvent), without telling Qt so: under Wayland
+    // with Qt's own title bar an opaque child of a fixed-size window is not drawn. The mouse must
+    // not move the focus away from the text boxes, but Tab reaches every button.
     setFocusPolicy(Qt::TabFocus);
     // Moves without a mouse button held are the whole point of the button.
     setMouseTracking(true);

@@ -2,7 +2,7 @@
 // text whole in its label, the version label from the project's version, and the "OK" button
 // closing it by mouse, keyboard and accessibility action.
 
-#include "../common/twip_atteso.h"
+#include "common/twip_atteso.h"
 
 #include "about/frm_info.h"
 

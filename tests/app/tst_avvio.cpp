@@ -5,10 +5,10 @@
 // The last part runs the real Vildaro executable, copied into the folder it
 // takes its database from.
 
-#include "../common/cartella_programma.h"
-#include "../common/connessione_esterna.h"
-#include "../common/messaggi_avvio.h"
-#include "../common/utente_comune.h"
+#include "common/cartella_programma.h"
+#include "common/connessione_esterna.h"
+#include "common/messaggi_avvio.h"
+#include "common/utente_comune.h"
 
 #include "app/avvio.h"
 #include "generale/generale.h"

@@ -2,8 +2,8 @@
 // in edit mode, "/edit" with nothing to edit and any other argument are refused and end the
 // program, the refusal comes after the pass, and the command is acted on at the first run only.
 
-#include "../common/messaggi_avvio.h"
-#include "../common/programma_di_prova.h"
+#include "common/messaggi_avvio.h"
+#include "common/programma_di_prova.h"
 
 #include "app/avvio.h"
 

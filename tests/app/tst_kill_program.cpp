@@ -5,8 +5,9 @@
 // next start must bring it to the state after the pass. A log left by the
 // kill is kept as a copy by that next start, beside the file.
 
-#include "../common/file_di_prova.h"
-#include "../common/processo_ucciso.h"
+#include "common/connessione_esterna.h"
+#include "common/file_di_prova.h"
+#include "common/processo_ucciso.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
 
@@ -41,10 +42,11 @@ struct Stato {
     bool dopo() const { return totale == righe - passate && stantii == 0 && passatiVivi == 0; }
 };
 
-Stato leggi(sqlite3* db, const QDate& oggi)
+Stato leggi(ConnessioneEsterna& connessione, const QDate& oggi)
 {
     Stato s;
-    s.integrita = ProcessoUcciso::integrita(db);
+    s.integrita = connessione.integrita();
+    sqlite3* db = connessione.motore();
     sqlite3_stmt* st = nullptr;
     const QByteArray oggiIso = oggi.toString(Qt::ISODate).toLatin1();
     if (sqlite3_prepare_v2(db,
@@ -73,10 +75,8 @@ Stato leggiSenzaToccare(const QString& path, const QDate& oggi)
     QFile::copy(path, file);
     if (QFile::exists(path + QStringLiteral("-wal")))
         QFile::copy(path + QStringLiteral("-wal"), file + QStringLiteral("-wal"));
-    sqlite3* db = ProcessoUcciso::apri(file, password);
-    const Stato s = leggi(db, oggi);
-    sqlite3_close_v2(db);
-    return s;
+    ConnessioneEsterna connessione(file, password);
+    return leggi(connessione, oggi);
 }
 
 // The program's folder put back as the installation left it: the prepared
@@ -188,9 +188,10 @@ void TestKillProgram::everyKillOfTheStartLeavesThePassWholeOrUndone()
         // The next start works, and keeps the log it folds in.
         QVERIFY2(avviaFinoAlPassoFatto(cartella, 60000, !s.dopo() || registro) > 0,
             "the next start failed");
-        sqlite3* db = ProcessoUcciso::apri(path, password);
-        const Stato poi = leggi(db, oggi);
-        sqlite3_close_v2(db);
+        const Stato poi = [&] {
+            ConnessioneEsterna connessione(path, password);
+            return leggi(connessione, oggi);
+        }();
         QCOMPARE(poi.integrita, QStringLiteral("ok"));
         QVERIFY(poi.dopo());
         const int fatte = int(

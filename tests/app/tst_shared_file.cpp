@@ -6,7 +6,7 @@
 // in the file afterwards. The program is the real main window over a real file in this process;
 // the others are real programs.
 
-#include "../common/programma_di_prova.h"
+#include "common/programma_di_prova.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -2,9 +2,10 @@
 // database gives the same events, hand-written files of other calendars become the appointments
 // they describe, and a file that cannot be read whole adds nothing.
 
-#include "../common/cartella_programma.h"
+#include "common/cartella_programma.h"
 
 #include "calendario/calendario.h"
+#include "generale/refresh_pass.h"
 #include "inputchecks/edit_save.h"
 #include "store/database.h"
 #include "store/recordset.h"
@@ -12,6 +13,7 @@
 #include "version.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTest>
 
 #include <ctime>
@@ -135,6 +137,14 @@ private slots:
         }
         const Esportazione prima = esporta(db, QStringLiteral("origine"));
         QCOMPARE(prima.eventi, 1);
+        // RFC 5545 lines: CRLF ends, at most 75 octets, folded between whole UTF-8 characters.
+        QVERIFY(prima.ics.endsWith("\r\n"));
+        for (const QByteArray& riga : prima.ics.chopped(1).split('\n')) {
+            QVERIFY2(riga.endsWith('\r') && riga.size() - 1 <= 75, riga.constData());
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            [[maybe_unused]] const QString decodificata = utf8(riga);
+            QVERIFY2(!utf8.hasError(), riga.constData());
+        }
 
         CartellaProgramma copia;
         copia.crea();
@@ -214,6 +224,11 @@ private slots:
             << calendario(fusoNewYork + evento("DTSTART;TZID=Orario della costa est:20270610T090000\n"
                                                 "DTEND;TZID=Orario della costa est:20270610T100000\nSUMMARY:New York\n"))
             << Riga { d, "15:00", "16:00", "New York", 1 };
+        // America moves to summer time two weeks before Europe: the file's own rules, not a
+        // fixed offset, put 09:00 there at 14:00 here.
+        QTest::newRow("zone of the file, between the two summer times")
+            << calendario(fusoNewYork + evento("DTSTART;TZID=Orario della costa est:20270320T090000\nSUMMARY:Marzo\n"))
+            << Riga { QDate(2027, 3, 20), "14:00", "", "Marzo", 1 };
         QTest::newRow("zone the system knows")
             << calendario(evento("DTSTART;TZID=Asia/Tokyo:20270610T090000\nSUMMARY:Tokyo\n"))
             << Riga { d, "02:00", "", "Tokyo", 1 };
@@ -229,6 +244,12 @@ private slots:
         QTest::newRow("folded lines, a character split")
             << calendario(evento("DTSTART;VALUE=DATE:2027\n 0610\nSUMMARY:Piegata a met\xC3\n \xA0 riga\n\t e con un tab\n"))
             << Riga { d, "", "", QString::fromUtf8("Piegata a metà riga e con un tab"), 1 };
+        QTest::newRow("byte order mark")
+            << "\xEF\xBB\xBF" + calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Con BOM\n"))
+            << Riga { d, "", "", "Con BOM", 1 };
+        QTest::newRow("bare LF line ends")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Solo LF\n")).replace("\r\n", "\n")
+            << Riga { d, "", "", "Solo LF", 1 };
         QTest::newRow("several alarms, the first relative one")
             << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Allarmi\n"
                                  "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER;VALUE=DATE-TIME:20270601T080000Z\nEND:VALARM\n"
@@ -243,6 +264,10 @@ private slots:
             << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Dopo\n"
                                  "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER;RELATED=END:PT15M\nEND:VALARM\n"))
             << Riga { d, "", "", "Dopo", 1 };
+        QTest::newRow("alarm before the end of a three-day event")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nDTEND;VALUE=DATE:20270613\nSUMMARY:Fiera\n"
+                                 "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER;RELATED=END:-P5D\nEND:VALARM\n"))
+            << Riga { d, "", "", "Fiera", 2 };
         QTest::newRow("alarm beyond 30 days")
             << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Presto\n"
                                  "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER:-P8W\nEND:VALARM\n"))
@@ -344,18 +369,45 @@ private slots:
             qPrintable(testo.join(u'\n')));
     }
 
-    // Rows that import writes are rows like any other: the day count is the refresh pass's.
-    void importedRowsCarryTheirDayCount()
+    // Rows that import writes are rows like any other: they carry their day count, and a later
+    // start's pass brings forward exactly those whose advance notice has come.
+    void importedRowsAreTakenByTheNextPass()
     {
         CartellaProgramma cartella;
         cartella.crea();
-        const Store::Database db = cartella.apri();
-        importa(db, calendario(evento("DTSTART;VALUE=DATE:20270425\nSUMMARY:Dieci giorni\n")), oggi,
-            false);
-        Store::Recordset vista = db.OpenRecordset(QString::fromLatin1(Store::queryTutti));
-        QCOMPARE(vista.RecordCount(), 1);
-        vista.MoveFirst();
-        QCOMPARE(vista.Value(Store::Campo::Differenza).toLongLong(), 10);
+        {
+            const Store::Database db = cartella.apri();
+            const auto allarme = [](const QByteArray& innesco) {
+                return "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER:" + innesco
+                    + "\nEND:VALARM\n";
+            };
+            importa(db,
+                calendario(evento("DTSTART;VALUE=DATE:20270425\nSUMMARY:Fra dieci giorni\n"
+                               + allarme("-P3D"))
+                    + evento("DTSTART;VALUE=DATE:20270420\nSUMMARY:Fra cinque giorni\n"
+                        + allarme("-P3D"))
+                    + evento(
+                        "DTSTART;VALUE=DATE:20270418\nSUMMARY:Fra tre giorni\n" + allarme("-P1D"))),
+                oggi, false);
+            Store::Recordset vista = db.OpenRecordset(QString::fromLatin1(Store::queryTutti));
+            QCOMPARE(vista.RecordCount(), 3);
+            vista.MoveFirst();
+            QCOMPARE(vista.Value(Store::Campo::Differenza).toLongLong(), 3);
+            vista.MoveLast();
+            QCOMPARE(vista.Value(Store::Campo::Differenza).toLongLong(), 10);
+        }
+
+        // Two days on, the one due in three days and the one with a three-day notice are due.
+        Generale::apriDatabase(cartella.database(), CartellaProgramma::password());
+        Generale::aggiornaConteggi(oggi.addDays(2));
+        QCOMPARE(Generale::scegliVista(false), std::optional<bool>(true));
+        QStringList dovuti;
+        for (Generale::rsVista.MoveFirst(); !Generale::rsVista.Eof(); Generale::rsVista.MoveNext())
+            dovuti.append(Generale::rsVista.Value(Store::Campo::Descrizione).toString());
+        Generale::rilasciaManiglie();
+        QCOMPARE(dovuti,
+            (QStringList {
+                QStringLiteral("Fra tre giorni"), QStringLiteral("Fra cinque giorni") }));
     }
 };
 

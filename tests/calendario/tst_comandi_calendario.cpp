@@ -2,8 +2,10 @@
 // programs (calcurse, python3-icalendar) read and write, and every kind of bad file refused with
 // the database left byte for byte as it was.
 
-#include "../common/cartella_programma.h"
-#include "../common/file_di_prova.h"
+#include "common/cartella_programma.h"
+#include "common/file_di_prova.h"
+
+#include "store/schema.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -99,6 +101,26 @@ private slots:
         };
         QCOMPARE(senzaStampi(suUscita.uscita), senzaStampi(contenuto(file)));
         QVERIFY(suUscita.uscita.startsWith("BEGIN:VCALENDAR\r\n"));
+    }
+
+    // A row that cannot go out whole is said on standard error, so that standard output stays
+    // a calendar that another program reads as it is.
+    void exportNotesGoToStandardErrorOnly()
+    {
+        CartellaProgramma cartella;
+        cartella.crea();
+        cartella.aggiungi(appuntamenti.mid(0, 1));
+        cartella.eseguiSql("INSERT INTO Impegni (Data, Descrizione, Anticipo) VALUES "
+                           "('non è una data', 'Senza giorno', 4);");
+        const Esito e = vildaroDb({ QStringLiteral("export"), cartella.percorso() });
+        QCOMPARE(e.codice, 0);
+        QVERIFY2(e.errori.contains(QStringLiteral("(«Senza giorno») non ha una data valida")),
+            qPrintable(e.errori));
+        QVERIFY(e.uscita.startsWith("BEGIN:VCALENDAR\r\n"));
+        QVERIFY(e.uscita.endsWith("END:VCALENDAR\r\n"));
+        QVERIFY(!e.uscita.contains("non ha una data"));
+        QVERIFY(e.uscita.contains("SUMMARY:Senza giorno\r\n"));
+        QCOMPARE(e.uscita.count("BEGIN:VEVENT"), 1);
     }
 
     void exportNeverWritesOverTheDatabase()
@@ -210,6 +232,82 @@ private slots:
         QVERIFY2(ancora.uscita.contains("Aggiunti: 0\nSaltati perché già presenti: 4"),
             ancora.uscita.constData());
         QCOMPARE(righe(cartella).size(), 4);
+    }
+
+    // Each kind of event in one file, as the tool says it: what is added, what is there already,
+    // a recurring one with the day it was taken at, what is refused and why, what was left out
+    // of an event that came in. The recurring event starts after any test day, so its next
+    // occurrence is its start whatever today is.
+    void summarySaysWhatBecameOfEachEvent()
+    {
+        CartellaProgramma cartella;
+        cartella.crea();
+        cartella.eseguiSql("INSERT INTO Impegni (Data, OraInizio, Descrizione, Anticipo) "
+                           "VALUES ('2090-03-01', '09:00', 'Già qui', 2);");
+        const QByteArray ics = "BEGIN:VCALENDAR\r\n" // 1
+                               "VERSION:2.0\r\n"
+                               "PRODID:-//prova//IT\r\n"
+                               "BEGIN:VEVENT\r\n" // 4
+                               "UID:1\r\nDTSTAMP:20270101T000000Z\r\n"
+                               "DTSTART;VALUE=DATE:20900101\r\nSUMMARY:Nuovo\r\n"
+                               "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:a\r\n"
+                               "TRIGGER:-P300S\r\nEND:VALARM\r\n"
+                               "END:VEVENT\r\n"
+                               "BEGIN:VEVENT\r\n" // 15
+                               "UID:2\r\nDTSTAMP:20270101T000000Z\r\n"
+                               "DTSTART:20900301T090000\r\nSUMMARY:Già qui\r\n"
+                               "END:VEVENT\r\n"
+                               "BEGIN:VEVENT\r\n" // 21
+                               "UID:3\r\nDTSTAMP:20270101T000000Z\r\n"
+                               "DTSTART;VALUE=DATE:20900601\r\nRRULE:FREQ=YEARLY\r\n"
+                               "SUMMARY:Compleanno\r\n"
+                               "END:VEVENT\r\n"
+                               "BEGIN:VTODO\r\n" // 28
+                               "UID:4\r\nDTSTAMP:20270101T000000Z\r\nSUMMARY:Compito\r\n"
+                               "END:VTODO\r\n"
+                               "BEGIN:VEVENT\r\n" // 33
+                               "UID:5\r\nDTSTAMP:20270101T000000Z\r\n"
+                               "DTSTART;TZID=Marte/Olympus:20900101T090000\r\nSUMMARY:Su Marte\r\n"
+                               "END:VEVENT\r\n"
+                               "END:VCALENDAR\r\n";
+        const QString file = cartella.percorso() + QStringLiteral("/misto.ics");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ics);
+        f.close();
+
+        const QString riepilogo = QStringLiteral(
+            "Aggiunti: 2\n"
+            "  01/01/2090 «Nuovo» (anticipo 1 giorno)\n"
+            "  01/06/2090 «Compleanno» (anticipo 1 giorno)\n"
+            "Saltati perché già presenti: 1\n"
+            "  01/03/2090 09:00 «Già qui» (anticipo 1 giorno)\n"
+            "Ricorrenti, presi alla prossima occorrenza: 1\n"
+            "  L'evento alla riga 21 («Compleanno»): ricorrente, preso alla prossima occorrenza "
+            "da oggi, 01/06/2090\n"
+            "Rifiutati: 2\n"
+            "  L'evento alla riga 28 («Compito»): è un VTODO, non un evento.\n"
+            "  L'evento alla riga 33 («Su Marte»): il fuso orario «Marte/Olympus» non è nel file "
+            "né nel sistema.\n"
+            "Avvisi: 1\n"
+            "  L'evento alla riga 4 («Nuovo»): un promemoria (VALARM) non si legge e non conta "
+            "per l'anticipo: ");
+        const Esito prova = vildaroDb(
+            { QStringLiteral("import"), cartella.percorso(), file, QStringLiteral("--dry-run") });
+        QCOMPARE(prova.codice, 0);
+        const QString detto = QString::fromUtf8(prova.uscita);
+        QVERIFY2(detto.startsWith(QStringLiteral("Prova (--dry-run): il database non è stato "
+                                                 "cambiato.\nDa aggiungere: 2\n")),
+            qPrintable(detto));
+        QVERIFY2(detto.contains(riepilogo.mid(riepilogo.indexOf(u'\n') + 1)), qPrintable(detto));
+
+        const Esito vero = vildaroDb({ QStringLiteral("import"), cartella.percorso(), file });
+        QCOMPARE(vero.codice, 0);
+        QVERIFY2(QString::fromUtf8(vero.uscita).startsWith(riepilogo), vero.uscita.constData());
+        QCOMPARE(righe(cartella),
+            (QList<Riga> { { QDate(2090, 1, 1), {}, {}, QStringLiteral("Nuovo") },
+                { QDate(2090, 3, 1), QStringLiteral("09:00"), {}, QStringLiteral("Già qui") },
+                { QDate(2090, 6, 1), {}, {}, QStringLiteral("Compleanno") } }));
     }
 
     // A file that cannot be read whole: a message that names its line or event, status 1, and

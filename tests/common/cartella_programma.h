@@ -3,18 +3,14 @@
 // A program folder for the tests that start the program: a temporary folder
 // with a real encrypted Vildaro.dat and its key file "Vildaro.key" (0600), so
 // the password is read the way an installation without a secret store reads
-// it (on Windows: its entry in the Credential Manager). Appointments are written through the store;
-// dates are given as days from the folder's today: the real one, or a day the test states.
+// it (on Windows: its entry in the Credential Manager). Appointments are
+// written through the store; dates are given as days from the folder's today:
+// the real one, or a day the test states.
 
-#include "file_di_prova.h"
-#include "sql_diretto.h"
 #include "store/database.h"
-#include "store/password_setting.h"
 #include "store/recordset.h"
-#include "store/schema.h"
 
 #include <QDate>
-#include <QFile>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -36,8 +32,8 @@ public:
 
     bool valida() const { return m_dir.isValid(); }
     QString percorso() const { return m_dir.path(); }
-    QString database() const { return Store::percorsoDatabase(m_dir.path()); }
-    QString fileChiave() const { return Store::percorsoFileChiave(database()); }
+    QString database() const;
+    QString fileChiave() const;
     static QString password() { return QStringLiteral("pàss;word=di prova"); }
 
     QDate oggi() const { return m_oggi; }
@@ -45,25 +41,9 @@ public:
     void impostaOggi(const QDate& oggi) { m_oggi = oggi; }
 
     // The database with no appointments, and the key file.
-    void crea()
-    {
-        Store::creaDatabase(database(), password());
-#ifdef Q_OS_WIN
-        // Windows keeps it in its Credential Manager, where an installation keeps it.
-        Store::salvaPassword(database(), password());
-#else
-        scriviChiave(password());
-#endif
-    }
+    void crea();
 
-    void scriviChiave(const QString& chiave) const
-    {
-        QFile f(fileChiave());
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            qFatal("cannot write the key file");
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        f.write(chiave.toUtf8());
-    }
+    void scriviChiave(const QString& chiave) const;
 
     // Adds the appointments with a stale day count, as a database left from
     // an earlier day holds them. `A` is any appointment with the fields of
@@ -86,38 +66,18 @@ public:
         }
     }
 
-    void impostaPolitica(int elimina, int giorni = 1) const
-    {
-        Store::Recordset config = apri().OpenRecordset(QStringLiteral("Config"));
-        config.MoveFirst();
-        config.Edit();
-        config.Collect(QStringLiteral("Elimina"), elimina);
-        config.Collect(QStringLiteral("giorni"), giorni);
-        config.Update();
-    }
+    void impostaPolitica(int elimina, int giorni = 1) const;
 
     // Runs SQL on a connection of its own, as another program (or an earlier
     // version of this one) would change the file.
-    void eseguiSql(const char* sql) const
-    {
-        sqlDiretto(database(), password(), sql);
-    }
+    void eseguiSql(const char* sql) const;
 
-    int righe() const
-    {
-        return apri().OpenRecordset(QStringLiteral("Impegni")).RecordCount();
-    }
+    int righe() const;
 
-    QByteArray contenuto() const
-    {
-        return ::contenuto(database());
-    }
+    QByteArray contenuto() const;
 
     // A connection of the store's own to the file, as the program opens it.
-    Store::Database apri() const
-    {
-        return Store::OpenDatabase(database(), false, false, Store::connectString(password()));
-    }
+    Store::Database apri() const;
 
 private:
     QTemporaryDir m_dir;

@@ -1,94 +1,65 @@
 #pragma once
 
-// What a test reads back and changes through a connection of its own, as another program
-// would: the rows as stored, odd values written behind the program's back, the file held locked.
+// The one way the tests and the benchmarks reach a file on a connection of their own, as another
+// program would: the rows as stored, odd values written behind the program's back, the file held
+// locked, the engine's own verdict on it.
 
-#include <QFile>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
-#include <QVariant>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <sqlcipher/sqlite3.h>
 
-#include <stdexcept>
+// Opens `percorso` read-write, with the engine's flags `opzioni` besides, and keys it with
+// `password` unless that is empty (a plain SQLite file). Throws std::runtime_error naming the
+// cause; the caller closes what it gets.
+sqlite3* apriConnessione(const QString& percorso, const QString& password, int opzioni = 0);
+
+// The same with the key's bytes as the engine takes them (a raw key as well as a password) and
+// the open's flags in full (SQLITE_OPEN_READONLY, say).
+sqlite3* apriConnessioneConChiave(const QString& percorso, QByteArrayView chiave, int apertura);
+
+// Runs statements that return no rows: the engine's message, empty when they all ran.
+QString eseguiSql(sqlite3* motore, const QByteArray& sql);
 
 // A connection to the file that is not the program's: another program.
 class ConnessioneEsterna {
 public:
-    ConnessioneEsterna(const QString& path, const QString& password)
-    {
-        if (sqlite3_open_v2(
-                QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr)
-            != SQLITE_OK)
-            throw std::runtime_error("the file does not open");
-        const QByteArray chiave = password.toUtf8();
-        sqlite3_key(m_db, chiave.constData(), chiave.size());
-    }
-    ~ConnessioneEsterna() { sqlite3_close_v2(m_db); }
+    // `opzioni` as apriConnessione's: SQLITE_OPEN_CREATE makes a missing file, as a plain SQLite
+    // tool would.
+    ConnessioneEsterna(const QString& percorso, const QString& password, int opzioni = 0);
+    ~ConnessioneEsterna();
     ConnessioneEsterna(const ConnessioneEsterna&) = delete;
     ConnessioneEsterna& operator=(const ConnessioneEsterna&) = delete;
 
-    bool esegui(const QString& sql)
-    {
-        char* errore = nullptr;
-        const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &errore);
-        if (rc != SQLITE_OK)
-            qWarning("%s: %s", qPrintable(sql), errore ? errore : "?");
-        sqlite3_free(errore);
-        return rc == SQLITE_OK;
-    }
+    // For the statements a test or a benchmark prepares itself.
+    sqlite3* motore() const { return m_db; }
+
+    // Runs statements that return no rows; on failure errore() says why.
+    bool esegui(const QString& sql);
+    const QString& errore() const { return m_errore; }
 
     // Every row of Impegni by key order, each field as stored: text, integer or null.
-    QList<QVariantMap> righe()
-    {
-        QList<QVariantMap> risultato;
-        sqlite3_stmt* st = nullptr;
-        const char* sql = "SELECT \"ID Impegni\", Data, OraInizio, OraFine, Descrizione, Anticipo, "
-                          "Differenza FROM Impegni ORDER BY \"ID Impegni\";";
-        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QVariantMap riga;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                const QString nome = QString::fromUtf8(sqlite3_column_name(st, i));
-                switch (sqlite3_column_type(st, i)) {
-                case SQLITE_NULL:
-                    riga.insert(nome, QVariant());
-                    break;
-                case SQLITE_INTEGER:
-                    riga.insert(nome, qint64(sqlite3_column_int64(st, i)));
-                    break;
-                default:
-                    riga.insert(nome,
-                        QString::fromUtf8(
-                            reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
-                }
-            }
-            risultato.append(riga);
-        }
-        sqlite3_finalize(st);
-        return risultato;
-    }
+    QList<QVariantMap> righe();
 
     // The bytes of each row's `campo` by key order, exactly as the file keeps them.
-    QList<QByteArray> byteDi(const QString& campo)
-    {
-        QList<QByteArray> risultato;
-        sqlite3_stmt* st = nullptr;
-        const QByteArray sql = QStringLiteral("SELECT CAST(\"%1\" AS BLOB) FROM Impegni ORDER BY "
-                                              "\"ID Impegni\";")
-                                   .arg(campo)
-                                   .toUtf8();
-        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
-        while (sqlite3_step(st) == SQLITE_ROW)
-            risultato.append(QByteArray(
-                static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0)));
-        sqlite3_finalize(st);
-        return risultato;
-    }
+    QList<QByteArray> byteDi(const QString& campo);
+
+    // Every row of every table, tables by name, each as "tabella|campo|campo…", null as <null>.
+    QStringList ogniRiga();
+
+    // PRAGMA integrity_check's answer ("ok" for a sound file), or the engine's message.
+    QString integrita();
 
 private:
     sqlite3* m_db = nullptr;
+    QString m_errore;
 };
+
+// Runs `sql` on a connection of the test's own, as another program (or an earlier version of
+// this one) would change a file behind the store's back; an empty key means a plain SQLite file,
+// made when missing. Fails the test with the engine's message.
+void sqlDiretto(const QString& percorso, const QString& chiave, const QByteArray& sql);

@@ -3,69 +3,17 @@
 // What the desktop does with an entry, for the shortcut and Setup tests: the validator's verdict,
 // and a start through GLib's launcher of a stand-in program that records how it was started.
 
-#include <QByteArray>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 // desktop-file-validate's verdict on file; report gets what it said.
-inline bool validatesEntry(const QString& file, QString* report)
-{
-    QProcess validator;
-    validator.setProcessChannelMode(QProcess::MergedChannels);
-    validator.start(QStringLiteral("desktop-file-validate"), { file });
-    const bool finished = validator.waitForFinished(30000);
-    *report = finished
-        ? QString::fromUtf8(validator.readAll())
-        : QStringLiteral("desktop-file-validate did not run: ") + validator.errorString();
-    return finished && validator.exitStatus() == QProcess::NormalExit && validator.exitCode() == 0;
-}
+bool validatesEntry(const QString& file, QString* report);
 
-#ifdef VILDARO_LAUNCH_RECORDER // the tests that declare the stand-in program among their PROGRAMS
-// Puts the stand-in program (launch_recorder.cpp) at path, executable.
-inline bool placeRecorder(const QString& path)
-{
-    return QFile::copy(QStringLiteral(VILDARO_LAUNCH_RECORDER), path)
-        && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-#endif
+// Puts the stand-in program (launch_recorder.cpp, which the tests that use it declare among their
+// PROGRAMS) at path, executable.
+bool placeRecorder(const QString& recorder, const QString& path);
 
 // Starts entry with `gio launch`, as a desktop starts it, and returns what the stand-in program
 // recorded: the executable the kernel ran, then its arguments. Empty, with failure set, when
 // the launcher failed or nothing was started.
-inline QStringList launchEntry(const QString& entry, const QString& record, QString* failure)
-{
-    QProcess launcher;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VILDARO_LAUNCH_RECORD"), record);
-    launcher.setProcessEnvironment(environment);
-    launcher.setProcessChannelMode(QProcess::MergedChannels);
-    launcher.start(QStringLiteral("gio"), { QStringLiteral("launch"), entry });
-    if (!launcher.waitForFinished(30000) || launcher.exitCode() != 0) {
-        *failure = entry + QStringLiteral(": gio launch failed: ")
-            + QString::fromUtf8(launcher.readAll()) + launcher.errorString();
-        return {};
-    }
-    // The launcher returns once the program is spawned; the program writes its record after.
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(record) && waited.elapsed() < 20000) {
-        QThread::msleep(20);
-    }
-    QFile file(record);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *failure = entry + QStringLiteral(" started nothing");
-        return {};
-    }
-    QList<QByteArray> parts = file.readAll().split('\0');
-    parts.removeLast(); // after the last part's zero byte
-    QStringList started;
-    for (const QByteArray& part : parts) {
-        started << QString::fromUtf8(part);
-    }
-    return started;
-}
+QStringList launchEntry(const QString& entry, const QString& record, QString* failure);

@@ -1,4 +1,4 @@
-#include "glib_reading.h"
+#include "common/glib_reading.h"
 
 #include <glib.h>
 

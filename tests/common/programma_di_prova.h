@@ -8,10 +8,10 @@
 // back through a connection of its own (ConnessioneEsterna), as another program would see the
 // file; the same connection can hold the file locked or change it behind the program's back.
 
-#include "cartella_programma.h"
-#include "connessione_esterna.h"
-#include "file_di_prova.h"
-#include "modal_closer.h"
+#include "common/cartella_programma.h"
+#include "common/connessione_esterna.h"
+#include "common/file_di_prova.h"
+#include "common/modal_closer.h"
 
 #include "app/avvio.h"
 #include "generale/generale.h"

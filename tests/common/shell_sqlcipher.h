@@ -2,23 +2,10 @@
 
 // The sqlcipher shell on a database file, as an installation would use it.
 
-#include <QProcess>
+#include <QByteArray>
 #include <QString>
 
 // Runs `comandi` in the sqlcipher shell on `db`, the key given on its standard
 // input, never on its command line. Returns what the shell printed, its errors
 // included.
-inline QString sqlcipher(const QString& db, const QString& password, const QByteArray& comandi)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("sqlcipher"), { QStringLiteral("-batch"), db });
-    if (!p.waitForStarted())
-        return QStringLiteral("<sqlcipher did not start>");
-    QString chiave = password;
-    chiave.replace(u'\'', QStringLiteral("''"));
-    p.write(QStringLiteral("PRAGMA key = '%1';\n").arg(chiave).toUtf8() + comandi);
-    p.closeWriteChannel();
-    p.waitForFinished(60'000);
-    return QString::fromUtf8(p.readAll());
-}
+QString sqlcipher(const QString& db, const QString& password, const QByteArray& comandi);

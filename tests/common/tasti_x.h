@@ -20,40 +20,15 @@ Q_DECLARE_METATYPE(Tasto)
 
 namespace TastiX {
 
-inline Tasto canc()
-{
-    return { Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)) };
-}
-inline Tasto cancTastierino()
-{
-    return { Qt::Key_Delete, Qt::KeypadModifier, QString() };
-}
-inline Tasto indietro()
-{
-    return { Qt::Key_Backspace, Qt::NoModifier, QString(QChar(0x08)) };
-}
-inline Tasto selezionaTutto()
-{
-    return { Qt::Key_A, Qt::ControlModifier, QString(QChar(0x01)) };
-}
+Tasto canc();
+Tasto cancTastierino();
+Tasto indietro();
+Tasto selezionaTutto();
 // A key that moves the caret (with Shift: selects); it has no text.
-inline Tasto sposta(Qt::Key tasto, Qt::KeyboardModifiers modificatori = Qt::NoModifier)
-{
-    return { tasto, modificatori, QString() };
-}
+Tasto sposta(Qt::Key tasto, Qt::KeyboardModifiers modificatori = Qt::NoModifier);
 // A printable ASCII character.
-inline Tasto carattere(char c)
-{
-    return { Qt::Key(QChar::fromLatin1(c).toUpper().unicode()), Qt::NoModifier,
-        QString(QChar::fromLatin1(c)) };
-}
+Tasto carattere(char c);
 
-inline void premi(QWidget* w, const QList<Tasto>& tasti)
-{
-    for (const Tasto& t : tasti) {
-        QTest::sendKeyEvent(QTest::Press, w, t.tasto, t.testo, t.modificatori);
-        QTest::sendKeyEvent(QTest::Release, w, t.tasto, t.testo, t.modificatori);
-    }
-}
+void premi(QWidget* w, const QList<Tasto>& tasti);
 
 } // namespace TastiX

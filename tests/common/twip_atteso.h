@@ -6,7 +6,4 @@
 
 #include <QRect>
 
-inline QRect daTwip(const QRect& twip)
-{
-    return QRect(twip.x() / 15, twip.y() / 15, twip.width() / 15, twip.height() / 15);
-}
+QRect daTwip(const QRect& twip);

@@ -25,24 +25,10 @@ inline const passwd* altro()
 }
 
 // A template for QTemporaryDir that the other user can reach.
-inline QString modelloCartella()
-{
-    return QStringLiteral("/tmp/vildaro-altro-XXXXXX");
-}
+QString modelloCartella();
 
 // Makes `figlio` start as the other user, with TMPDIR set where that user can
 // make folders.
-inline void avviaComeAltro(QProcess& figlio, const passwd& utente)
-{
-    const uid_t uid = utente.pw_uid;
-    const gid_t gid = utente.pw_gid;
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
-    figlio.setProcessEnvironment(ambiente);
-    figlio.setChildProcessModifier([uid, gid] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-            ::_exit(senzaPrivilegi);
-    });
-}
+void avviaComeAltro(QProcess& figlio, const passwd& utente);
 
 } // namespace UtenteComune

@@ -18,11 +18,7 @@ struct Case {
     void (*run)();
 };
 
-inline std::vector<Case>& cases()
-{
-    static std::vector<Case> all;
-    return all;
-}
+std::vector<Case>& cases();
 
 struct Failure {
     std::string message;
@@ -32,46 +28,13 @@ struct Skip {
     std::string reason;
 };
 
-inline std::string utf8(const std::wstring& wide)
-{
-    if (wide.empty()) {
-        return {};
-    }
-    const int length = WideCharToMultiByte(
-        CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
-        nullptr, nullptr);
-    return text;
-}
+std::string utf8(const std::wstring& wide);
 
-inline std::string shown(const std::string& value)
-{
-    std::string quoted(1, '"');
-    quoted += value;
-    quoted += '"';
-    return quoted;
-}
-inline std::string shown(const std::wstring& value)
-{
-    return shown(utf8(value));
-}
-inline std::string shown(const std::vector<std::wstring>& values)
-{
-    std::string list = "{";
-    for (const std::wstring& value : values) {
-        list += (list.size() > 1 ? ", " : " ") + shown(value);
-    }
-    return list + " }";
-}
-inline std::string shown(long long value)
-{
-    return std::to_string(value);
-}
-inline std::string shown(bool value)
-{
-    return value ? "true" : "false";
-}
+std::string shown(const std::string& value);
+std::string shown(const std::wstring& value);
+std::string shown(const std::vector<std::wstring>& values);
+std::string shown(long long value);
+std::string shown(bool value);
 
 template<typename A, typename B>
 void checkEqual(const A& actual, const B& expected, const char* actualText,
@@ -84,30 +47,7 @@ void checkEqual(const A& actual, const B& expected, const char* actualText,
     }
 }
 
-inline int runAll(int argc, char** argv)
-{
-    int failed = 0;
-    for (const Case& test : cases()) {
-        if (argc > 1 && std::string(argv[1]) != test.name) {
-            continue;
-        }
-        try {
-            test.run();
-            std::printf("PASS   %s\n", test.name);
-        } catch (const Skip& skip) {
-            std::printf("SKIP   %s: %s\n", test.name, skip.reason.c_str());
-        } catch (const Failure& failure) {
-            std::printf("FAIL!  %s\n   %s\n", test.name, failure.message.c_str());
-            ++failed;
-        } catch (const std::exception& error) {
-            std::printf("FAIL!  %s\n   threw: %s\n", test.name, error.what());
-            ++failed;
-        }
-        std::fflush(stdout);
-    }
-    std::printf("%d failed\n", failed);
-    return failed;
-}
+int runAll(int argc, char** argv);
 
 } // namespace windows_check
 

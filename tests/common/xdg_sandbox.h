@@ -2,7 +2,7 @@
 
 // The user's XDG base folders pointed into a temporary folder for one test, and put back after.
 
-#include "scoped_variable.h"
+#include "common/scoped_variable.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -36,30 +36,10 @@ private:
     ScopedVariable m_data;
 };
 
-inline std::filesystem::path toPath(const QString& text)
-{
-    return std::filesystem::path(text.toStdU16String());
-}
+std::filesystem::path toPath(const QString& text);
 
-inline QString toQString(const std::filesystem::path& path)
-{
-    return QString::fromStdU16String(path.u16string());
-}
+QString toQString(const std::filesystem::path& path);
 
-inline std::vector<std::string> toStrings(const QStringList& list)
-{
-    std::vector<std::string> strings;
-    for (const QString& text : list) {
-        strings.push_back(text.toStdString());
-    }
-    return strings;
-}
+std::vector<std::string> toStrings(const QStringList& list);
 
-inline QStringList toList(const std::vector<std::string>& strings)
-{
-    QStringList list;
-    for (const std::string& text : strings) {
-        list << QString::fromStdString(text);
-    }
-    return list;
-}
+QStringList toList(const std::vector<std::string>& strings);

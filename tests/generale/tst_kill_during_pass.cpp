@@ -5,7 +5,8 @@
 // nothing deleted) or the table after the whole pass (every count right, every
 // past row gone), never a part of each.
 
-#include "../common/processo_ucciso.h"
+#include "common/connessione_esterna.h"
+#include "common/processo_ucciso.h"
 #include "store/schema.h"
 
 #include <QDate>
@@ -38,8 +39,9 @@ struct Contenuto {
 Contenuto leggi(const QString& path, const QDate& oggi)
 {
     Contenuto c;
-    sqlite3* db = ProcessoUcciso::apri(path, password);
-    c.integrita = ProcessoUcciso::integrita(db);
+    ConnessioneEsterna connessione(path, password);
+    sqlite3* db = connessione.motore();
+    c.integrita = connessione.integrita();
     sqlite3_stmt* st = nullptr;
     const QByteArray oggiIso = oggi.toString(Qt::ISODate).toLatin1();
     if (sqlite3_prepare_v2(db,
@@ -58,7 +60,6 @@ Contenuto leggi(const QString& path, const QDate& oggi)
         c.chiaviDistinte = sqlite3_column_int64(st, 4);
     }
     sqlite3_finalize(st);
-    sqlite3_close_v2(db);
     return c;
 }
 

@@ -2,12 +2,14 @@
 // ask of the window, which message boxes they show and whether the program ends. No widget is
 // made: module Generale knows the window only through its interface.
 
-#include "../common/cartella_programma.h"
-#include "../common/messaggi_avvio.h"
+#include "common/cartella_programma.h"
+#include "common/messaggi_avvio.h"
 
 #include "generale/generale.h"
+#include "store/schema.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -241,6 +243,135 @@ private slots:
             (QStringList {
                 "indietro off", "avanti on", "Corrente 1", "Aggiorna domani", "mostra" }));
         QCOMPARE(Generale::rsVista.RecordCount(), 2);
+    }
+
+    // A pass after a write on the day of the last pass counts the written rows alone: only
+    // their counts can have changed. A new day, or a pass with nothing written through the
+    // table cursor ("Mostra tutti", a cancelled edit), counts every row. The counts the file
+    // holds are made stale behind the program's back after the first pass, so that a row the
+    // pass did not count keeps 999.
+    void passAfterAWriteCountsWhatItWrote_data()
+    {
+        QTest::addColumn<QString>("scrittura");
+        QTest::addColumn<int>("giorniDopo");
+        QTest::addColumn<int>("politica");
+        QTest::addColumn<QVariantMap>("conteggi");
+
+        const QVariant stantio = qint64(999);
+        const auto n = [](qint64 v) { return QVariant(v); };
+        QTest::newRow("a change, the same day")
+            << "modifica" << 0 << 0 << QVariantMap { { "cambiato", n(1) }, { "lontano", stantio } };
+        QTest::newRow("a new row, the same day")
+            << "nuovo" << 0 << 0
+            << QVariantMap { { "domani", stantio }, { "lontano", stantio }, { "nuovo", n(3) } };
+        QTest::newRow("a deletion, the same day")
+            << "elimina" << 0 << 0 << QVariantMap { { "lontano", stantio } };
+        QTest::newRow("nothing written: every row")
+            << "" << 0 << 0 << QVariantMap { { "domani", n(1) }, { "lontano", n(40) } };
+        QTest::newRow("a change, the next day: every row")
+            << "modifica" << 1 << 0 << QVariantMap { { "cambiato", n(0) }, { "lontano", n(39) } };
+        QTest::newRow("a past date saved under policy 1: the row is purged")
+            << "passato" << 0 << 1 << QVariantMap { { "lontano", stantio } };
+    }
+
+    void passAfterAWriteCountsWhatItWrote()
+    {
+        QFETCH(QString, scrittura);
+        QFETCH(int, giorniDopo);
+        QFETCH(int, politica);
+        QFETCH(QVariantMap, conteggi);
+        m_cartella->aggiungi(
+            { { QStringLiteral("domani"), 1 }, { QStringLiteral("lontano"), 40 } });
+        m_cartella->impostaPolitica(politica);
+        avvia(QString());
+        m_cartella->eseguiSql("UPDATE Impegni SET Differenza = 999;");
+
+        using Generale::rsImpegni;
+        const QDate giorno = m_cartella->oggi().addDays(giorniDopo);
+        rsImpegni.MoveFirst(); // "domani", the first row written
+        if (scrittura == u"modifica" || scrittura == u"passato") {
+            rsImpegni.Edit();
+            rsImpegni.Collect(Store::Campo::Descrizione, QStringLiteral("cambiato"));
+            if (scrittura == u"passato")
+                rsImpegni.Collect(Store::Campo::Data, m_cartella->oggi().addDays(-2));
+            rsImpegni.Update();
+        } else if (scrittura == u"nuovo") {
+            rsImpegni.AddNew();
+            rsImpegni.Collect(Store::Campo::Data, m_cartella->oggi().addDays(3));
+            rsImpegni.Collect(Store::Campo::Descrizione, QStringLiteral("nuovo"));
+            rsImpegni.Collect(Store::Campo::Anticipo, 5);
+            rsImpegni.Update();
+        } else if (scrittura == u"elimina") {
+            rsImpegni.Delete();
+        }
+        Generale::impostaContesto(
+            { m_cartella->percorso(), QString(), false, [giorno] { return giorno; } });
+        Generale::Main();
+
+        QVariantMap letti;
+        Store::Recordset tutti = m_cartella->apri().OpenRecordset(Store::Tabella::Impegni);
+        for (tutti.MoveFirst(); !tutti.Eof(); tutti.MoveNext())
+            letti.insert(tutti.Fields(Store::Campo::Descrizione).Value().toString(),
+                tutti.Fields(Store::Campo::Differenza).Value());
+        QCOMPARE(letti, conteggi);
+        QCOMPARE(Generale::rsImpegni.RecordCount(), int(conteggi.size()));
+    }
+
+    // The start opens the file on a thread of its own while the windows are built: Main then
+    // shows exactly what it shows without that, and a file or a password setting that does not
+    // open is raised by Main with the very message of its own open, the file untouched.
+    void preparedOpenStartsAsMainAlone_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("comando");
+        QTest::newRow("due rows") << "dovuti" << QString();
+        QTest::newRow("due rows, /edit") << "dovuti"
+                                         << "/edit";
+        QTest::newRow("empty table") << "vuota" << QString();
+        QTest::newRow("wrong password") << "password sbagliata" << QString();
+        QTest::newRow("no password setting") << "senza chiave" << QString();
+        QTest::newRow("no database") << "senza database" << QString();
+    }
+
+    void preparedOpenStartsAsMainAlone()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, comando);
+        if (caso == u"dovuti")
+            m_cartella->aggiungi(
+                { { QStringLiteral("domani"), 1 }, { QStringLiteral("lontano"), 40 } });
+        else if (caso == u"password sbagliata")
+            m_cartella->scriviChiave(QStringLiteral("un'altra"));
+        else if (caso == u"senza chiave")
+            QVERIFY(QFile::remove(m_cartella->fileChiave()));
+        else if (caso == u"senza database")
+            QVERIFY(QFile::remove(m_cartella->database()));
+
+        const auto avvio = [&](bool preparato) {
+            Generale::ricomincia();
+            m_interfaccia.registro.clear();
+            const QDate oggi = m_cartella->oggi();
+            Generale::impostaContesto(
+                { m_cartella->percorso(), comando, false, [oggi] { return oggi; } });
+            if (preparato)
+                Generale::preparaApertura();
+            try {
+                Generale::Main();
+            } catch (const Store::ErroreDiArchivio& e) {
+                m_interfaccia.registro.append(QStringLiteral("errore ") + e.messaggio());
+            }
+            return m_interfaccia.registro;
+        };
+        // The first start makes the counts right; both later ones find the same file.
+        avvio(false);
+        const QStringList senza = avvio(false);
+        const QByteArray prima
+            = QFile::exists(m_cartella->database()) ? m_cartella->contenuto() : QByteArray();
+        QCOMPARE(avvio(true), senza);
+        if (caso != u"dovuti" && caso != u"vuota" && !prima.isEmpty())
+            QCOMPARE(m_cartella->contenuto(), prima);
+        QCOMPARE(senza.filter(QStringLiteral("errore ")).size(),
+            caso == u"dovuti" || caso == u"vuota" ? 0 : 1);
     }
 
     // The pass counts from the clock's day, read once.

@@ -1,15 +1,18 @@
 // The pass over a real database: day counts, the purge policies at their
 // boundaries, rows without a date, and the choice of view.
 
+#include "common/connessione_esterna.h"
+#include "common/database_di_prova.h"
+#include "common/shell_sqlcipher.h"
+
 #include "generale/refresh_pass.h"
 #include "store/date_text.h"
 #include "store/schema.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sqlcipher/sqlite3.h>
 
 using namespace Store;
 
@@ -24,6 +27,125 @@ struct Riga {
     QVariant data; // QDate, a stored text, or null
     int anticipo = 5;
 };
+
+// The pass as a walk of the table, one row at a time through the cursors: the
+// reference the statements over the whole table must match to the row.
+void passaRigaPerRiga(const QString& path, const QDate& oggi)
+{
+    Database db = OpenDatabase(path, false, false, connectString(password));
+    Recordset rs = db.OpenRecordset(Tabella::Impegni);
+    Recordset config = db.OpenRecordset(Tabella::Config);
+    if (rs.RecordCount() < 1)
+        return;
+    config.MoveFirst();
+    const auto intero = [](const QVariant& v) -> std::optional<qint64> {
+        if (v.isNull())
+            return std::nullopt;
+        bool ok = false;
+        const qint64 n = v.metaType().id() == QMetaType::QString
+            ? v.toString().trimmed().toLongLong(&ok)
+            : v.toLongLong(&ok);
+        if (!ok || (v.metaType().id() == QMetaType::Double && v.toDouble() != double(n)))
+            return std::nullopt;
+        return n;
+    };
+    const auto daEliminare = [&](qint64 conteggio) {
+        switch (intero(config.Fields(Campo::Elimina).Value()).value_or(0)) {
+        case 1:
+            return true;
+        case 2: {
+            const auto giorni = intero(config.Fields(Campo::giorni).Value());
+            return giorni && *giorni - 1 < std::abs(conteggio);
+        }
+        default:
+            return false;
+        }
+    };
+    Transazione transazione(db);
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        const QDate data = rs.Fields(Campo::Data).Value().toDate();
+        const QVariant attuale = rs.Fields(Campo::Differenza).Value();
+        if (data.isValid()) {
+            const qint64 conteggio = oggi.daysTo(data);
+            if (conteggio < 0 && daEliminare(conteggio)) {
+                rs.Delete();
+            } else if (attuale.isNull() || attuale.toLongLong() != conteggio) {
+                rs.Edit();
+                rs.Collect(Campo::Differenza, conteggio);
+                rs.Update();
+            }
+        } else if (!attuale.isNull()) {
+            rs.Edit();
+            rs.Collect(Campo::Differenza, QVariant());
+            rs.Update();
+        }
+    }
+    transazione.commit();
+}
+
+// Every row and the settings, each value with its type, as the shell prints them: a line a row.
+QStringList contenuto(const QString& path)
+{
+    return sqlcipher(path, password,
+        "SELECT quote(\"ID Impegni\"), quote(Data), quote(OraInizio), quote(OraFine), "
+        "quote(Descrizione), quote(Anticipo), quote(Differenza) FROM Impegni "
+        "ORDER BY \"ID Impegni\";\n"
+        "SELECT quote(Elimina), quote(giorni), quote(Startup) FROM Config;\n")
+        .split(u'\n');
+}
+
+// A value for the field Data: mostly days around `oggi`, some far off, and what
+// other programs may have left: texts that are no date, numbers, bytes, nothing.
+QString dataCasuale(QRandomGenerator& caso, const QDate& oggi)
+{
+    const auto iso = [](const QDate& d) { return u'\'' + testoIso(d) + u'\''; };
+    switch (caso.bounded(12)) {
+    case 0:
+        return QStringLiteral("NULL");
+    case 1: {
+        static const QStringList nonDate = { QStringLiteral("''"), QStringLiteral("'abc'"),
+            QStringLiteral("'2027-02-30'"), QStringLiteral("'01/03/2027'"),
+            QStringLiteral("'2027-3-01'"), QStringLiteral("' 2027-03-01'"),
+            QStringLiteral("'0000-01-01'"), QStringLiteral("'2027-03-01 '") };
+        return nonDate[caso.bounded(nonDate.size())];
+    }
+    case 2:
+        return QString::number(caso.bounded(20'000'000, 21'000'000));
+    case 3:
+        return QStringLiteral("%1.5").arg(caso.bounded(3000));
+    case 4:
+        return QStringLiteral("CAST(%1 AS BLOB)").arg(iso(oggi.addDays(caso.bounded(-20, 20))));
+    case 5:
+        return iso(oggi.addDays(caso.bounded(-4000, 4000)));
+    default:
+        return iso(oggi.addDays(caso.bounded(-30, 30)));
+    }
+}
+
+// A stored count: stale, right, off by one, or what another program wrote.
+QString conteggioCasuale(QRandomGenerator& caso, const QString& data, const QDate& oggi)
+{
+    const QDate d = data.startsWith(u'\'') ? dataDaIso(data.mid(1, data.size() - 2)) : QDate();
+    const qint64 giusto = d.isValid() ? oggi.daysTo(d) : 0;
+    switch (caso.bounded(9)) {
+    case 0:
+        return QStringLiteral("NULL");
+    case 1:
+        return QStringLiteral("999");
+    case 2:
+        return QStringLiteral("'abc'");
+    case 3:
+        return QStringLiteral("'%1'").arg(giusto);
+    case 4:
+        return QStringLiteral("%1.5").arg(giusto);
+    case 5:
+        return QString::number(giusto + (caso.bounded(2) ? 1 : -1));
+    case 6:
+        return QStringLiteral("CAST('%1' AS BLOB)").arg(giusto);
+    default:
+        return QString::number(giusto);
+    }
+}
 
 } // namespace
 
@@ -84,7 +206,7 @@ private slots:
         QVERIFY(m_cartella.isValid());
         m_path = percorsoDatabase(m_cartella.path());
         QFile::remove(m_path);
-        creaDatabase(m_path, password);
+        creaDatabaseDiProva(m_path, password);
     }
 
     void cleanup() { Generale::rilasciaManiglie(); }
@@ -153,16 +275,7 @@ private slots:
         scrivi({ { QStringLiteral("ieri"), giorno(-1) }, { QStringLiteral("mese fa"), giorno(-30) },
             { QStringLiteral("oggi"), giorno(0) } });
         // Written as another program would, past the store's own checks.
-        sqlite3* db = nullptr;
-        QCOMPARE(sqlite3_open_v2(
-                     QFile::encodeName(m_path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-            SQLITE_OK);
-        const QByteArray k = password.toUtf8();
-        sqlite3_key(db, k.constData(), int(k.size()));
-        const QByteArray sql = ("UPDATE Config SET " + impostazioni + u';').toUtf8();
-        const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
-        sqlite3_close_v2(db);
-        QCOMPARE(rc, SQLITE_OK);
+        sqlDiretto(m_path, password, ("UPDATE Config SET " + impostazioni + u';').toUtf8());
 
         passa();
         const auto dopo = conteggi();
@@ -287,6 +400,64 @@ private slots:
         passa();
         QCOMPARE(Generale::rsImpegni.RecordCount(), 0);
         QVERIFY(Generale::rsConfig.Fields(QStringLiteral("giorni")).Value().isValid());
+    }
+
+    // The pass's statements against the walk of the table: random tables and days under
+    // every purge policy, and settings another program may have written; the same rows left,
+    // each field with the same value and type, the settings untouched.
+    void sameResultAsTheWalk_data()
+    {
+        QTest::addColumn<QString>("impostazioni");
+        QTest::addColumn<quint32>("seme");
+        const QStringList impostazioni = { QStringLiteral("Elimina = 0, giorni = 1"),
+            QStringLiteral("Elimina = 1, giorni = 1"), QStringLiteral("Elimina = 2, giorni = 1"),
+            QStringLiteral("Elimina = 2, giorni = 7"), QStringLiteral("Elimina = 2, giorni = 0"),
+            QStringLiteral("Elimina = 2, giorni = -3"), QStringLiteral("Elimina = 2, giorni = 'x'"),
+            QStringLiteral("Elimina = '1', giorni = 1"),
+            QStringLiteral("Elimina = 2.0, giorni = 4"),
+            QStringLiteral("Elimina = 1.5, giorni = 1") };
+        for (const QString& i : impostazioni)
+            for (quint32 seme = 1; seme <= 2; ++seme)
+                QTest::addRow("%s, seed %u", qPrintable(i), seme) << i << seme;
+    }
+
+    void sameResultAsTheWalk()
+    {
+        QFETCH(QString, impostazioni);
+        QFETCH(quint32, seme);
+        QRandomGenerator caso(seme * 7919u + quint32(qHash(impostazioni)));
+        const QDate oggi = QDate(2026, 1, 1).addDays(caso.bounded(3650));
+        {
+            ConnessioneEsterna esterna(m_path, password);
+            QVERIFY(esterna.esegui(QStringLiteral("UPDATE Config SET %1;").arg(impostazioni)));
+            QStringList righe;
+            const int quante = caso.bounded(1, 300);
+            for (int i = 0; i < quante; ++i) {
+                const QString data = dataCasuale(caso, oggi);
+                righe.append(QStringLiteral("(%1, '08:00', '', 'riga %2', %3, %4)")
+                                 .arg(data)
+                                 .arg(i)
+                                 .arg(caso.bounded(0, 40))
+                                 .arg(conteggioCasuale(caso, data, oggi)));
+            }
+            QVERIFY(esterna.esegui(QStringLiteral("INSERT INTO Impegni (Data, OraInizio, OraFine, "
+                                                  "Descrizione, Anticipo, Differenza) VALUES %1;")
+                                       .arg(righe.join(u','))));
+        }
+        const QString copia = m_cartella.filePath(QStringLiteral("camminata.dat"));
+        QFile::remove(copia);
+        QVERIFY(QFile::copy(m_path, copia));
+
+        passaRigaPerRiga(copia, oggi);
+        Generale::apriDatabase(m_path, password);
+        Generale::aggiornaConteggi(oggi);
+        const int rimaste = Generale::rsImpegni.RecordCount();
+        Generale::rilasciaManiglie();
+
+        const QStringList atteso = contenuto(copia);
+        QCOMPARE(contenuto(m_path), atteso);
+        // The settings row and the empty line after the last.
+        QCOMPARE(rimaste, atteso.size() - 2);
     }
 
     void viewKeptFromAnEarlierPassStaysUsable()

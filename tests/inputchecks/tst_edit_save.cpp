@@ -1,7 +1,7 @@
 // The save of edit mode without the window: which check refuses first and with which message,
 // and what a save writes to a real database file.
 
-#include "../common/cartella_programma.h"
+#include "common/cartella_programma.h"
 
 #include "inputchecks/edit_save.h"
 #include "store/database.h"

@@ -3,8 +3,9 @@
 // the display of the current record, "Mostra tutti", the one-row view and the
 // close request.
 
-#include "../common/cartella_programma.h"
-#include "../common/twip_atteso.h"
+#include "common/cartella_programma.h"
+#include "common/file_di_prova.h"
+#include "common/twip_atteso.h"
 
 #include "app/avvio.h"
 #include "generale/generale.h"

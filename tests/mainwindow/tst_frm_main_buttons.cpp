@@ -3,7 +3,7 @@
 // rest and draws the caption of the current mode, "Elimina" drawn again on the third mode button
 // (also while it is disabled in edit mode), and Tab, Space and Enter.
 
-#include "../common/programma_di_prova.h"
+#include "common/programma_di_prova.h"
 
 #include <QApplication>
 #include <QImage>

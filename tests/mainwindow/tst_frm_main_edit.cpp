@@ -3,8 +3,9 @@
 // that the store cannot carry out, and Modifica / Elimina with nothing on display. What the
 // program wrote is read back from the file through a connection of the test's own.
 
-#include "../common/programma_di_prova.h"
+#include "common/programma_di_prova.h"
 
+#include <QApplication>
 #include <QTest>
 
 using Icon = Platform::MessageBox::Icon;
@@ -134,6 +135,26 @@ class TestFrmMainEdit : public QObject {
 private slots:
     void init() { m_p.prepara(); }
     void cleanup() { m_p.chiudi(); }
+
+    // Nuovo and Modifica put the keyboard in the date box, where typing starts.
+    void editModeStartsInTheDateBox_data()
+    {
+        QTest::addColumn<int>("modo");
+        QTest::newRow("Nuovo") << 0;
+        QTest::newRow("Modifica") << 1;
+    }
+
+    void editModeStartsInTheDateBox()
+    {
+        QFETCH(int, modo);
+        avviaCon({ { QStringLiteral("uno"), 1 } });
+        m_p.finestra().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_p.finestra()));
+        m_p.modalità(modo)->setFocus();
+        QTest::keyClick(m_p.modalità(modo), Qt::Key_Space);
+        verificaModo(true);
+        QCOMPARE(QApplication::focusWidget(), box("txtData"));
+    }
 
     void newIsSavedToTheFileAndTheViewResorted()
     {

@@ -2,8 +2,8 @@
 // advance-days boxes as the user types, the clamp of the advance-days box, text that reaches it
 // without the key filter (set or pasted), and the clamp acting on a stored value.
 
-#include "../common/programma_di_prova.h"
-#include "../common/tasti_x.h"
+#include "common/programma_di_prova.h"
+#include "common/tasti_x.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // of the main window over a real database: what the file holds is shown whole, what is pasted is
 // kept whole, and an unchanged Modifica + Salva writes back the very bytes it read.
 
-#include "../common/programma_di_prova.h"
+#include "common/programma_di_prova.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -84,6 +84,48 @@ private slots:
         QCOMPARE(byteDi(QStringLiteral("Descrizione")), prima);
         QCOMPARE(m_p.righeNelFile(), righe);
         QCOMPARE(box("txtDescrizione")->text(), descrizione);
+    }
+
+    // Every box shows its text from its first character, whatever brought the text there: a
+    // box whose cursor stands at the end shows the end of a text longer than itself.
+    void textsAreShownFromTheirFirstCharacter_data()
+    {
+        QTest::addColumn<QString>("come");
+        QTest::newRow("at the start") << QStringLiteral("avvio");
+        QTest::newRow("after navigation") << QStringLiteral("navigazione");
+        QTest::newRow("after a save") << QStringLiteral("salvataggio");
+    }
+
+    void textsAreShownFromTheirFirstCharacter()
+    {
+        QFETCH(QString, come);
+        const QString lunga = QStringLiteral(
+            "Riunione di condominio con amministratore e tutti i condomini del palazzo");
+        const QString orario = ripetuto(QStringLiteral("09:30 "), 60);
+        avviaCon({ { lunga, 1, 30, orario, orario }, { QStringLiteral("due"), 2, 30 } });
+        if (come == QStringLiteral("navigazione")) {
+            ProgrammaDiProva::clic(m_p.record(2));
+            QCOMPARE(box("txtDescrizione")->text(), QStringLiteral("due"));
+            ProgrammaDiProva::clic(m_p.record(1));
+        } else if (come == QStringLiteral("salvataggio")) {
+            ProgrammaDiProva::clic(m_p.modalità(0));
+            QTest::keyClicks(box("txtData"), Store::testoVisibile(m_p.oggi()));
+            QTest::keyClicks(box("txtAnticipo"), QStringLiteral("5"));
+            QTest::keyClicks(box("txtDescrizione"), lunga + QStringLiteral(" bis"));
+            ProgrammaDiProva::clic(m_p.modalità(0));
+            QCOMPARE(scatoleMostrate(), QStringList());
+            QVERIFY(!m_p.inModalitàModifica());
+        }
+        QVERIFY(box("txtDescrizione")->text().startsWith(lunga));
+        QStringList oltre;
+        for (const char* nome : { "txtData", "txtInizio", "txtFine", "txtDescrizione" }) {
+            QLineEdit* c = box(nome);
+            if (c->fontMetrics().horizontalAdvance(c->text()) > c->width())
+                oltre << QString::fromLatin1(nome);
+            QVERIFY2(c->cursorPosition() == 0, nome);
+        }
+        // The description at least is longer than its box, or the row shows nothing.
+        QVERIFY2(oltre.contains(QStringLiteral("txtDescrizione")), qPrintable(oltre.join(' ')));
     }
 
     // Stored times longer than a box usually holds are shown whole, not cut.

@@ -3,7 +3,7 @@
 // dialogs are modal over the window, "E" ends the program, and what the settings dialog saves
 // acts at the next refresh pass.
 
-#include "../common/programma_di_prova.h"
+#include "common/programma_di_prova.h"
 
 #include "about/frm_info.h"
 #include "settings/frm_config.h"

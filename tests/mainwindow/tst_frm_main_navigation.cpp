@@ -2,7 +2,7 @@
 // of the view, the buttons they enable and disable, the position label, the fields they show,
 // moves in edit mode, and an empty view.
 
-#include "../common/programma_di_prova.h"
+#include "common/programma_di_prova.h"
 
 #include <QTest>
 

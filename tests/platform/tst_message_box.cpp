@@ -1,6 +1,6 @@
 #include "platform/message_box.h"
 
-#include "../common/modal_closer.h"
+#include "common/modal_closer.h"
 
 #include <QLibraryInfo>
 #include <QTest>

@@ -3,11 +3,12 @@
 // by a connection of its own, as another program sees the file), a store failure, the layout
 // in twips and the accessibility of its controls.
 
-#include "../common/cartella_programma.h"
-#include "../common/connessione_esterna.h"
-#include "../common/modal_closer.h"
-#include "../common/tasti_x.h"
-#include "../common/twip_atteso.h"
+#include "common/cartella_programma.h"
+#include "common/connessione_esterna.h"
+#include "common/file_di_prova.h"
+#include "common/modal_closer.h"
+#include "common/tasti_x.h"
+#include "common/twip_atteso.h"
 
 #include "platform/fonts.h"
 #include "platform/message_box.h"

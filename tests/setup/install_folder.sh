@@ -2,7 +2,9 @@
 # An installation as the README tells a user to make one: cmake --install into a fresh folder
 # whose name holds blanks and a quote, then that folder's Setup. The folder must hold the
 # program, Setup, VildaroDb and the icon; Setup must end with status 0 and point the menu
-# entries and the two mode launchers at the installed program, with the installed icon.
+# entries and the two mode launchers at the installed program, with the installed icon. The
+# quote is one systemd refuses in a program's path, so every entry starts the program through
+# env; the menu's entries are plain data, the launchers beside the program executable.
 #
 #   install_folder.sh <build dir>
 set -euo pipefail
@@ -19,18 +21,19 @@ done
 
 (cd / && "$folder/Setup")
 
-program_line="Exec=\"$folder/Vildaro\""
-check() { # file, expected Exec line
+program_line="Exec=/usr/bin/env \"$folder/Vildaro\""
+check() { # file, expected Exec line, expected mode
   grep -qxF "$2" "$1" || { echo "install: $1 lacks $2:" >&2; cat "$1" >&2; exit 1; }
+  [[ $(stat -c %a "$1") == "$3" ]] || { echo "install: $1 is $(stat -c %a "$1"), not $3" >&2; exit 1; }
   grep -qxF "Icon=$folder/Vildaro.svg" "$1" || { echo "install: $1 has no icon" >&2; exit 1; }
   desktop-file-validate "$1"
 }
 group="$XDG_DATA_HOME/applications/Vildaro"
-check "$group/Vildaro.desktop" "$program_line"
-check "$group/Vildaro - Nuovo.desktop" "$program_line /new"
-check "$group/Vildaro - Modifica.desktop" "$program_line /edit"
-check "$folder/Vildaro - Nuovo.desktop" "$program_line /new"
-check "$folder/Vildaro - Modifica.desktop" "$program_line /edit"
+check "$group/Vildaro.desktop" "$program_line" 644
+check "$group/Vildaro - Nuovo.desktop" "$program_line /new" 644
+check "$group/Vildaro - Modifica.desktop" "$program_line /edit" 644
+check "$folder/Vildaro - Nuovo.desktop" "$program_line /new" 755
+check "$folder/Vildaro - Modifica.desktop" "$program_line /edit" 755
 echo "install: $folder holds the program and its launchers"
 
 # The calendar commands from the installed folder: an import tried, then made, and the export.

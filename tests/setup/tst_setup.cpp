@@ -3,9 +3,9 @@
 // installer folders, an applications folder that cannot be written, and what a menu and a
 // launcher make of the entries.
 
-#include "../common/entry_tools.h"
-#include "../common/glib_reading.h"
-#include "../common/xdg_sandbox.h"
+#include "common/entry_tools.h"
+#include "common/glib_reading.h"
+#include "common/xdg_sandbox.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -99,7 +99,11 @@ void checkEntries(const QList<Entry>& entries, const QString& program)
         const EntryReadBack entry = readLikeGlib(QFile::encodeName(expected.file).toStdString());
         QVERIFY2(entry.error.empty(), entry.error.c_str());
         QCOMPARE(QString::fromStdString(entry.name), expected.name);
-        QCOMPARE(toList(entry.argv), QStringList { program } + expected.arguments);
+        // A program that systemd would refuse is started through env.
+        QStringList argv = toList(entry.argv);
+        if (argv.size() > 1 && argv.first() == QStringLiteral("/usr/bin/env"))
+            argv.removeFirst();
+        QCOMPARE(argv, QStringList { program } + expected.arguments);
     }
 }
 
@@ -111,6 +115,8 @@ void TestSetup::makesTheFiveEntries_data()
     QTest::newRow("plain folder") << "opt/Vildaro";
     QTest::newRow("blanks and quotes") << "Programmi \"di\" prova/l'agenda di Zoë";
     QTest::newRow("shell characters") << "a $b `c` \\d ;&|*";
+    // GLib will start none of the entries: Setup writes them and says so.
+    QTest::newRow("percent sign") << "sicuro al 100%";
 }
 
 void TestSetup::makesTheFiveEntries()
@@ -123,7 +129,12 @@ void TestSetup::makesTheFiveEntries()
 
     QByteArray output;
     QCOMPARE(runSetup(installer, &output), 0);
-    QVERIFY2(output.isEmpty(), output.constData()); // Setup shows nothing
+    if (folderName.contains(u'%'))
+        QVERIFY2(output.contains("contiene il carattere «%»")
+                && output.contains(QFile::encodeName(installer + "/Vildaro")),
+            output.constData());
+    else
+        QVERIFY2(output.isEmpty(), output.constData()); // Setup shows nothing
 
     const QString program = installer + "/Vildaro";
     checkEntries(groupEntries(sandbox), program);
@@ -284,7 +295,7 @@ void TestSetup::eachEntryStartsTheProgramInItsMode()
     const QString installer = install(sandbox, "Programmi \"di\" prova/l'agenda di Zoë");
     QVERIFY(!installer.isEmpty());
     const QString program = installer + "/Vildaro";
-    QVERIFY(placeRecorder(program));
+    QVERIFY(placeRecorder(QStringLiteral(VILDARO_LAUNCH_RECORDER), program));
     QByteArray output;
     QCOMPARE(runSetup(installer, &output), 0);
 

@@ -1,15 +1,18 @@
 // Entries for programs in folders whose names a command line takes apart: each must validate,
-// parse back the way GLib's launcher parses it to exactly the program and its arguments, and
-// start exactly that program through a real launcher.
+// parse back the way GLib's launcher parses it to exactly the program and its arguments (given to
+// env where systemd would refuse the program), start exactly that program through a real
+// launcher, and, as a logon entry, become through systemd's generator a unit that systemd
+// accepts and that runs the same command.
 
-#include "../common/entry_tools.h"
-#include "../common/glib_reading.h"
-#include "../common/xdg_sandbox.h"
+#include "common/entry_tools.h"
+#include "common/glib_reading.h"
+#include "common/xdg_sandbox.h"
 
 #include "shortcut/shortcut.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -21,9 +24,12 @@ private slots:
     void entryValidatesAndReadsBack();
     void launcherStartsExactlyTheProgram_data();
     void launcherStartsExactlyTheProgram();
+    void systemdStartsExactlyTheProgram_data();
+    void systemdStartsExactlyTheProgram();
 
 private:
-    static void hostileFolders(bool forTheLauncher);
+    enum class Reader { glib, launcher, systemd };
+    static void hostileFolders(Reader reader);
 };
 
 namespace {
@@ -35,9 +41,75 @@ QString programFolder(const XdgSandbox& sandbox, const QString& folderName)
     return QDir().mkpath(folder) ? folder : QString();
 }
 
+// Whether a command line starts exactly target with arguments: itself, or through env.
+bool startsExactly(const QStringList& command, const QString& target, const QStringList& arguments)
+{
+    return command == QStringList { target } + arguments
+        || command == QStringList { QStringLiteral("/usr/bin/env"), target } + arguments;
+}
+
+// The words of a unit's ExecStart value as systemd reads them: the prefixes of the program
+// dropped, bare or double-quoted words, C escapes (an unknown one kept as written), %% and $$.
+QStringList systemdWords(QByteArray value)
+{
+    while (!value.isEmpty() && QByteArray(":-@+!").contains(value.front()))
+        value.remove(0, 1);
+    QStringList words;
+    QByteArray word;
+    bool inWord = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (!quoted && (c == ' ' || c == '\t')) {
+            if (inWord)
+                words << QString::fromUtf8(word);
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == '\\' && i + 1 < value.size()) {
+            const char e = value[++i];
+            switch (e) {
+            case 'n':
+                word += '\n';
+                break;
+            case 't':
+                word += '\t';
+                break;
+            case 'r':
+                word += '\r';
+                break;
+            case '\\':
+            case '"':
+            case '\'':
+                word += e;
+                break;
+            case 'x':
+                word += char(value.mid(i + 1, 2).toInt(nullptr, 16));
+                i += 2;
+                break;
+            default:
+                word += '\\';
+                word += e;
+            }
+        } else if ((c == '%' || c == '$') && i + 1 < value.size() && value[i + 1] == c) {
+            word += c;
+            ++i;
+        } else {
+            word += c;
+        }
+    }
+    if (inWord)
+        words << QString::fromUtf8(word);
+    return words;
+}
+
 } // namespace
 
-void TestExecQuoting::hostileFolders(bool forTheLauncher)
+void TestExecQuoting::hostileFolders(Reader reader)
 {
     QTest::addColumn<QString>("folderName");
     QTest::addColumn<QStringList>("arguments");
@@ -48,19 +120,32 @@ void TestExecQuoting::hostileFolders(bool forTheLauncher)
     QTest::newRow("double quotes") << QStringLiteral("il \"mio\" programma") << none;
     QTest::newRow("single quotes")
         << QStringLiteral("l'agenda d'ufficio") << QStringList { "/edit" };
-    QTest::newRow("dollar signs") << QStringLiteral("$HOME e ${PATH} $(id)") << none;
-    QTest::newRow("backticks") << QStringLiteral("`id` e `uname -a`") << none;
-    QTest::newRow("backslashes") << QStringLiteral("C:\\Programmi\\\\Vildaro\\") << none;
-    QTest::newRow("backslash before a quote") << QStringLiteral("a\\\"b\\$c\\`d") << none;
+    QTest::newRow("equals sign") << QStringLiteral("a=b c") << none;
+    if (reader != Reader::systemd) {
+        // systemd refuses a program with an apostrophe, and env would take a path with "=" for a
+        // variable to set: nothing starts such a folder under systemd.
+        QTest::newRow("apostrophe and equals sign") << QStringLiteral("dell'utente a=b") << none;
+        // systemd's generator (252) keeps the backslash of \$, \` and \\ of a quoted Exec word
+        // where the Desktop Entry rules drop it: no writing of such a folder or argument reaches
+        // systemd intact.
+        QTest::newRow("dollar signs") << QStringLiteral("$HOME e ${PATH} $(id)") << none;
+        QTest::newRow("backticks") << QStringLiteral("`id` e `uname -a`") << none;
+        QTest::newRow("backslashes") << QStringLiteral("C:\\Programmi\\\\Vildaro\\") << none;
+        QTest::newRow("backslash before a quote") << QStringLiteral("a\\\"b\\$c\\`d") << none;
+    }
     QTest::newRow("shell characters") << QStringLiteral("a;b&c|d<e>f*?#()~!{}[]") << none;
     QTest::newRow("letters outside ASCII") << QStringLiteral("Zoë àèìòù ß 日本") << none;
     QTest::newRow("line break and tab") << QStringLiteral("due\nrighe\tcon tab") << none;
     QTest::newRow("blank at the end ") << QStringLiteral("fine ") << none;
-    QTest::newRow("hostile argument")
-        << QStringLiteral("semplice") << QStringList { QStringLiteral("a b\"c$d`e\\f"), QString() };
-    QTest::newRow("everything") << QStringLiteral("C:\\Users\\Zoë \"x\" $y `z` l'a;b")
-                                << QStringList { "/new" };
-    if (!forTheLauncher) {
+    if (reader != Reader::systemd)
+        QTest::newRow("hostile argument") << QStringLiteral(
+            "semplice") << QStringList { QStringLiteral("a b\"c$d`e\\f"), QString() };
+    QTest::newRow("blank and empty argument")
+        << QStringLiteral("semplice") << QStringList { QStringLiteral("a b"), QString() };
+    if (reader != Reader::systemd)
+        QTest::newRow("everything")
+            << QStringLiteral("C:\\Users\\Zoë \"x\" $y `z` l'a;b") << QStringList { "/new" };
+    if (reader == Reader::glib) {
         // GLib's launcher looks the program up before it turns %% into %, so it cannot start a
         // program in such a folder however the entry is written; the entry still follows the
         // rules and reads back.
@@ -73,7 +158,7 @@ void TestExecQuoting::hostileFolders(bool forTheLauncher)
 
 void TestExecQuoting::entryValidatesAndReadsBack_data()
 {
-    hostileFolders(false);
+    hostileFolders(Reader::glib);
 }
 
 void TestExecQuoting::entryValidatesAndReadsBack()
@@ -102,13 +187,14 @@ void TestExecQuoting::entryValidatesAndReadsBack()
         QCOMPARE(QString::fromStdString(entry.type), QStringLiteral("Application"));
         QCOMPARE(QString::fromStdString(entry.name), QStringLiteral("Vildaro - Nuovo"));
         QCOMPARE(QString::fromStdString(entry.icon), icon);
-        QCOMPARE(toList(entry.argv), QStringList { target } + arguments);
+        QVERIFY2(startsExactly(toList(entry.argv), target, arguments),
+            qPrintable(toList(entry.argv).join(u'|')));
     }
 }
 
 void TestExecQuoting::launcherStartsExactlyTheProgram_data()
 {
-    hostileFolders(true);
+    hostileFolders(Reader::launcher);
 }
 
 void TestExecQuoting::launcherStartsExactlyTheProgram()
@@ -120,7 +206,7 @@ void TestExecQuoting::launcherStartsExactlyTheProgram()
     const QString folder = programFolder(sandbox, folderName);
     QVERIFY(!folder.isEmpty());
     const QString target = folder + QStringLiteral("/Vildaro");
-    QVERIFY(placeRecorder(target));
+    QVERIFY(placeRecorder(QStringLiteral(VILDARO_LAUNCH_RECORDER), target));
     QVERIFY(QDir().mkpath(sandbox.applications()));
     shortcut::create(
         { toPath(sandbox.applications()), "Vildaro", toPath(target), toStrings(arguments), {} });
@@ -131,6 +217,65 @@ void TestExecQuoting::launcherStartsExactlyTheProgram()
             sandbox.root() + QStringLiteral("/avviato"), &failure);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(started, QStringList { QFileInfo(target).canonicalFilePath() } + arguments);
+}
+
+void TestExecQuoting::systemdStartsExactlyTheProgram_data()
+{
+    hostileFolders(Reader::systemd);
+}
+
+void TestExecQuoting::systemdStartsExactlyTheProgram()
+{
+    QFETCH(QString, folderName);
+    QFETCH(QStringList, arguments);
+    XdgSandbox sandbox;
+    QVERIFY(sandbox.isValid());
+    const QString folder = programFolder(sandbox, folderName);
+    QVERIFY(!folder.isEmpty());
+    const QString target = folder + QStringLiteral("/Vildaro");
+    QVERIFY(placeRecorder(QStringLiteral(VILDARO_LAUNCH_RECORDER), target));
+    QVERIFY(QDir().mkpath(sandbox.autostart()));
+    shortcut::create(
+        { toPath(sandbox.autostart()), "Vildaro", toPath(target), toStrings(arguments), {} });
+
+    // The generator as the user's systemd runs it at logon, on this sandbox's folders only.
+    const QString units = sandbox.root() + QStringLiteral("/units");
+    QVERIFY(QDir().mkpath(units));
+    QProcess generator;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.configHome());
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), sandbox.root() + QStringLiteral("/none"));
+    generator.setProcessEnvironment(environment);
+    generator.setProcessChannelMode(QProcess::MergedChannels);
+    generator.start(
+        QStringLiteral("/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator"),
+        { units, units, units });
+    QVERIFY2(generator.waitForFinished(30000) && generator.exitCode() == 0,
+        qPrintable(generator.errorString() + QString::fromUtf8(generator.readAll())));
+    const QString said = QString::fromUtf8(generator.readAll());
+    QFile unit(units + QStringLiteral("/app-Vildaro@autostart.service"));
+    QVERIFY2(unit.open(QIODevice::ReadOnly), qPrintable(QStringLiteral("no unit: ") + said));
+
+    QByteArray execStart;
+    for (const QByteArray& line : unit.readAll().split('\n')) {
+        if (line.startsWith("ExecStart="))
+            execStart = line.mid(int(qstrlen("ExecStart=")));
+    }
+    // What systemd runs is what GLib runs.
+    const EntryReadBack entry = readLikeGlib(
+        QFile::encodeName(sandbox.autostart() + QStringLiteral("/Vildaro.desktop")).toStdString());
+    QVERIFY2(entry.error.empty(), entry.error.c_str());
+    QVERIFY2(startsExactly(toList(entry.argv), target, arguments),
+        qPrintable(toList(entry.argv).join(u'|')));
+    QCOMPARE(systemdWords(execStart), toList(entry.argv));
+
+    QProcess verify;
+    verify.setProcessChannelMode(QProcess::MergedChannels);
+    verify.start(QStringLiteral("systemd-analyze"),
+        { QStringLiteral("verify"), QStringLiteral("--man=no"), unit.fileName() });
+    QVERIFY(verify.waitForFinished(60000));
+    const QString verdict = QString::fromUtf8(verify.readAll());
+    QVERIFY2(verify.exitCode() == 0 && verdict.trimmed().isEmpty(), qPrintable(verdict));
 }
 
 QTEST_GUILESS_MAIN(TestExecQuoting)

@@ -1,10 +1,10 @@
 // The shortcut files themselves: the special folders and their defaults, making, replacing and
 // removing an entry, the logon entry of the settings dialog, and the group shown as a submenu.
 
-#include "../common/entry_tools.h"
-#include "../common/glib_reading.h"
-#include "../common/scoped_variable.h"
-#include "../common/xdg_sandbox.h"
+#include "common/entry_tools.h"
+#include "common/glib_reading.h"
+#include "common/scoped_variable.h"
+#include "common/xdg_sandbox.h"
 
 #include "shortcut/logon.h"
 #include "shortcut/shortcut.h"
@@ -31,6 +31,8 @@ private slots:
     void logonShortcutIsMadeAndRemoved();
     void menuEntryHasNoLogonKeys();
     void createReplacesTheOldEntryWholeAndLeavesNoTemporaryFile();
+    void rightsAndWindowClassByPlace_data();
+    void rightsAndWindowClassByPlace();
     void removingAMissingEntryIsSilent();
     void badNamesAndFoldersAreRefused_data();
     void badNamesAndFoldersAreRefused();
@@ -156,8 +158,42 @@ void TestShortcutFiles::createReplacesTheOldEntryWholeAndLeavesNoTemporaryFile()
     QCOMPARE(entryFiles(sandbox.autostart()), QStringList { "Vildaro.desktop" });
     const EntryReadBack entry = readLikeGlib((folder / "Vildaro.desktop").string());
     QCOMPARE(toList(entry.argv), QStringList { "/seconda/Vildaro" });
-    // Executable, as file managers want a launcher outside the menu folders to be.
-    QVERIFY(QFileInfo(sandbox.autostart() + "/Vildaro.desktop").isExecutable());
+}
+
+void TestShortcutFiles::rightsAndWindowClassByPlace_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("executable");
+    // Plain data where the session and the menus read it (systemd warns at every logon about an
+    // executable logon entry); executable beside the program, as file managers want a launcher
+    // outside the menu folders to be.
+    QTest::newRow("logon folder") << QStringLiteral("autostart") << false;
+    QTest::newRow("menu folder") << QStringLiteral("applications") << false;
+    QTest::newRow("group in the menu") << QStringLiteral("applications/Vildaro") << false;
+    QTest::newRow("beside the program") << QStringLiteral("programma") << true;
+}
+
+void TestShortcutFiles::rightsAndWindowClassByPlace()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, executable);
+    XdgSandbox sandbox;
+    QVERIFY(sandbox.isValid());
+    const QString folder = place == "autostart" ? sandbox.autostart()
+        : place.startsWith("applications")      ? sandbox.dataHome() + "/" + place
+                                                : sandbox.root() + "/" + place;
+    QVERIFY(QDir().mkpath(folder));
+    shortcut::create({ toPath(folder), "Vildaro", "/opt/Vildaro/Vildaro", { "/new" }, {} });
+    const QString entry = folder + "/Vildaro.desktop";
+    const QFile::Permissions rights = QFile::permissions(entry);
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+        | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions runnable
+        = QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+    QCOMPARE(rights, executable ? readable | runnable : readable);
+    // Docks group the program's window (class "Vildaro", from its file name) with the entry.
+    QCOMPARE(readKeyLikeGlib(QFile::encodeName(entry).toStdString(), "StartupWMClass"),
+        std::string("Vildaro"));
 }
 
 void TestShortcutFiles::removingAMissingEntryIsSilent()

@@ -8,22 +8,24 @@
 // even read it; "scrittura" holds only a write transaction, which readers of a
 // WAL database see past. "pronto" on standard output means the lock is held.
 
+#include "common/connessione_esterna.h"
+
+#include <QString>
+
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <string>
-
-#include <sqlcipher/sqlite3.h>
 
 namespace {
 
 bool esegui(sqlite3* db, const char* sql)
 {
-    char* errore = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &errore) == SQLITE_OK)
+    const QString errore = eseguiSql(db, sql);
+    if (errore.isEmpty())
         return true;
-    std::fprintf(stderr, "%s: %s\n", sql, errore ? errore : "?");
-    sqlite3_free(errore);
+    std::fprintf(stderr, "%s: %s\n", sql, qPrintable(errore));
     return false;
 }
 
@@ -38,11 +40,12 @@ int main(int argc, char** argv)
     const bool esclusivo = std::strcmp(argv[3], "esclusivo") == 0;
 
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "apertura: %s\n", sqlite3_errmsg(db));
+    try {
+        db = apriConnessione(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "apertura: %s\n", e.what());
         return 1;
     }
-    sqlite3_key(db, argv[2], int(std::strlen(argv[2])));
     if (esclusivo && !esegui(db, "PRAGMA locking_mode = EXCLUSIVE;"))
         return 1;
     // A change inside the transaction, so that the write lock is really taken

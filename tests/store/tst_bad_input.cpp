@@ -1,9 +1,10 @@
-// Files the store must refuse: each one gives a ErroreDiArchivio that names the file
+// Files the store must refuse: each one gives an ErroreDiArchivio that names the file
 // and says what is wrong with it, and each one is left exactly as it was, byte
 // for byte, whatever step of the open, read or write the refusal came at.
 
-#include "../common/sql_diretto.h"
-#include "../common/utente_comune.h"
+#include "common/connessione_esterna.h"
+#include "common/database_di_prova.h"
+#include "common/utente_comune.h"
 #include "store/database.h"
 #include "store/schema.h"
 
@@ -18,7 +19,6 @@
 
 #include <grp.h>
 #include <pwd.h>
-#include <sqlcipher/sqlite3.h>
 #include <unistd.h>
 
 using namespace Store;
@@ -109,15 +109,15 @@ void preparaFixture(Fixture f, const QString& path)
         sqlDiretto(path, QString(), righeImpegni);
         return;
     case Fixture::Buono:
-        creaDatabase(path, password);
+        creaDatabaseDiProva(path, password);
         sqlDiretto(path, password, righeImpegni);
         return;
     case Fixture::SenzaImpegni:
-        creaDatabase(path, password);
+        creaDatabaseDiProva(path, password);
         sqlDiretto(path, password, "DROP TABLE Impegni;");
         return;
     case Fixture::ConfigVuota:
-        creaDatabase(path, password);
+        creaDatabaseDiProva(path, password);
         sqlDiretto(path, password, righeImpegni);
         sqlDiretto(path, password, "DELETE FROM Config;");
         return;
@@ -163,40 +163,11 @@ Istantanea istantanea(const QString& path)
 // file and removes both companions.
 QStringList contenuto(const QString& path)
 {
-    QStringList righe;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
-        != SQLITE_OK) {
-        sqlite3_close_v2(db);
+    try {
+        return ConnessioneEsterna(path, password).ogniRiga();
+    } catch (const std::exception&) {
         return { QStringLiteral("apertura fallita") };
     }
-    const QByteArray k = password.toUtf8();
-    sqlite3_key(db, k.constData(), k.size());
-    QStringList tabelle;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(
-        db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        tabelle.append(
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
-    sqlite3_finalize(st);
-    for (const QString& t : tabelle) {
-        const QByteArray sql = QStringLiteral("SELECT * FROM \"%1\"").arg(t).toUtf8();
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList campi { t };
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                campi.append(sqlite3_column_type(st, c) == SQLITE_NULL
-                        ? QStringLiteral("<null>")
-                        : QString::fromUtf8(
-                            reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
-            }
-            righe.append(campi.join(u'|'));
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(db);
-    return righe;
 }
 
 QStringList fileIn(const QString& cartella)

@@ -4,7 +4,8 @@
 // a file written through the store still opens in the sqlcipher shell with
 // the password alone.
 
-#include "../common/shell_sqlcipher.h"
+#include "common/connessione_esterna.h"
+#include "common/shell_sqlcipher.h"
 #include "store/chiave_derivata.h"
 #include "store/database.h"
 #include "store/password_setting.h"
@@ -15,8 +16,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sqlcipher/sqlite3.h>
 
 using namespace Store;
 
@@ -33,13 +32,11 @@ QByteArray saleDi(const QString& path)
 // Whether the engine, given `chiave` as it is, reads the file's schema.
 bool apreConLaChiave(const QString& path, const ByteRiservati& chiave)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_key(db, chiave.constData(), chiave.size());
-    const int rc
-        = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    sqlite3* db = apriConnessioneConChiave(
+        path, QByteArrayView(chiave.constData(), chiave.size()), SQLITE_OPEN_READONLY);
+    const QString errore = eseguiSql(db, "SELECT count(*) FROM sqlite_master;");
     sqlite3_close_v2(db);
-    return rc == SQLITE_OK;
+    return errore.isEmpty();
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // the moment, the file must pass the engine's integrity check, keep every row,
 // and hold either all the old values or all the new ones, never a mix.
 
-#include "../common/processo_ucciso.h"
+#include "common/connessione_esterna.h"
+#include "common/processo_ucciso.h"
 #include "store/schema.h"
 
 #include <QTemporaryDir>
@@ -31,8 +32,9 @@ struct Contenuto {
 Contenuto leggi(const QString& path)
 {
     Contenuto c;
-    sqlite3* db = ProcessoUcciso::apri(path, password);
-    c.integrita = ProcessoUcciso::integrita(db);
+    ConnessioneEsterna connessione(path, password);
+    sqlite3* db = connessione.motore();
+    c.integrita = connessione.integrita();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db,
             "SELECT count(*), "
@@ -48,7 +50,6 @@ Contenuto leggi(const QString& path)
         c.chiaviDistinte = sqlite3_column_int64(st, 3);
     }
     sqlite3_finalize(st);
-    sqlite3_close_v2(db);
     return c;
 }
 

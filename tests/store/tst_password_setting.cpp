@@ -5,9 +5,9 @@
 // the secret store cannot answer; with it, inside a private session with an
 // unlocked gnome-keyring, so the Secret Service is used for real.
 
-#include "../common/file_di_prova.h"
-#include "../common/keyring_entry.h"
-#include "../common/utente_comune.h"
+#include "common/file_di_prova.h"
+#include "common/keyring_entry.h"
+#include "common/utente_comune.h"
 #include "store/errori.h"
 #include "store/password_setting.h"
 #include "store/schema.h"

@@ -4,8 +4,9 @@
 // the result is not a sound database. And after every commit the main file
 // alone holds the change, so a crash that loses the log loses nothing.
 
-#include "../common/connessione_esterna.h"
-#include "../common/file_di_prova.h"
+#include "common/connessione_esterna.h"
+#include "common/database_di_prova.h"
+#include "common/file_di_prova.h"
 #include "store/database.h"
 #include "store/schema.h"
 
@@ -87,7 +88,7 @@ private slots:
         for (const QString& nome : elenco(m_cartella.path()))
             QFile::remove(m_cartella.filePath(nome));
         m_path = percorsoDatabase(m_cartella.path());
-        creaDatabase(m_path, password);
+        creaDatabaseDiProva(m_path, password);
     }
 
     // A crash of a writer: the log is folded in, and the pair as the crash
@@ -149,7 +150,7 @@ private slots:
     {
         QTemporaryDir altrove;
         const QString altro = percorsoDatabase(altrove.path());
-        creaDatabase(altro, QStringLiteral("un'altra chiave"));
+        creaDatabaseDiProva(altro, QStringLiteral("un'altra chiave"));
         const Immagine crash = dopoUnCrash(altro, QStringLiteral("un'altra chiave"),
             "INSERT INTO Impegni (Descrizione) VALUES ('altro');");
         const QByteArray prima = contenuto(m_path);

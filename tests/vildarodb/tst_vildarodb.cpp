@@ -5,12 +5,14 @@
 // no D-Bus session exists and the password goes to the key file; with it a
 // private unlocked gnome-keyring takes it.
 
-#include "../common/file_di_prova.h"
-#include "../common/keyring_entry.h"
-#include "../common/memoria_del_processo.h"
-#include "../common/processo_ucciso.h"
-#include "../common/shell_sqlcipher.h"
-#include "../common/utente_comune.h"
+#include "common/connessione_esterna.h"
+#include "common/database_di_prova.h"
+#include "common/file_di_prova.h"
+#include "common/keyring_entry.h"
+#include "common/memoria_del_processo.h"
+#include "common/processo_ucciso.h"
+#include "common/shell_sqlcipher.h"
+#include "common/utente_comune.h"
 #include "store/database.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
@@ -94,10 +96,7 @@ QStringList installazioneCompleta()
 // The engine's own verdict on the file, opened with the stored setting.
 QString integrita(const QString& db)
 {
-    sqlite3* c = ProcessoUcciso::apri(db, passwordImpostata(db));
-    const QString esito = ProcessoUcciso::integrita(c);
-    sqlite3_close_v2(c);
-    return esito;
+    return ConnessioneEsterna(db, passwordImpostata(db)).integrita();
 }
 
 // A session bus on which nothing provides the Secret Service: a desktop
@@ -438,7 +437,7 @@ private slots:
     void setPassword()
     {
         QFETCH(QByteArray, ingresso);
-        creaDatabase(m_db, passwordDiProva);
+        creaDatabaseDiProva(m_db, passwordDiProva);
         const QByteArray prima = contenuto(m_db);
 
         const Esito e = vildaroDb({ QStringLiteral("set-password"), m_cartella }, ingresso);
@@ -475,7 +474,7 @@ private slots:
         QFETCH(bool, fileChiavePrima);
         QFETCH(QByteArray, ingresso);
         if (database)
-            creaDatabase(m_db, passwordDiProva);
+            creaDatabaseDiProva(m_db, passwordDiProva);
         if (fileChiavePrima)
             scriviFile(m_fileChiave, "la vecchia");
         const QByteArray prima = contenuto(m_db);
@@ -531,7 +530,7 @@ private slots:
         QFETCH(QByteArray, fileChiave);
         QFETCH(QString, causa);
         if (database)
-            creaDatabase(m_db, passwordDiProva);
+            creaDatabaseDiProva(m_db, passwordDiProva);
         if (!fileChiave.isEmpty())
             scriviFile(m_fileChiave, fileChiave);
         const QByteArray prima = contenuto(m_db);

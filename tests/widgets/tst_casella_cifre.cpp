@@ -3,7 +3,7 @@
 
 #include "widgets/casella_cifre.h"
 
-#include "../common/tasti_x.h"
+#include "common/tasti_x.h"
 #include "inputchecks/input_checks.h"
 
 #include <QApplication>

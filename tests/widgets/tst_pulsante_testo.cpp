@@ -15,6 +15,13 @@ namespace Capture = Platform::MouseCapture;
 
 namespace {
 
+// A snapshot's pixels. A child's grab holds an alpha channel and a window's none, so two
+// snapshots are compared by their colours alone.
+QImage pixelsOf(const QPixmap& pixmap)
+{
+    return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 // Where the caption's ink lies in a snapshot, and which colours it uses.
 struct Ink {
     QRect bounds;
@@ -25,7 +32,7 @@ struct Ink {
 
 Ink inkOf(const QPixmap& pixmap, const QColor& background)
 {
-    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = pixelsOf(pixmap);
     Ink ink;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -282,7 +289,7 @@ void TestPulsanteTesto::captionDrawnAtTopLeftInTheCurrentLook()
 
 void TestPulsanteTesto::newCaptionIsDrawnInTheCurrentLook()
 {
-    const QImage before = m_button->istantanea().toImage();
+    const QImage before = pixelsOf(m_button->istantanea());
     highlightByTwoMoves();
     m_button->impostaDidascalia(QStringLiteral("Salva"));
     QCOMPARE(m_button->didascalia(), QStringLiteral("Salva"));
@@ -293,8 +300,8 @@ void TestPulsanteTesto::newCaptionIsDrawnInTheCurrentLook()
     PulsanteTesto reference(QStringLiteral("Salva"));
     reference.resize(m_button->size());
     reference.evidenzia();
-    QCOMPARE(m_button->istantanea().toImage(), reference.istantanea().toImage());
-    QVERIFY(before != m_button->istantanea().toImage());
+    QCOMPARE(pixelsOf(m_button->istantanea()), pixelsOf(reference.istantanea()));
+    QVERIFY(before != pixelsOf(m_button->istantanea()));
 }
 
 void TestPulsanteTesto::mouseMoveHandledSeesTheNewLook()
@@ -371,7 +378,7 @@ void TestPulsanteTesto::changesDuringTheRepaintRuleAreDrawnByThatPaint()
 
     PulsanteTesto reference(QStringLiteral("Nuovo"));
     reference.resize(m_button->size());
-    QCOMPARE(m_button->istantanea().toImage(), reference.istantanea().toImage());
+    QCOMPARE(pixelsOf(m_button->istantanea()), pixelsOf(reference.istantanea()));
 }
 
 void TestPulsanteTesto::snapshotIsNoRepaint()
@@ -433,15 +440,15 @@ void TestPulsanteTesto::mouseDoesNotTakeTheFocus()
 
 void TestPulsanteTesto::disabledButtonKeepsItsCaption()
 {
-    const QImage enabled = m_button->istantanea().toImage();
+    const QImage enabled = pixelsOf(m_button->istantanea());
     m_button->setEnabled(false);
     QApplication::processEvents();
     // Not greyed: the very same pixels.
-    QCOMPARE(m_button->istantanea().toImage(), enabled);
+    QCOMPARE(pixelsOf(m_button->istantanea()), enabled);
     m_button->impostaDidascalia(QStringLiteral("Elimina"));
     PulsanteTesto reference(QStringLiteral("Elimina"));
     reference.resize(m_button->size());
-    QCOMPARE(m_button->istantanea().toImage(), reference.istantanea().toImage());
+    QCOMPARE(pixelsOf(m_button->istantanea()), pixelsOf(reference.istantanea()));
 }
 
 void TestPulsanteTesto::disabledButtonIgnoresTheMouse()
@@ -469,21 +476,21 @@ void TestPulsanteTesto::disablingReleasesTheCapture()
 
 void TestPulsanteTesto::disablingUnderThePointerReturnsToRest()
 {
-    const QImage atRest = m_button->istantanea().toImage();
+    const QImage atRest = pixelsOf(m_button->istantanea());
     highlightByTwoMoves();
     QSignalSpy moves(m_button, &PulsanteTesto::movimentoGestito);
     m_button->setEnabled(false);
     QApplication::processEvents();
     QVERIFY(!m_button->evidenziato());
     QCOMPARE(m_button->coloreAttuale(), QColor(0, 0, 0));
-    QCOMPARE(m_button->istantanea().toImage(), atRest);
+    QCOMPARE(pixelsOf(m_button->istantanea()), atRest);
     // The owner redraws what belongs beside a look the pointer set (the mode buttons' "Elimina").
     QCOMPARE(moves.size(), 1);
 
     // Enabled again, still at rest: the pointer has to move over it first.
     m_button->setEnabled(true);
     QVERIFY(!m_button->evidenziato());
-    QCOMPARE(m_button->istantanea().toImage(), atRest);
+    QCOMPARE(pixelsOf(m_button->istantanea()), atRest);
 }
 
 void TestPulsanteTesto::tabReachesTheButton()
@@ -519,13 +526,13 @@ void TestPulsanteTesto::keys()
 
 void TestPulsanteTesto::focusIsShown()
 {
-    const QImage unfocused = m_button->istantanea().toImage();
+    const QImage unfocused = pixelsOf(m_button->istantanea());
     // As everywhere on the desktop, the indicator shows once the keyboard moves the focus.
     QTest::keyClick(m_edit, Qt::Key_Tab);
     QVERIFY(m_button->hasFocus());
-    QVERIFY(m_button->istantanea().toImage() != unfocused);
+    QVERIFY(pixelsOf(m_button->istantanea()) != unfocused);
     m_edit->setFocus();
-    QCOMPARE(m_button->istantanea().toImage(), unfocused);
+    QCOMPARE(pixelsOf(m_button->istantanea()), unfocused);
 }
 
 QTEST_MAIN(TestPulsanteTesto)

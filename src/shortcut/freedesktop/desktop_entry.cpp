@@ -90,12 +90,32 @@ std::string quoteArgument(std::string_view argument)
     return bare ? std::string(argument) : quote(argument);
 }
 
+namespace {
+
+bool systemdRefusesAsProgram(std::string_view path)
+{
+    for (const char c : path) {
+        if (c == '"' || c == '\'' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::string execCommand(
     const std::filesystem::path& target, const std::vector<std::string>& arguments)
 {
     // The target is quoted even when it would not need it, so that a reader never takes a part
-    // of it for something else.
-    std::string command = quote(pathText(target));
+    // of it for something else. systemd, which starts the logon entries of GNOME and Plasma,
+    // refuses a program whose path holds a quote, an apostrophe or a control character: such a
+    // path goes to env as its first argument instead, which systemd takes. env would read a path
+    // with "=" as a variable to set, so such a path stays the program itself.
+    const std::string path = pathText(target);
+    std::string command;
+    if (systemdRefusesAsProgram(path) && path.find('=') == std::string::npos)
+        command = std::string(envProgram) + ' ';
+    command += quote(path);
     for (const std::string& argument : arguments) {
         command += ' ';
         command += quoteArgument(argument);
@@ -121,6 +141,9 @@ std::string applicationEntry(const EntryText& entry)
         text += "Icon=" + escapeValue(pathText(entry.icon)) + "\n";
     }
     text += "Terminal=false\n";
+    // The window's class, which Qt takes from the program's file name, so that docks group the
+    // window with the entry that started it.
+    text += "StartupWMClass=" + escapeValue(pathText(entry.target.filename())) + "\n";
     if (entry.startsAtLogon) {
         // Hidden=true would mean "deleted by the user"; GNOME's session also reads its own
         // switch, which its settings tools write as false to turn an entry off.

@@ -14,6 +14,9 @@ namespace shortcut::freedesktop {
 // escaped, and a leading blank written as \s (a reader drops blanks after the "=").
 std::string escapeValue(std::string_view value);
 
+// The program that starts a target systemd would refuse as a program (see execCommand).
+inline constexpr std::string_view envProgram = "/usr/bin/env";
+
 // Text in double quotes, with ", `, $ and \ escaped inside them.
 std::string quote(std::string_view text);
 
@@ -21,8 +24,9 @@ std::string quote(std::string_view text);
 // quoting, otherwise quoted.
 std::string quoteArgument(std::string_view argument);
 
-// The value of the Exec key (before escapeValue): the target, always quoted, and its arguments,
-// with every % written as %% so that no part reads as a field code.
+// The value of the Exec key (before escapeValue): the target, always quoted (and given to
+// envProgram when systemd would refuse it as a program), and its arguments, with every % written
+// as %% so that no part reads as a field code.
 std::string execCommand(
     const std::filesystem::path& target, const std::vector<std::string>& arguments);
 

@@ -1,7 +1,7 @@
 // Shortcuts as freedesktop Desktop Entries.
 
+#include "os/sistema.h"
 #include "shortcut/file_name.h"
-#include "shortcut/freedesktop/atomic_file.h"
 #include "shortcut/freedesktop/desktop_entry.h"
 #include "shortcut/freedesktop/xdg_folders.h"
 #include "shortcut/logon.h"
@@ -16,9 +16,10 @@ namespace {
 
 constexpr std::string_view entrySuffix = ".desktop";
 
-// Entries are executable: file managers start a launcher that lies outside the menu folders
-// only when it is, and in the menu folders it does no harm.
-constexpr auto entryPermissions = std::filesystem::perms::owner_all
+// Launchers outside the menu and logon folders are executable: file managers start one only when
+// it is. In the menu and logon folders an entry is plain data (systemd warns at every logon about
+// an executable one).
+constexpr auto launcherPermissions = std::filesystem::perms::owner_all
     | std::filesystem::perms::group_read | std::filesystem::perms::group_exec
     | std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
 
@@ -40,10 +41,43 @@ bool isStartupFolder(const std::filesystem::path& folder)
     return std::filesystem::equivalent(folder, startupFolder(), error) && !error;
 }
 
+// The program menu's folder or a folder inside it.
+bool isInMenuFolder(const std::filesystem::path& folder)
+{
+    const std::filesystem::path menu = programsFolder();
+    if (menu.empty())
+        return false;
+    std::error_code error;
+    for (std::filesystem::path walk = folder; !walk.empty(); walk = walk.parent_path()) {
+        if (std::filesystem::equivalent(walk, menu, error) && !error)
+            return true;
+        if (walk == walk.parent_path())
+            break;
+    }
+    return false;
+}
+
 std::string text(const std::filesystem::path& path)
 {
     const std::u8string u8 = path.u8string();
     return std::string(u8.begin(), u8.end());
+}
+
+// Through the system layer's one atomic write: a reader, or a crash, sees the old file or the new
+// one whole. The new file gets permissions less the umask.
+void writeFile(
+    const std::filesystem::path& file, std::string_view content, std::filesystem::perms permissions)
+{
+    const Os::EsitoScrittura result = Os::scriviAtomicamente(
+        file, content.data(), content.size(), static_cast<unsigned>(permissions));
+    if (result) {
+        return;
+    }
+    const char* step = result.fallito == Os::EsitoScrittura::Passo::Sostituisci
+        ? "cannot put in place "
+        : "cannot write ";
+    throw std::system_error(
+        std::make_error_code(std::errc::io_error), step + text(file) + ": " + result.motivo);
 }
 
 // The desktop's menus name an entry of a sub-folder of applications by its path below
@@ -67,10 +101,11 @@ void create(const Shortcut& shortcut)
     if (!shortcut.folder.is_absolute()) {
         throw std::invalid_argument("not an absolute folder: " + text(shortcut.folder));
     }
+    const bool atLogon = isStartupFolder(shortcut.folder);
     freedesktop::EntryText entry { shortcut.name, shortcut.target, shortcut.arguments,
-        shortcut.icon, isStartupFolder(shortcut.folder) };
-    freedesktop::writeAtomically(shortcutFile(shortcut.folder, shortcut.name),
-        freedesktop::applicationEntry(entry), entryPermissions);
+        shortcut.icon, atLogon };
+    writeFile(shortcutFile(shortcut.folder, shortcut.name), freedesktop::applicationEntry(entry),
+        atLogon || isInMenuFolder(shortcut.folder) ? plainPermissions : launcherPermissions);
 }
 
 void remove(const std::filesystem::path& folder, std::string_view name) noexcept
@@ -108,10 +143,9 @@ void showGroupInMenu(std::string_view name, const std::vector<std::string>& shor
         entryIds.push_back(std::string(name) + "-" + shortcutName + std::string(entrySuffix));
     }
     std::filesystem::create_directories(directories);
-    freedesktop::writeAtomically(
-        directories / directoryId, freedesktop::directoryEntry(name, icon), plainPermissions);
+    writeFile(directories / directoryId, freedesktop::directoryEntry(name, icon), plainPermissions);
     std::filesystem::create_directories(merged);
-    freedesktop::writeAtomically(merged / (vendorId(name) + ".menu"),
+    writeFile(merged / (vendorId(name) + ".menu"),
         freedesktop::menuMergeFile(name, directoryId, entryIds), plainPermissions);
 }
 

@@ -2,7 +2,7 @@
 // must be new, that refuse a link, that are emptied, flushed, renamed over another and locked,
 // and the protection of the process and of its memory.
 
-#include "../../common/windows_check.h"
+#include "common/windows_check.h"
 
 #include "os/compagni_del_motore.h"
 #include "os/sistema.h"

@@ -4,8 +4,8 @@
 // Programs folder that cannot be written. The Programs folder
 // is moved into a temporary folder for each case, as the user's own setting of the shell.
 
-#include "../../common/windows_check.h"
-#include "../../common/windows_links.h"
+#include "common/windows_check.h"
+#include "common/windows_links.h"
 
 #include <fstream>
 #include <string>

@@ -2,8 +2,8 @@
 // read back through IShellLinkW, for folders with blanks, letters outside any ANSI code page and
 // paths longer than 260 characters.
 
-#include "../../common/windows_check.h"
-#include "../../common/windows_links.h"
+#include "common/windows_check.h"
+#include "common/windows_links.h"
 
 #include "shortcut/logon.h"
 #include "shortcut/shortcut.h"

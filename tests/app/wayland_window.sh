@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The real program's three windows under Wayland with Qt's own title bar, against the same
+# windows on X11. A headless sway (no screen, no input device) that lets Qt draw its decorations
+# (border csd) runs the program; a virtual keyboard (wtype) opens "Configura" and "Info" from the
+# side menu, and grim takes each window. The same keys on Xvfb give the X11 pictures. Every
+# control of every window must be the same to the pixel in both (confronta_finestre.py). sway
+# refuses to run as root: run as root, the test runs sway and the program as "nobody".
+#
+#   wayland_window.sh <Vildaro> <VildaroDb>
+set -euo pipefail
+qui=$(cd "$(dirname "$0")" && pwd)
+source "$qui/xvfb_comune.sh"
+
+# cattura_x11 <window id> <png>: the window's client area, from the X server.
+cattura_x11() {
+  local info x y w h
+  info=$(xwininfo -id "$1")
+  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  w=$(awk '/Width:/ {print $2}' <<<"$info")
+  h=$(awk '/Height:/ {print $2}' <<<"$info")
+  /usr/bin/python3 -c 'import sys; from PIL import ImageGrab
+x, y, w, h = map(int, sys.argv[2:6])
+ImageGrab.grab(bbox=(x, y, x + w, y + h), xdisplay=sys.argv[1]).save(sys.argv[6])' \
+    "$DISPLAY" "$x" "$y" "$w" "$h" "$2"
+}
+
+if [[ "${1:-}" == "--x11" ]]; then
+  cartella=$2
+  pid=
+  trap '[[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
+  QT_QPA_PLATFORM=xcb "$cartella/Vildaro" >"$cartella/uscita-x11.txt" 2>&1 &
+  pid=$!
+  id=$(finestra_mostrata "$pid" '"Vildaro": \(.*\) +325x155\+') \
+    || { echo "no main window on X11" >&2; cat "$cartella/uscita-x11.txt" >&2; exit 1; }
+  xdotool windowfocus --sync "$id"
+  sleep 1
+  cattura_x11 "$id" "$cartella/foto/main-x11.png"
+  # From the first button: four Tabs to "C", which opens the settings.
+  xdotool key --delay 150 Tab Tab Tab Tab Tab space
+  dialogo=$(finestra_mostrata "$pid" '"Configura": \(') || { echo "no Configura on X11" >&2; exit 1; }
+  sleep 1
+  cattura_x11 "$dialogo" "$cartella/foto/config-x11.png"
+  xdotool key Escape
+  for _ in $(seq 1 50); do
+    xwininfo -id "$dialogo" 2>/dev/null | grep -q IsViewable || break
+    sleep 0.1
+  done
+  xdotool key --delay 150 Tab space
+  dialogo=$(finestra_mostrata "$pid" '"Info": \(') || { echo "no Info on X11" >&2; exit 1; }
+  sleep 1
+  cattura_x11 "$dialogo" "$cartella/foto/info-x11.png"
+  exit 0
+fi
+
+if [[ "${1:-}" == "--wayland" ]]; then
+  cartella=$2
+  foto=$cartella/foto
+  sway_pid=
+  pid=
+  trap '[[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null; [[ -n $sway_pid ]] && kill "$sway_pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
+  cat >"$cartella/sway.conf" <<'FINE'
+xwayland disable
+output HEADLESS-1 resolution 800x600 bg #808080 solid_color
+default_border none
+for_window [app_id="Vildaro"] border csd
+FINE
+  WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway -c "$cartella/sway.conf" >"$cartella/sway.txt" 2>&1 &
+  sway_pid=$!
+  for _ in $(seq 1 100); do
+    ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock >/dev/null 2>&1 && [[ -S $XDG_RUNTIME_DIR/wayland-1 ]] && break
+    sleep 0.1
+  done
+  SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null) \
+    || { echo "sway did not start:" >&2; cat "$cartella/sway.txt" >&2; exit 1; }
+  export SWAYSOCK WAYLAND_DISPLAY=wayland-1
+  QT_QPA_PLATFORM=wayland "$cartella/Vildaro" >"$cartella/uscita-wayland.txt" 2>&1 &
+  pid=$!
+  # mostrata <title>: waits until the compositor shows a window with this title.
+  mostrata() {
+    for _ in $(seq 1 200); do
+      swaymsg -t get_tree | grep -q "\"name\": \"$1\"" && return 0
+      kill -0 "$pid" 2>/dev/null || return 1
+      sleep 0.1
+    done
+    return 1
+  }
+  # fotografa <name>: the screen and the compositor's tree.
+  fotografa() {
+    sleep 1
+    grim "$foto/$1-wayland.png"
+    swaymsg -t get_tree >"$foto/$1-wayland.json"
+  }
+  mostrata Vildaro || { echo "no main window under Wayland:" >&2; cat "$cartella/uscita-wayland.txt" >&2; exit 1; }
+  fotografa main
+  # The virtual keyboard needs a moment before the window hears it.
+  wtype -s 300 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k space
+  mostrata Configura || { echo "no Configura under Wayland" >&2; exit 1; }
+  fotografa config
+  wtype -s 300 -k Escape
+  for _ in $(seq 1 50); do
+    swaymsg -t get_tree | grep -q '"name": "Configura"' || break
+    sleep 0.1
+  done
+  wtype -s 300 -k Tab -s 150 -k space
+  mostrata Info || { echo "no Info under Wayland" >&2; exit 1; }
+  fotografa info
+  exit 0
+fi
+
+vildaro=$1
+vildarodb=$2
+lavoro=$(mktemp -d /tmp/vildaro-wayland.XXXXXX)
+trap 'rm -rf "$lavoro"' EXIT
+installa "$lavoro" "$vildaro" "$vildarodb"
+chiave=$(cat "$lavoro/Vildaro.key")
+# A long description, and two due appointments so that both arrows ">" are enabled.
+sql_con "$lavoro/Vildaro.dat" "$chiave" "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) VALUES ('$(date +%F)', '09:00', '10:30', 'Riunione con amministratore e tutti i condomini', 5, 9), ('$(date -d tomorrow +%F)', NULL, NULL, 'due', 5, 9);" >/dev/null
+mkdir -p "$lavoro/foto"
+
+timeout 120 xvfb-run -a -s "-screen 0 800x600x24" "$0" --x11 "$lavoro"
+
+mkdir -p "$lavoro/run" "$lavoro/home"
+chmod 0700 "$lavoro/run"
+ambiente=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ="${TZ:-UTC}"
+  HOME="$lavoro/home" XDG_RUNTIME_DIR="$lavoro/run" XDG_CONFIG_HOME="$lavoro/home/config"
+  XDG_DATA_HOME="$lavoro/home/data" XDG_CACHE_HOME="$lavoro/home/cache"
+  XDG_STATE_HOME="$lavoro/home/state")
+if (( $(id -u) == 0 )); then
+  chmod 0755 "$lavoro"
+  chown -R nobody:"$(id -gn nobody)" "$lavoro"
+  timeout 120 setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups \
+    "${ambiente[@]}" "$0" --wayland "$lavoro"
+else
+  timeout 120 "${ambiente[@]}" "$0" --wayland "$lavoro"
+fi
+grep -v "Wayland connection broke" "$lavoro/uscita-wayland.txt" >&2 || true
+
+/usr/bin/python3 "$qui/confronta_finestre.py" "$lavoro/foto" \
+  || { cp -r "$lavoro/foto" "${TMPDIR:-/tmp}/vildaro-wayland-foto.$$" 2>/dev/null
+       echo "pictures kept in ${TMPDIR:-/tmp}/vildaro-wayland-foto.$$" >&2; exit 1; }

@@ -1,0 +1,34 @@
+#include "common/keyring_entry.h"
+
+QString cartellaDelCaso(const QTemporaryDir& radice)
+{
+    return radice.filePath(QString::fromLatin1(QTest::currentTestFunction())
+        + QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_'));
+}
+
+VoceDiretta leggiVoce(const QString& chiave)
+{
+    QKeychain::ReadPasswordJob job(QString::fromLatin1(Store::servizioPortachiavi));
+    job.setAutoDelete(false);
+    job.setKey(chiave);
+    QEventLoop ciclo;
+    QObject::connect(&job, &QKeychain::Job::finished, &ciclo, &QEventLoop::quit);
+    QTimer::singleShot(30'000, &ciclo, &QEventLoop::quit);
+    job.start();
+    ciclo.exec();
+    return { job.error(), job.textData() };
+}
+
+bool bloccaPortachiavi()
+{
+    QProcess invio;
+    invio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    invio.start(QStringLiteral("dbus-send"),
+        { QStringLiteral("--session"), QStringLiteral("--print-reply"),
+            QStringLiteral("--dest=org.freedesktop.secrets"),
+            QStringLiteral("/org/freedesktop/secrets"),
+            QStringLiteral("org.freedesktop.Secret.Service.Lock"),
+            QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login") });
+    return invio.waitForFinished(30'000) && invio.exitStatus() == QProcess::NormalExit
+        && invio.exitCode() == 0;
+}

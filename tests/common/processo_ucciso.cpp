@@ -1,0 +1,96 @@
+#include "common/processo_ucciso.h"
+
+#include "common/connessione_esterna.h"
+#include "common/database_di_prova.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+
+namespace ProcessoUcciso {
+
+Esito esegui(const QString& programma, const QStringList& argomenti, const Momento& momento)
+{
+    Esito e;
+    QProcess figlio;
+    figlio.setProgram(programma);
+    figlio.setArguments(argomenti);
+    figlio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer orologio;
+    orologio.start();
+    figlio.start();
+    if (!figlio.waitForStarted(10000))
+        return e;
+
+    QByteArray resto;
+    const auto leggiUscita = [&] {
+        resto += figlio.readAllStandardOutput();
+        qsizetype fine;
+        while ((fine = resto.indexOf('\n')) >= 0) {
+            const QByteArray riga = resto.left(fine);
+            resto.remove(0, fine + 1);
+            if (!e.righeLette.contains(riga))
+                e.righeLette.insert(riga, orologio.elapsed());
+        }
+    };
+    const auto arrivato = [&] {
+        return momento.parola.isEmpty() ? orologio.elapsed() >= momento.ms
+                                        : e.letta(momento.parola);
+    };
+    while (figlio.state() == QProcess::Running && !arrivato()) {
+        const qint64 attesa = momento.parola.isEmpty() ? momento.ms - orologio.elapsed() : 50;
+        figlio.waitForReadyRead(int(std::clamp<qint64>(attesa, 1, 50)));
+        leggiUscita();
+    }
+    if (figlio.state() == QProcess::Running)
+        figlio.kill(); // SIGKILL
+    else
+        e.finito = true;
+    figlio.waitForFinished(10000);
+    leggiUscita();
+    return e;
+}
+
+Prova prova(const Esito& e, const QByteArray& inizio, const QByteArray& fine)
+{
+    Prova p;
+    p.finito = e.finito;
+    p.msInizio = e.quando(inizio);
+    p.msFine = e.quando(fine);
+    p.fase = p.msFine >= 0 ? Fase::Dopo : p.msInizio >= 0 ? Fase::Durante : Fase::Prima;
+    return p;
+}
+
+void prepara(const QString& path, const QString& password, const QByteArray& sql)
+{
+    creaDatabaseDiProva(path, password);
+    sqlDiretto(path, password, sql);
+}
+
+void preparaPerIlPasso(
+    const QString& path, const QString& password, const QDate& oggi, int righe, int stantio)
+{
+    prepara(path, password,
+        QStringLiteral(
+            "BEGIN;"
+            "UPDATE Config SET Elimina = 1, giorni = 1;"
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1) "
+            "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) "
+            "SELECT date('%2', printf('%+d days', i % 400 - 100)), '08:30', '09', "
+            "'riga ' || i, 1 + i % 30, %3 FROM n;"
+            "COMMIT;")
+            .arg(righe)
+            .arg(oggi.toString(Qt::ISODate))
+            .arg(stantio)
+            .toUtf8());
+}
+
+void ripristina(const QString& originale, const QString& path)
+{
+    for (const char* suffisso : { "", "-wal", "-shm", "-journal" })
+        QFile::remove(path + QLatin1String(suffisso));
+    QVERIFY(QFile::copy(originale, path));
+}
+
+} // namespace ProcessoUcciso
