@@ -30,9 +30,9 @@ struct Riga {
 
 // The pass as a walk of the table, one row at a time through the cursors: the
 // reference the statements over the whole table must match to the row.
-void passaRigaPerRiga(const QString& path, const QDate& oggi)
+void passaRigaPerRiga(const QString& percorso, const QDate& oggi)
 {
-    Database db = OpenDatabase(path, false, false, connectString(password));
+    Database db = OpenDatabase(percorso, false, false, stringaDiConnessione(password));
     Recordset rs = db.OpenRecordset(Tabella::Impegni);
     Recordset config = db.OpenRecordset(Tabella::Config);
     if (rs.RecordCount() < 1)
@@ -80,13 +80,13 @@ void passaRigaPerRiga(const QString& path, const QDate& oggi)
             rs.Update();
         }
     }
-    transazione.commit();
+    transazione.conferma();
 }
 
 // Every row and the settings, each value with its type, as the shell prints them: a line a row.
-QStringList contenuto(const QString& path)
+QStringList contenuto(const QString& percorso)
 {
-    return sqlcipher(path, password,
+    return sqlcipher(percorso, password,
         "SELECT quote(\"ID Impegni\"), quote(Data), quote(OraInizio), quote(OraFine), "
         "quote(Descrizione), quote(Anticipo), quote(Differenza) FROM Impegni "
         "ORDER BY \"ID Impegni\";\n"
@@ -159,7 +159,7 @@ class TestRefreshPass : public QObject {
 
     void scrivi(const QList<Riga>& righe, QVariant elimina = 0, QVariant giorni = 1)
     {
-        Database db = OpenDatabase(m_path, false, false, connectString(password));
+        Database db = OpenDatabase(m_path, false, false, stringaDiConnessione(password));
         Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
         for (const Riga& r : righe) {
             rs.AddNew();
@@ -188,7 +188,7 @@ class TestRefreshPass : public QObject {
     QMap<QString, QVariant> conteggi() const
     {
         QMap<QString, QVariant> risultato;
-        Recordset rs = OpenDatabase(m_path, false, false, connectString(password))
+        Recordset rs = OpenDatabase(m_path, false, false, stringaDiConnessione(password))
                            .OpenRecordset(QString::fromLatin1(queryTutti));
         if (rs.RecordCount() == 0)
             return risultato;
@@ -289,7 +289,7 @@ private slots:
     {
         scrivi({ { QStringLiteral("ieri"), giorno(-1) } }, 0, 1);
         {
-            Database db = OpenDatabase(m_path, false, false, connectString(password));
+            Database db = OpenDatabase(m_path, false, false, stringaDiConnessione(password));
             Recordset config = db.OpenRecordset(QStringLiteral("Config"));
             config.AddNew();
             config.Collect(QStringLiteral("Elimina"), 1);
@@ -298,7 +298,7 @@ private slots:
         }
         passa();
         QVERIFY(conteggi().contains(QStringLiteral("ieri")));
-        QCOMPARE(OpenDatabase(m_path, false, false, connectString(password))
+        QCOMPARE(OpenDatabase(m_path, false, false, stringaDiConnessione(password))
                      .OpenRecordset(QStringLiteral("Config"))
                      .RecordCount(),
             2);

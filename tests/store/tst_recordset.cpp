@@ -33,17 +33,17 @@ namespace {
 const QString password = QStringLiteral("prova;PWD=è x=1 ü");
 
 // Runs SQL on its own connection, as another program would.
-void sqlEsterno(const QString& path, const QString& sql, const QString& chiave = password)
+void sqlEsterno(const QString& percorso, const QString& sql, const QString& chiave = password)
 {
-    sqlDiretto(path, chiave, sql.toUtf8());
+    sqlDiretto(percorso, chiave, sql.toUtf8());
 }
 
 // The keys of a query's rows in the order the engine gives them for the text as written.
-QList<qint64> chiaviDellaQuery(const QString& path, const char* sql)
+QList<qint64> chiaviDellaQuery(const QString& percorso, const char* sql)
 {
     QList<qint64> chiavi;
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(QFile::encodeName(percorso), &db, SQLITE_OPEN_READONLY, nullptr);
     const QByteArray k = password.toUtf8();
     sqlite3_key(db, k.constData(), k.size());
     sqlite3_stmt* st = nullptr;
@@ -63,7 +63,10 @@ class TestRecordset : public QObject {
     QTemporaryDir m_cartella;
     QString m_path;
 
-    Database apri() const { return OpenDatabase(m_path, false, false, connectString(password)); }
+    Database apri() const
+    {
+        return OpenDatabase(m_path, false, false, stringaDiConnessione(password));
+    }
 
     // Rows with descriptions "r1".."rN" and day counts 1..N.
     void riempi(int righe)
@@ -78,7 +81,7 @@ class TestRecordset : public QObject {
             rs.Collect(QStringLiteral("Anticipo"), 5);
             rs.Update();
         }
-        t.commit();
+        t.conferma();
     }
 
     static QString descrizione(const Recordset& rs)
@@ -140,7 +143,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(
             ErroreDiArchivio, OpenDatabase(m_path, false, false, QStringLiteral(";PWD=prova")));
         QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio,
-            OpenDatabase(m_path, false, false, connectString(password.toUpper())));
+            OpenDatabase(m_path, false, false, stringaDiConnessione(password.toUpper())));
     }
 
     void moves_data()

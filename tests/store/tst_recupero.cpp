@@ -28,28 +28,28 @@ struct Immagine {
     QByteArray registro;
 };
 
-Immagine dopoUnCrash(const QString& path, const QString& chiave, const char* sql)
+Immagine dopoUnCrash(const QString& percorso, const QString& chiave, const char* sql)
 {
     // Another program, which changes the file and never folds its log back
     // (the engine's own threshold is far away).
-    ConnessioneEsterna altro(path, chiave);
+    ConnessioneEsterna altro(percorso, chiave);
     altro.esegui(QStringLiteral("PRAGMA wal_autocheckpoint = 0;"));
     if (!altro.esegui(QString::fromUtf8(sql)))
         qFatal("the change did not go in");
-    return { contenuto(path), contenuto(path + QStringLiteral("-wal")) };
+    return { contenuto(percorso), contenuto(percorso + QStringLiteral("-wal")) };
 }
 
-void scrivi(const QString& path, const QByteArray& dati)
+void scrivi(const QString& percorso, const QByteArray& dati)
 {
-    QFile f(path);
+    QFile f(percorso);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(dati), dati.size());
 }
 
-QStringList descrizioni(const QString& path)
+QStringList descrizioni(const QString& percorso)
 {
     QStringList d;
-    Recordset rs = OpenDatabase(path, false, false, connectString(password))
+    Recordset rs = OpenDatabase(percorso, false, false, stringaDiConnessione(password))
                        .OpenRecordset(QString::fromLatin1(queryTutti));
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
         d.append(rs.Fields(QStringLiteral("Descrizione")).Value().toString());
@@ -58,10 +58,10 @@ QStringList descrizioni(const QString& path)
 }
 
 // The store's refusal to open the file, empty when it opened.
-QString rifiuto(const QString& path)
+QString rifiuto(const QString& percorso)
 {
     try {
-        descrizioni(path);
+        descrizioni(percorso);
     } catch (const ErroreDiArchivio& e) {
         return e.messaggio();
     }
@@ -116,7 +116,7 @@ private slots:
     void logBesideARestoredBackup()
     {
         {
-            Recordset rs = OpenDatabase(m_path, false, false, connectString(password))
+            Recordset rs = OpenDatabase(m_path, false, false, stringaDiConnessione(password))
                                .OpenRecordset(QStringLiteral("Impegni"));
             rs.AddNew();
             rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("nella copia"));
@@ -174,7 +174,7 @@ private slots:
     // loses the log (deleted, or not copied with the file) loses nothing.
     void mainFileAloneHoldsEveryCommit()
     {
-        const Database db = OpenDatabase(m_path, false, false, connectString(password));
+        const Database db = OpenDatabase(m_path, false, false, stringaDiConnessione(password));
         Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
         rs.AddNew();
         rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("uno"));
@@ -184,7 +184,7 @@ private slots:
             rs.AddNew();
             rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("due"));
             rs.Update();
-            t.commit();
+            t.conferma();
         }
         rs.MoveFirst();
         rs.Delete();
