@@ -42,9 +42,13 @@ fuori=$lavoro/fuori
 mkdir -p "$fuori"
 chmod 0755 "$lavoro"
 
-# Every entry of a folder with its kind and, for files, its bytes' hash.
+# Every entry of a folder with its kind and, for files, its bytes' hash. The program's own
+# single-instance lock, an empty file of its user alone that it never removes, is not the
+# user's data: it is left out, but only as the program makes it.
 impronta() {
   (cd "$1" && for nome in $(ls -A | sort); do
+    if [[ $nome == .Vildaro.lock && -f $nome && ! -L $nome && ! -s $nome \
+          && $(stat -c '%a %u' "$nome") == "600 $(id -u)" ]]; then continue; fi
     if [[ -L $nome ]]; then echo "$nome -> $(readlink "$nome")"
     elif [[ -p $nome ]]; then echo "$nome fifo"
     elif [[ -f $nome ]]; then echo "$nome $(stat -c '%a %U' "$nome") $(sha256sum <"$nome" | cut -c1-64)"
