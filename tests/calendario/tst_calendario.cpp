@@ -275,6 +275,13 @@ private slots:
         QTest::newRow("weekly, next on or after today")
             << calendario(evento("DTSTART:20200102T100000\nDTEND:20200102T110000\nRRULE:FREQ=WEEKLY;BYDAY=TH\nSUMMARY:Corso\n"))
             << Riga { oggi, "10:00", "11:00", "Corso", 1 };
+        // Taken in a March between the two summer times, the hour's difference is five; at
+        // the next occurrence it is six again, for the end as for the start.
+        QTest::newRow("weekly in the file's zone, the end moves with the start")
+            << calendario(fusoNewYork + evento("DTSTART;TZID=Orario della costa est:20260319T090000\n"
+                                                "DTEND;TZID=Orario della costa est:20260319T100000\n"
+                                                "RRULE:FREQ=WEEKLY\nSUMMARY:Settimanale\n"))
+            << Riga { oggi, "15:00", "16:00", "Settimanale", 1 };
         QTest::newRow("yearly, today excluded")
             << calendario(evento("DTSTART;VALUE=DATE:20200415\nRRULE:FREQ=YEARLY\nEXDATE;VALUE=DATE:20270415\nSUMMARY:Anniversario\n"))
             << Riga { QDate(2028, 4, 15), "", "", "Anniversario", 1 };
