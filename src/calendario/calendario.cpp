@@ -174,8 +174,10 @@ Esportazione esporta(const Store::Database& db, const QString& identità)
                 voce, icalproperty_new_dtend(tempoIcal(giornoFine, oraFine)));
         } else if (!fine.isEmpty()) {
             esito.note.append(descriviRiga(id, sommario)
-                + QStringLiteral(" ha un'ora di fine «%1» senza un'ora di inizio valida: "
-                                 "esportato senza ora di fine.")
+                + (oraFine ? QStringLiteral(" ha un'ora di fine «%1» senza un'ora di inizio "
+                                            "valida: esportato senza ora di fine.")
+                           : QStringLiteral(" ha un'ora di fine «%1» che non è un'ora del "
+                                            "giorno: esportato senza ora di fine."))
                       .arg(fine));
         }
 
