@@ -54,8 +54,9 @@ void passaRigaPerRiga(const QString& path, const QDate& oggi)
         case 1:
             return true;
         case 2: {
+            // A delay outside 1 to 10 keeps every row.
             const auto giorni = intero(config.Fields(Campo::giorni).Value());
-            return giorni && *giorni - 1 < std::abs(conteggio);
+            return giorni && *giorni >= 1 && *giorni <= 10 && *giorni - 1 < std::abs(conteggio);
         }
         default:
             return false;
@@ -249,9 +250,9 @@ private slots:
     }
 
     // Settings written by another program, outside what the settings dialog
-    // writes: a delay below 1 counts as 1 (every past row has a count of -1
-    // or less), a policy or a delay that is not a whole number counts as no
-    // value and keeps every row, and the pass never fails on them.
+    // writes: a policy outside 0 to 2, a delay of policy 2 outside 1 to 10, or
+    // a value that is not a whole number keeps every row, as the dialog says,
+    // and the pass never fails on them.
     void settingsOutOfRange_data()
     {
         QTest::addColumn<QString>("impostazioni");
@@ -261,11 +262,24 @@ private slots:
         QTest::newRow("policy 3") << "Elimina = 3, giorni = 1" << true << true;
         QTest::newRow("policy as text") << "Elimina = 'uno', giorni = 1" << true << true;
         QTest::newRow("policy 1.5") << "Elimina = 1.5, giorni = 1" << true << true;
-        QTest::newRow("delay 0") << "Elimina = 2, giorni = 0" << false << false;
-        QTest::newRow("delay -5") << "Elimina = 2, giorni = -5" << false << false;
-        QTest::newRow("delay 9999") << "Elimina = 2, giorni = 9999" << true << true;
-        QTest::newRow("delay 20") << "Elimina = 2, giorni = 20" << true << false;
+        QTest::newRow("policy 2.5") << "Elimina = 2.5, giorni = 1" << true << true;
+        QTest::newRow("policy INT64_MIN")
+            << "Elimina = -9223372036854775808, giorni = 1" << true << true;
+        QTest::newRow("delay 0") << "Elimina = 2, giorni = 0" << true << true;
+        QTest::newRow("delay -5") << "Elimina = 2, giorni = -5" << true << true;
+        QTest::newRow("delay INT64_MIN")
+            << "Elimina = 2, giorni = -9223372036854775808" << true << true;
+        QTest::newRow("delay INT64_MAX")
+            << "Elimina = 2, giorni = 9223372036854775807" << true << true;
+        QTest::newRow("delay 11") << "Elimina = 2, giorni = 11" << true << true;
+        QTest::newRow("delay 20") << "Elimina = 2, giorni = 20" << true << true;
+        QTest::newRow("delay 2.5") << "Elimina = 2, giorni = 2.5" << true << true;
+        QTest::newRow("delay 1e300") << "Elimina = 2, giorni = 1e300" << true << true;
         QTest::newRow("delay as text") << "Elimina = 2, giorni = 'tre'" << true << true;
+        QTest::newRow("delay missing") << "Elimina = 2, giorni = NULL" << true << true;
+        // Within the range, whatever the type the value was stored with.
+        QTest::newRow("delay 10 as 10.0") << "Elimina = 2, giorni = 10.0" << true << false;
+        QTest::newRow("policy 1 as text") << "Elimina = '1', giorni = 99" << false << false;
     }
     void settingsOutOfRange()
     {
@@ -415,7 +429,8 @@ private slots:
             QStringLiteral("Elimina = 2, giorni = -3"), QStringLiteral("Elimina = 2, giorni = 'x'"),
             QStringLiteral("Elimina = '1', giorni = 1"),
             QStringLiteral("Elimina = 2.0, giorni = 4"),
-            QStringLiteral("Elimina = 1.5, giorni = 1") };
+            QStringLiteral("Elimina = 1.5, giorni = 1"), QStringLiteral("Elimina = 2, giorni = 11"),
+            QStringLiteral("Elimina = 2, giorni = 10.0") };
         for (const QString& i : impostazioni)
             for (quint32 seme = 1; seme <= 2; ++seme)
                 QTest::addRow("%s, seed %u", qPrintable(i), seme) << i << seme;
