@@ -572,7 +572,7 @@ Importazione importa(
         rs.Update();
     }
     if (transazione)
-        transazione->commit();
+        transazione->conferma();
     return esito;
 }
 

@@ -89,7 +89,7 @@ void rilasciaManiglie()
 
 void apriDatabase(const QString& percorso, const QString& password)
 {
-    dbImpegni = Store::OpenDatabase(percorso, false, false, Store::connectString(password));
+    dbImpegni = Store::OpenDatabase(percorso, false, false, Store::stringaDiConnessione(password));
     rsImpegni = dbImpegni.OpenRecordset(Store::Tabella::Impegni);
     rsConfig = dbImpegni.OpenRecordset(Store::Tabella::Config);
     rsImpegni.richiediCampi(Store::campiImpegni);
@@ -115,7 +115,7 @@ void aggiornaConteggi(const QDate& oggi, const std::optional<QList<qint64>>& sol
     const int eliminate
         = soglia ? dbImpegni.Execute(sqlEliminazione(filtro), { giorno, *soglia }) : 0;
     dbImpegni.Execute(sqlConteggi(filtro), { giorno });
-    transazione.commit();
+    transazione.conferma();
     // The table cursor counts what is left.
     if (eliminate > 0) {
         rsImpegni = dbImpegni.OpenRecordset(Store::Tabella::Impegni);

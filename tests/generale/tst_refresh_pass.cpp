@@ -30,9 +30,9 @@ struct Riga {
 
 // The pass as a walk of the table, one row at a time through the cursors: the
 // reference the statements over the whole table must match to the row.
-void passaRigaPerRiga(const QString& path, const QDate& oggi)
+void passaRigaPerRiga(const QString& percorso, const QDate& oggi)
 {
-    Database db = OpenDatabase(path, false, false, connectString(password));
+    Database db = OpenDatabase(percorso, false, false, stringaDiConnessione(password));
     Recordset rs = db.OpenRecordset(Tabella::Impegni);
     Recordset config = db.OpenRecordset(Tabella::Config);
     if (rs.RecordCount() < 1)
@@ -81,13 +81,13 @@ void passaRigaPerRiga(const QString& path, const QDate& oggi)
             rs.Update();
         }
     }
-    transazione.commit();
+    transazione.conferma();
 }
 
 // Every row and the settings, each value with its type, as the shell prints them: a line a row.
-QStringList contenuto(const QString& path)
+QStringList contenuto(const QString& percorso)
 {
-    return sqlcipher(path, password,
+    return sqlcipher(percorso, password,
         "SELECT quote(\"ID Impegni\"), quote(Data), quote(OraInizio), quote(OraFine), "
         "quote(Descrizione), quote(Anticipo), quote(Differenza) FROM Impegni "
         "ORDER BY \"ID Impegni\";\n"
@@ -154,13 +154,13 @@ class TestRefreshPass : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_cartella;
-    QString m_path;
+    QString m_percorso;
     // The pass takes its day: a stated one, so that no row depends on when the suite runs.
     QDate m_oggi = QDate(2027, 3, 1);
 
     void scrivi(const QList<Riga>& righe, QVariant elimina = 0, QVariant giorni = 1)
     {
-        Database db = OpenDatabase(m_path, false, false, connectString(password));
+        Database db = OpenDatabase(m_percorso, false, false, stringaDiConnessione(password));
         Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
         for (const Riga& r : righe) {
             rs.AddNew();
@@ -181,7 +181,7 @@ class TestRefreshPass : public QObject {
 
     void passa()
     {
-        Generale::apriDatabase(m_path, password);
+        Generale::apriDatabase(m_percorso, password);
         Generale::aggiornaConteggi(m_oggi);
     }
 
@@ -189,7 +189,7 @@ class TestRefreshPass : public QObject {
     QMap<QString, QVariant> conteggi() const
     {
         QMap<QString, QVariant> risultato;
-        Recordset rs = OpenDatabase(m_path, false, false, connectString(password))
+        Recordset rs = OpenDatabase(m_percorso, false, false, stringaDiConnessione(password))
                            .OpenRecordset(QString::fromLatin1(queryTutti));
         if (rs.RecordCount() == 0)
             return risultato;
@@ -205,9 +205,9 @@ private slots:
     void init()
     {
         QVERIFY(m_cartella.isValid());
-        m_path = percorsoDatabase(m_cartella.path());
-        QFile::remove(m_path);
-        creaDatabaseDiProva(m_path, password);
+        m_percorso = percorsoDatabase(m_cartella.path());
+        QFile::remove(m_percorso);
+        creaDatabaseDiProva(m_percorso, password);
     }
 
     void cleanup() { Generale::rilasciaManiglie(); }
@@ -289,7 +289,7 @@ private slots:
         scrivi({ { QStringLiteral("ieri"), giorno(-1) }, { QStringLiteral("mese fa"), giorno(-30) },
             { QStringLiteral("oggi"), giorno(0) } });
         // Written as another program would, past the store's own checks.
-        sqlDiretto(m_path, password, ("UPDATE Config SET " + impostazioni + u';').toUtf8());
+        sqlDiretto(m_percorso, password, ("UPDATE Config SET " + impostazioni + u';').toUtf8());
 
         passa();
         const auto dopo = conteggi();
@@ -303,7 +303,7 @@ private slots:
     {
         scrivi({ { QStringLiteral("ieri"), giorno(-1) } }, 0, 1);
         {
-            Database db = OpenDatabase(m_path, false, false, connectString(password));
+            Database db = OpenDatabase(m_percorso, false, false, stringaDiConnessione(password));
             Recordset config = db.OpenRecordset(QStringLiteral("Config"));
             config.AddNew();
             config.Collect(QStringLiteral("Elimina"), 1);
@@ -312,7 +312,7 @@ private slots:
         }
         passa();
         QVERIFY(conteggi().contains(QStringLiteral("ieri")));
-        QCOMPARE(OpenDatabase(m_path, false, false, connectString(password))
+        QCOMPARE(OpenDatabase(m_percorso, false, false, stringaDiConnessione(password))
                      .OpenRecordset(QStringLiteral("Config"))
                      .RecordCount(),
             2);
@@ -443,7 +443,7 @@ private slots:
         QRandomGenerator caso(seme * 7919u + quint32(qHash(impostazioni)));
         const QDate oggi = QDate(2026, 1, 1).addDays(caso.bounded(3650));
         {
-            ConnessioneEsterna esterna(m_path, password);
+            ConnessioneEsterna esterna(m_percorso, password);
             QVERIFY(esterna.esegui(QStringLiteral("UPDATE Config SET %1;").arg(impostazioni)));
             QStringList righe;
             const int quante = caso.bounded(1, 300);
@@ -461,16 +461,16 @@ private slots:
         }
         const QString copia = m_cartella.filePath(QStringLiteral("camminata.dat"));
         QFile::remove(copia);
-        QVERIFY(QFile::copy(m_path, copia));
+        QVERIFY(QFile::copy(m_percorso, copia));
 
         passaRigaPerRiga(copia, oggi);
-        Generale::apriDatabase(m_path, password);
+        Generale::apriDatabase(m_percorso, password);
         Generale::aggiornaConteggi(oggi);
         const int rimaste = Generale::rsImpegni.RecordCount();
         Generale::rilasciaManiglie();
 
         const QStringList atteso = contenuto(copia);
-        QCOMPARE(contenuto(m_path), atteso);
+        QCOMPARE(contenuto(m_percorso), atteso);
         // The settings row and the empty line after the last.
         QCOMPARE(rimaste, atteso.size() - 2);
     }

@@ -63,7 +63,7 @@ class TestFrmConfig : public QObject {
 
     void scrivi(const Impostazioni& i)
     {
-        ConnessioneEsterna c(path(), CartellaProgramma::password());
+        ConnessioneEsterna c(database(), CartellaProgramma::password());
         QVERIFY(
             c.esegui(QStringLiteral("UPDATE Config SET Elimina = %1, giorni = %2, Startup = %3;")
                          .arg(sql(i.elimina), sql(i.giorni), sql(i.startup))));
@@ -94,10 +94,10 @@ class TestFrmConfig : public QObject {
         return f;
     }
 
-    QString path() const { return m_cartella->database(); }
+    QString database() const { return m_cartella->database(); }
     QString autostart() const { return m_config->path() + QStringLiteral("/autostart"); }
     // The file and its write-ahead log: equal contents mean nothing was written.
-    QByteArray contenutoFile() const { return contenutoConRegistro(path()); }
+    QByteArray contenutoFile() const { return contenutoConRegistro(database()); }
 
     static void clic(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 6)); }
     static void scegli(frmConfig& f, int i) { clic(f.chkElimina[i]); }
@@ -596,7 +596,7 @@ void TestFrmConfig::storeFailureOnSaveIsReportedAndLeavesTheRow()
     scegli(*f, 1);
     {
         // Another program holds the file for writing.
-        ConnessioneEsterna altro(path(), CartellaProgramma::password());
+        ConnessioneEsterna altro(database(), CartellaProgramma::password());
         QVERIFY(altro.esegui(QStringLiteral("BEGIN EXCLUSIVE;")));
         premi(*f, 0);
         QVERIFY(altro.esegui(QStringLiteral("ROLLBACK;")));
@@ -608,7 +608,7 @@ void TestFrmConfig::storeFailureOnSaveIsReportedAndLeavesTheRow()
 
 void TestFrmConfig::loadFailureIsReported()
 {
-    ConnessioneEsterna c(path(), CartellaProgramma::password());
+    ConnessioneEsterna c(database(), CartellaProgramma::password());
     QVERIFY(c.esegui(QStringLiteral("DELETE FROM Config;")));
     auto f = apri();
     QVERIFY(!f->caricato());
