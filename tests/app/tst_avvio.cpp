@@ -153,6 +153,8 @@ class TestAvvio : public QObject {
     QString bloccoPath() const { return Avvio::percorsoBlocco(m_cartella->percorso()); }
 
 private slots:
+    void initTestCase() { abbreviaAttesaFileBloccato(); }
+
     void init()
     {
         m_cartella = std::make_unique<CartellaProgramma>();

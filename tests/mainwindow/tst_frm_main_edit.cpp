@@ -133,6 +133,7 @@ class TestFrmMainEdit : public QObject {
     }
 
 private slots:
+    void initTestCase() { abbreviaAttesaFileBloccato(); }
     void init() { m_p.prepara(); }
     void cleanup() { m_p.chiudi(); }
 

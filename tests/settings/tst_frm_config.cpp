@@ -115,7 +115,11 @@ class TestFrmConfig : public QObject {
     }
 
 private slots:
-    void initTestCase() { Platform::installaSostitutiDeiFont(); }
+    void initTestCase()
+    {
+        Platform::installaSostitutiDeiFont();
+        abbreviaAttesaFileBloccato();
+    }
     void init()
     {
         // A configuration folder of the test's own, without an autostart folder yet.

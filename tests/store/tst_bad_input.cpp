@@ -324,6 +324,7 @@ class TestBadInput : public QObject {
     }
 
 private slots:
+    void initTestCase() { abbreviaAttesaFileBloccato(); }
     void refusedAndUntouched_data();
     void refusedAndUntouched();
     void databaseThroughALink();
