@@ -3,6 +3,7 @@
 // that the store cannot carry out, and Modifica / Elimina with nothing on display. What the
 // program wrote is read back from the file through a connection of the test's own.
 
+#include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
 
 #include <QApplication>
@@ -134,7 +135,11 @@ class TestFrmMainEdit : public QObject {
 
 private slots:
     void initTestCase() { abbreviaAttesaFileBloccato(); }
-    void init() { m_p.prepara(); }
+    void init()
+    {
+        soloAvvisiAttesi();
+        m_p.prepara();
+    }
     void cleanup() { m_p.chiudi(); }
 
     // Nuovo and Modifica put the keyboard in the date box, where typing starts.

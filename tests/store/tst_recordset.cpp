@@ -2,6 +2,7 @@
 // edit buffer, deletes inside a walk, values without a value, the date field,
 // and handles that outlive the database handle they came from.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/database_di_prova.h"
 #include "common/file_di_prova.h"
@@ -72,6 +73,7 @@ class TestRecordset : public QObject {
 private slots:
     void init()
     {
+        soloAvvisiAttesi();
         QVERIFY(m_cartella.isValid());
         m_path = percorsoDatabase(m_cartella.path());
         QFile::remove(m_path);
