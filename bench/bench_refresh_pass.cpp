@@ -7,6 +7,11 @@
 //                          writing), choose the due view. 1,000 rows, a
 //                          quarter in the past, policy 0 so that every round
 //                          does the same work.
+//   passo/100000           the same over 100,000 rows.
+//   salvataggio/N          a save from the window and the pass that follows it
+//                          on the same day: one row changed through the table
+//                          cursor, the file opened again, that row alone
+//                          counted, the due view chosen.
 //   avvio_store/N          the pass at program start on a file left from
 //                          another day: a fresh open with key derivation, every
 //                          count stale, the past quarter purged under policy 1,
@@ -129,6 +134,34 @@ void passo(benchmark::State& state)
     state.counters["dovute"] = Generale::rsVista.RecordCount();
     Generale::rilasciaManiglie();
     state.SetItemsProcessed(state.iterations() * righe);
+}
+
+// A save from the window and the pass that follows it on the same day, as Main runs them:
+// one row changed through the table cursor, then the file opened again, that row alone
+// counted, the due view chosen.
+void salvataggio(benchmark::State& state)
+{
+    const int righe = int(state.range(0));
+    const QString path = cartella().filePath(QStringLiteral("salva-%1.dat").arg(righe));
+    ripristina(preparato(QStringLiteral("passo-prep-%1.dat").arg(righe), righe, 0, -100), path);
+    const QDate oggi = QDate::currentDate();
+    Generale::apriDatabase(path, password);
+    Generale::aggiornaConteggi(oggi);
+    Generale::scegliVista(false);
+    int giro = 0;
+    for (auto _ : state) {
+        Generale::rsImpegni.MoveFirst();
+        Generale::rsImpegni.Edit();
+        Generale::rsImpegni.Collect(
+            Store::Campo::Descrizione, QStringLiteral("salvato %1").arg(++giro));
+        Generale::rsImpegni.Update();
+        const QList<qint64> scritte = Generale::rsImpegni.righeScritte();
+        Generale::apriDatabase(path, password);
+        Generale::aggiornaConteggi(oggi, scritte);
+        benchmark::DoNotOptimize(Generale::scegliVista(false));
+    }
+    state.counters["dovute"] = Generale::rsVista.RecordCount();
+    Generale::rilasciaManiglie();
 }
 
 void avvioStore(benchmark::State& state)
@@ -348,7 +381,18 @@ void processo(benchmark::State& state)
 } // namespace
 
 // Wall-clock time throughout: the commits wait on the disk, not on the processor.
-BENCHMARK(passo)->Name("passo")->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(passo)
+    ->Name("passo")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(salvataggio)
+    ->Name("salvataggio")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(avvioStore)
     ->Name("avvio_store")
     ->Arg(1000)

@@ -313,8 +313,9 @@ QString descrizioneDa(const QString& sommario, const QString& descrizione)
     return sommario + u'\n' + descrizione;
 }
 
-// The first alarm with a trigger relative to the event, in whole days before it (a part of a
-// day counts as a day), within what the window allows.
+// The first alarm with a trigger relative to the event, in whole days before its start (a part
+// of a day counts as a day), within what the window allows. A trigger related to the end is
+// moved back by the event's length.
 int anticipoDa(icalcomponent* evento)
 {
     for (icalcomponent* allarme = icalcomponent_get_first_component(evento, ICAL_VALARM_COMPONENT);
@@ -325,7 +326,10 @@ int anticipoDa(icalcomponent* evento)
         const icaltriggertype innesco = icalproperty_get_trigger(p);
         if (!icaltime_is_null_time(innesco.time))
             continue;
-        const qint64 prima = -static_cast<qint64>(icaldurationtype_as_int(innesco.duration));
+        qint64 prima = -static_cast<qint64>(icaldurationtype_as_int(innesco.duration));
+        icalparameter* rispetto = icalproperty_get_first_parameter(p, ICAL_RELATED_PARAMETER);
+        if (rispetto && icalparameter_get_related(rispetto) == ICAL_RELATED_END)
+            prima -= icaldurationtype_as_int(icalcomponent_get_duration(evento));
         const qint64 giorni = prima <= 0 ? 0 : (prima + secondiAlGiorno - 1) / secondiAlGiorno;
         return static_cast<int>(std::clamp<qint64>(giorni, 1, anticipoMassimo));
     }

@@ -19,34 +19,34 @@ namespace {
 
 using Store::virgolette;
 
-Store::Database apri(const QString& dbPath)
+Store::Database apri(const QString& percorsoDb)
 {
-    if (!Store::esisteVoce(dbPath))
+    if (!Store::esisteVoce(percorsoDb))
         throw Store::ErroreDiArchivio(
-            QStringLiteral("Il database %1 non esiste.").arg(virgolette(dbPath)));
+            QStringLiteral("Il database %1 non esiste.").arg(virgolette(percorsoDb)));
     return Store::OpenDatabase(
-        dbPath, false, false, Store::connectString(Store::leggiPassword(dbPath)));
+        percorsoDb, false, false, Store::connectString(Store::leggiPassword(percorsoDb)));
 }
 
 // What tells this database apart in the events' UIDs, the same at every export: the salt at the
 // head of the encrypted file, which it keeps for its whole life and which holds nothing secret.
-QString identitàDi(const QString& dbPath)
+QString identitàDi(const QString& percorsoDb)
 {
-    QFile f(dbPath);
+    QFile f(percorsoDb);
     QByteArray sale;
     if (f.open(QIODevice::ReadOnly))
         sale = f.read(16);
     if (sale.size() < 16)
-        sale = Store::vocePortachiavi(dbPath).toUtf8();
+        sale = Store::vocePortachiavi(percorsoDb).toUtf8();
     return QString::fromLatin1(
         QCryptographicHash::hash(sale, QCryptographicHash::Sha256).toHex().left(16));
 }
 
 // The database, its engine's companions and its key file are never an export's target.
-bool fileDelDatabase(const QString& file, const QString& dbPath)
+bool fileDelDatabase(const QString& file, const QString& percorsoDb)
 {
     const QFileInfo bersaglio(file);
-    const QFileInfo db(dbPath);
+    const QFileInfo db(percorsoDb);
     const QString cartella = bersaglio.absoluteDir().canonicalPath();
     if (cartella.isEmpty() || cartella != db.absoluteDir().canonicalPath())
         return false;
@@ -71,17 +71,17 @@ void scriviFile(const QString& file, const QByteArray& dati)
 Resoconto esportaCartella(const QString& cartella, const QString& file)
 {
     Resoconto r;
-    const QString dbPath = Store::percorsoDatabase(cartella);
+    const QString percorsoDb = Store::percorsoDatabase(cartella);
     try {
-        if (!file.isEmpty() && fileDelDatabase(file, dbPath)) {
+        if (!file.isEmpty() && fileDelDatabase(file, percorsoDb)) {
             r.errori.append(QStringLiteral("%1 è un file del database: l'esportazione va in un "
                                            "altro file.")
                                 .arg(virgolette(file)));
             r.stato = 1;
             return r;
         }
-        Store::Database db = apri(dbPath);
-        Esportazione e = esporta(db, identitàDi(dbPath));
+        Store::Database db = apri(percorsoDb);
+        Esportazione e = esporta(db, identitàDi(percorsoDb));
         db.Close();
         r.errori = e.note;
         if (file.isEmpty()) {

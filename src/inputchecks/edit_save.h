@@ -36,6 +36,6 @@ std::optional<ErroreImmissione> primoErrore(const Immissione& immissione, const 
 // Writes the appointment through `rs`, which stands on the row to change (`cambio`) or gets a new
 // one: the date (completed from `oggi`), the times that were given, the advance days and the
 // description; an empty time leaves the stored one as it was. Only for an input that passed
-// primoErrore. A ErroreDiArchivio leaves the edit buffer open for the caller to cancel.
+// primoErrore. An ErroreDiArchivio leaves the edit buffer open for the caller to cancel.
 void scriviAppuntamento(
     Store::Recordset& rs, const Immissione& immissione, bool cambio, const QDate& oggi);

@@ -66,7 +66,9 @@ public:
         Leggi,
         // Read; a link in its place is refused.
         LeggiSenzaCollegamento,
-        // A new file with the given rights; anything already there, a link included, is refused.
+        // A new file with the given rights (less the umask on POSIX); anything already there, a
+        // link included, is refused. Rights that give nothing to group and others make the file
+        // its owner's alone, whatever the umask or the folder's inherited rights.
         CreaNuovo,
         // Written from its start, emptied first, made with the given rights when missing; a link
         // is followed, so that a file that is a link stays one.
@@ -104,6 +106,23 @@ private:
     // A descriptor on POSIX, a HANDLE on Windows.
     std::intptr_t m_maniglia = chiuso;
 };
+
+// How scriviAtomicamente ended: the step that failed, if one did, and the system's words for why
+// (in the local 8-bit encoding).
+struct EsitoScrittura {
+    enum class Passo { Nessuno, Crea, Scrivi, Sostituisci };
+    Passo fallito = Passo::Nessuno;
+    std::string motivo;
+    explicit operator bool() const { return fallito == Passo::Nessuno; }
+};
+
+// Writes `quanti` bytes to `file` so that a reader, or a crash at any moment, sees the old file
+// or the new one whole: a hidden file beside it (".NAME-XXXXXX", six random letters or digits)
+// is made new with `permessi` (File::Modo::CreaNuovo), written and put on disk, then renamed over
+// `file`, and the rename put on disk with the folder. A link standing at `file` is replaced,
+// not followed. After a failure the hidden file is gone and `file` is as it was.
+EsitoScrittura scriviAtomicamente(
+    const Percorso& file, const void* dati, std::size_t quanti, unsigned permessi);
 
 // The process's memory kept out of core dumps and crash reports, and away from debuggers run
 // by the same user. False when the system refused either.

@@ -128,6 +128,14 @@ File::File(const Percorso& percorso, Modo modo, unsigned permessi)
         break;
     }
     m_maniglia = ::open(percorso.c_str(), flags, static_cast<mode_t>(permessi));
+    // The umask may have taken owner bits away: a file for its owner alone gets them all back.
+    if (modo == Modo::CreaNuovo && aperto() && (permessi & 077u) == 0
+        && ::fchmod(descrittore(m_maniglia), static_cast<mode_t>(permessi)) != 0) {
+        const int errore = errno;
+        chiudi();
+        ::unlink(percorso.c_str());
+        errno = errore;
+    }
 }
 
 void File::chiudi()

@@ -12,7 +12,7 @@
 namespace Store {
 
 namespace detail {
-struct Connection;
+struct Connessione;
 }
 
 // An open database. A copyable handle: copies share the connection, and the
@@ -55,10 +55,10 @@ public:
 
 private:
     friend Database OpenDatabase(const QString&, bool, bool, const QString&);
-    explicit Database(std::shared_ptr<detail::Connection> c);
-    detail::Connection& connessione() const;
+    explicit Database(std::shared_ptr<detail::Connessione> c);
+    detail::Connessione& connessione() const;
 
-    std::shared_ptr<detail::Connection> m_connessione;
+    std::shared_ptr<detail::Connessione> m_connessione;
 };
 
 // Opens an existing database file; never creates one. `connect` is ";PWD="

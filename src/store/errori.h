@@ -30,7 +30,7 @@ public:
     using std::logic_error::logic_error;
 };
 
-// Runs one step of a path whose failing steps are skipped: a ErroreDiArchivio ends
+// Runs one step of a path whose failing steps are skipped: an ErroreDiArchivio ends
 // the step, not the path. True when the step ran to its end.
 template<typename Passo> bool saltaSeFallisce(Passo&& passo)
 {

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringDecoder>
-#include <QTemporaryFile>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
@@ -169,25 +168,17 @@ void scriviFileChiave(const QString& percorsoDb, const QString& percorso, const 
         rifiuta(QStringLiteral("non si può scrivere: la cartella non esiste"));
 
     // Written under a temporary name and renamed over the old one, so the
-    // setting is either the old password or the new, never half of one.
-    // QTemporaryFile makes the file 0600 before anything is written.
-    QTemporaryFile provvisorio(cartella.filePath(QStringLiteral(".Vildaro.key-XXXXXX")));
-    if (!provvisorio.open())
-        rifiuta(QStringLiteral("non si può scrivere (%1)").arg(provvisorio.errorString()));
-    if (!Os::rendiPrivato(provvisorio.handle(), percorsoOs(provvisorio.fileName())))
-        rifiuta(QStringLiteral("non si può rendere privato (%1)").arg(erroreDiSistema()));
+    // setting is either the old password or the new, never half of one. The
+    // file is its owner's alone before anything is written.
     const ByteRiservati contenuto(password.toUtf8());
-    if (provvisorio.write(contenuto.dati()) != contenuto.size() || !provvisorio.flush()
-        || !Os::sincronizza(provvisorio.handle()))
-        rifiuta(QStringLiteral("non si può scrivere (%1)").arg(provvisorio.errorString()));
-
-    // Os::sostituisci, not QFile::rename: the old key file must be replaced.
-    if (!Os::sostituisci(percorsoOs(provvisorio.fileName()), percorsoOs(percorso)))
-        rifiuta(QStringLiteral("non si può mettere al suo posto (%1)").arg(erroreDiSistema()));
-    provvisorio.setAutoRemove(false);
-
-    // The rename itself survives a power cut only once the folder is on disk.
-    Os::sincronizzaCartella(percorsoOs(cartella.absolutePath()));
+    const Os::EsitoScrittura esito = Os::scriviAtomicamente(percorsoOs(percorso),
+        contenuto.constData(), static_cast<std::size_t>(contenuto.size()), 0600);
+    if (esito)
+        return;
+    const QString motivo = QString::fromLocal8Bit(esito.motivo);
+    if (esito.fallito == Os::EsitoScrittura::Passo::Sostituisci)
+        rifiuta(QStringLiteral("non si può mettere al suo posto (%1)").arg(motivo));
+    rifiuta(QStringLiteral("non si può scrivere (%1)").arg(motivo));
 }
 
 void verificaPassword(const QString& percorsoDb, const QString& password)

@@ -6,6 +6,7 @@
 #include "common/cartella_programma.h"
 
 #include "calendario/calendario.h"
+#include "generale/refresh_pass.h"
 #include "inputchecks/edit_save.h"
 #include "store/database.h"
 #include "store/recordset.h"
@@ -13,6 +14,7 @@
 #include "version.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTest>
 
 #include <ctime>
@@ -140,6 +142,14 @@ private slots:
         }
         const Esportazione prima = esporta(db, QStringLiteral("origine"));
         QCOMPARE(prima.eventi, 1);
+        // RFC 5545 lines: CRLF ends, at most 75 octets, folded between whole UTF-8 characters.
+        QVERIFY(prima.ics.endsWith("\r\n"));
+        for (const QByteArray& riga : prima.ics.chopped(1).split('\n')) {
+            QVERIFY2(riga.endsWith('\r') && riga.size() - 1 <= 75, riga.constData());
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            [[maybe_unused]] const QString decodificata = utf8(riga);
+            QVERIFY2(!utf8.hasError(), riga.constData());
+        }
 
         CartellaProgramma copia;
         copia.crea();
@@ -259,6 +269,10 @@ private slots:
             << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Dopo\n"
                                  "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER;RELATED=END:PT15M\nEND:VALARM\n"))
             << Riga { d, "", "", "Dopo", 1 };
+        QTest::newRow("alarm before the end of a three-day event")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nDTEND;VALUE=DATE:20270613\nSUMMARY:Fiera\n"
+                                 "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER;RELATED=END:-P5D\nEND:VALARM\n"))
+            << Riga { d, "", "", "Fiera", 2 };
         QTest::newRow("alarm beyond 30 days")
             << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Presto\n"
                                  "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER:-P8W\nEND:VALARM\n"))
@@ -360,18 +374,45 @@ private slots:
             qPrintable(testo.join(u'\n')));
     }
 
-    // Rows that import writes are rows like any other: the day count is the refresh pass's.
-    void importedRowsCarryTheirDayCount()
+    // Rows that import writes are rows like any other: they carry their day count, and a later
+    // start's pass brings forward exactly those whose advance notice has come.
+    void importedRowsAreTakenByTheNextPass()
     {
         CartellaProgramma cartella;
         cartella.crea();
-        const Store::Database db = cartella.apri();
-        importa(db, calendario(evento("DTSTART;VALUE=DATE:20270425\nSUMMARY:Dieci giorni\n")), oggi,
-            false);
-        Store::Recordset vista = db.OpenRecordset(QString::fromLatin1(Store::queryTutti));
-        QCOMPARE(vista.RecordCount(), 1);
-        vista.MoveFirst();
-        QCOMPARE(vista.Value(Store::Campo::Differenza).toLongLong(), 10);
+        {
+            const Store::Database db = cartella.apri();
+            const auto allarme = [](const QByteArray& innesco) {
+                return "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER:" + innesco
+                    + "\nEND:VALARM\n";
+            };
+            importa(db,
+                calendario(evento("DTSTART;VALUE=DATE:20270425\nSUMMARY:Fra dieci giorni\n"
+                               + allarme("-P3D"))
+                    + evento("DTSTART;VALUE=DATE:20270420\nSUMMARY:Fra cinque giorni\n"
+                        + allarme("-P3D"))
+                    + evento(
+                        "DTSTART;VALUE=DATE:20270418\nSUMMARY:Fra tre giorni\n" + allarme("-P1D"))),
+                oggi, false);
+            Store::Recordset vista = db.OpenRecordset(QString::fromLatin1(Store::queryTutti));
+            QCOMPARE(vista.RecordCount(), 3);
+            vista.MoveFirst();
+            QCOMPARE(vista.Value(Store::Campo::Differenza).toLongLong(), 3);
+            vista.MoveLast();
+            QCOMPARE(vista.Value(Store::Campo::Differenza).toLongLong(), 10);
+        }
+
+        // Two days on, the one due in three days and the one with a three-day notice are due.
+        Generale::apriDatabase(cartella.database(), CartellaProgramma::password());
+        Generale::aggiornaConteggi(oggi.addDays(2));
+        QCOMPARE(Generale::scegliVista(false), std::optional<bool>(true));
+        QStringList dovuti;
+        for (Generale::rsVista.MoveFirst(); !Generale::rsVista.Eof(); Generale::rsVista.MoveNext())
+            dovuti.append(Generale::rsVista.Value(Store::Campo::Descrizione).toString());
+        Generale::rilasciaManiglie();
+        QCOMPARE(dovuti,
+            (QStringList {
+                QStringLiteral("Fra tre giorni"), QStringLiteral("Fra cinque giorni") }));
     }
 };
 

@@ -106,6 +106,26 @@ private slots:
         QVERIFY(suUscita.uscita.startsWith("BEGIN:VCALENDAR\r\n"));
     }
 
+    // A row that cannot go out whole is said on standard error, so that standard output stays
+    // a calendar that another program reads as it is.
+    void exportNotesGoToStandardErrorOnly()
+    {
+        CartellaProgramma cartella;
+        cartella.crea();
+        cartella.aggiungi(appuntamenti.mid(0, 1));
+        cartella.eseguiSql("INSERT INTO Impegni (Data, Descrizione, Anticipo) VALUES "
+                           "('non è una data', 'Senza giorno', 4);");
+        const Esito e = vildaroDb({ QStringLiteral("export"), cartella.percorso() });
+        QCOMPARE(e.codice, 0);
+        QVERIFY2(e.errori.contains(QStringLiteral("(«Senza giorno») non ha una data valida")),
+            qPrintable(e.errori));
+        QVERIFY(e.uscita.startsWith("BEGIN:VCALENDAR\r\n"));
+        QVERIFY(e.uscita.endsWith("END:VCALENDAR\r\n"));
+        QVERIFY(!e.uscita.contains("non ha una data"));
+        QVERIFY(e.uscita.contains("SUMMARY:Senza giorno\r\n"));
+        QCOMPARE(e.uscita.count("BEGIN:VEVENT"), 1);
+    }
+
     void exportNeverWritesOverTheDatabase()
     {
         CartellaProgramma cartella;

@@ -96,8 +96,8 @@ class TestFrmMainEdit : public QObject {
         QCOMPARE(int(scatole[0].icon), int(Icon::Exclamation));
         QCOMPARE(scatole[0].title, QStringLiteral("Errore"));
         QCOMPARE(scatole[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QVERIFY2(
-            scatole[0].text.startsWith(QStringLiteral("Errore nel database «%1»").arg(m_p.path()))
+        QVERIFY2(scatole[0].text.startsWith(
+                     QStringLiteral("Errore nel database «%1»").arg(m_p.database()))
                 && scatole[0].text.contains(causa),
             qPrintable(scatole[0].text));
     }
@@ -514,7 +514,7 @@ private slots:
         const QStringList digitati = m_p.campi();
         const QString posizione = m_p.posizione();
 
-        ConnessioneEsterna altro(m_p.path(), ProgrammaDiProva::password());
+        ConnessioneEsterna altro(m_p.database(), ProgrammaDiProva::password());
         QVERIFY(altro.esegui(QStringLiteral("BEGIN IMMEDIATE;")));
         const QByteArray file = m_p.contenuto();
         MessageBox::setNextAnswer(QMessageBox::Ok);
@@ -548,7 +548,7 @@ private slots:
         scrivi("txtDescrizione", QStringLiteral("uno cambiato"));
         const QStringList digitati = m_p.campi();
 
-        ConnessioneEsterna altro(m_p.path(), ProgrammaDiProva::password());
+        ConnessioneEsterna altro(m_p.database(), ProgrammaDiProva::password());
         QVERIFY(altro.esegui(QStringLiteral("DELETE FROM Impegni WHERE Descrizione = 'uno';")));
         const QByteArray file = m_p.contenuto();
         MessageBox::setNextAnswer(QMessageBox::Ok);

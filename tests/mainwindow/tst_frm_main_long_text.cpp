@@ -45,7 +45,7 @@ class TestFrmMainLongText : public QObject {
 
     QList<QByteArray> byteDi(const QString& campo)
     {
-        ConnessioneEsterna c(m_p.path(), ProgrammaDiProva::password());
+        ConnessioneEsterna c(m_p.database(), ProgrammaDiProva::password());
         return c.byteDi(campo);
     }
 

@@ -6,6 +6,7 @@
 
 #include "os/sistema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,6 +153,91 @@ private slots:
         QVERIFY(!Os::togli(vecchio));
         QCOMPARE(QString::fromStdString(Os::ultimoErrore()),
             QString::fromLocal8Bit(std::strerror(ENOENT)));
+    }
+
+    // What stands at the name before, and what the folder holds after: the new bytes whole, the
+    // rights asked for (an owner-only file keeps all its owner bits under any umask), nothing
+    // hidden left beside it, and a link replaced, its target untouched.
+    void atomicWriteReplacesWhateverStandsThere_data()
+    {
+        QTest::addColumn<QByteArray>("prima");
+        QTest::addColumn<QByteArray>("contenuto");
+        QTest::addColumn<unsigned>("permessi");
+        QTest::addColumn<unsigned>("umask");
+        QTest::addColumn<unsigned>("attesi");
+        QTest::newRow("nothing there")
+            << QByteArray() << QByteArray("segreto") << 0600u << 022u << 0600u;
+        QTest::newRow("an old file")
+            << QByteArray("vecchio") << QByteArray("nuovo") << 0600u << 022u << 0600u;
+        QTest::newRow("a link") << QByteArray("link") << QByteArray("nuovo") << 0600u << 022u
+                                << 0600u;
+        QTest::newRow("empty bytes")
+            << QByteArray("vecchio") << QByteArray() << 0600u << 022u << 0600u;
+        QTest::newRow("owner only under a strict umask")
+            << QByteArray() << QByteArray("segreto") << 0600u << 0277u << 0600u;
+        QTest::newRow("shared rights less the umask")
+            << QByteArray() << QByteArray("[Desktop Entry]") << 0755u << 027u << 0750u;
+    }
+
+    void atomicWriteReplacesWhateverStandsThere()
+    {
+        QFETCH(QByteArray, prima);
+        QFETCH(QByteArray, contenuto);
+        QFETCH(unsigned, permessi);
+        QFETCH(unsigned, umask);
+        QFETCH(unsigned, attesi);
+        QTemporaryDir c;
+        const auto file = in(c, "Vildaro.key");
+        const auto bersaglio = in(c, "altrove");
+        if (prima == "link") {
+            scriviTesto(bersaglio, "intatto");
+            QVERIFY(::symlink(bersaglio.c_str(), file.c_str()) == 0);
+        } else if (!prima.isEmpty()) {
+            scriviTesto(file, prima);
+        }
+        const mode_t primaUmask = ::umask(static_cast<mode_t>(umask));
+        const Os::EsitoScrittura esito = Os::scriviAtomicamente(
+            file, contenuto.constData(), static_cast<std::size_t>(contenuto.size()), permessi);
+        ::umask(primaUmask);
+        QVERIFY2(bool(esito), esito.motivo.c_str());
+        QVERIFY(Os::voce(file).tipo == Os::Tipo::File);
+        QCOMPARE(leggiTesto(file), contenuto);
+        QCOMPARE(Os::voce(file).permessi, attesi);
+        QStringList attesiNellaCartella { QStringLiteral("Vildaro.key") };
+        if (prima == "link") {
+            QCOMPARE(leggiTesto(bersaglio), QByteArray("intatto"));
+            attesiNellaCartella.append(QStringLiteral("altrove"));
+        }
+        QCOMPARE(QDir(c.path()).entryList(
+                     QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+            attesiNellaCartella);
+    }
+
+    // A write that cannot end leaves the name as it was and nothing beside it, and says which
+    // step failed.
+    void atomicWriteThatFailsLeavesTheNameAsItWas()
+    {
+        QTemporaryDir c;
+        const QByteArray nuovo("nuovo");
+
+        const auto senzaCartella = in(c, "manca/Vildaro.key");
+        Os::EsitoScrittura esito
+            = Os::scriviAtomicamente(senzaCartella, nuovo.constData(), 5, 0600);
+        QVERIFY(esito.fallito == Os::EsitoScrittura::Passo::Crea);
+        QCOMPARE(
+            QString::fromLocal8Bit(esito.motivo), QString::fromLocal8Bit(std::strerror(ENOENT)));
+
+        // A folder that holds something cannot be renamed over.
+        const auto cartella = in(c, "Vildaro.key");
+        QVERIFY(QDir(c.path()).mkdir(QStringLiteral("Vildaro.key")));
+        scriviTesto(in(c, "Vildaro.key/dentro"), "intatto");
+        esito = Os::scriviAtomicamente(cartella, nuovo.constData(), 5, 0600);
+        QVERIFY(esito.fallito == Os::EsitoScrittura::Passo::Sostituisci);
+        QVERIFY(!esito.motivo.empty());
+        QVERIFY(Os::voce(cartella).tipo == Os::Tipo::Cartella);
+        QCOMPARE(leggiTesto(in(c, "Vildaro.key/dentro")), QByteArray("intatto"));
+        QCOMPARE(QDir(c.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("Vildaro.key") });
     }
 
     void unBloccoEscludeGliAltriFinoAllaChiusura()

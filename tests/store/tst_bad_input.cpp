@@ -1,4 +1,4 @@
-// Files the store must refuse: each one gives a ErroreDiArchivio that names the file
+// Files the store must refuse: each one gives an ErroreDiArchivio that names the file
 // and says what is wrong with it, and each one is left exactly as it was, byte
 // for byte, whatever step of the open, read or write the refusal came at.
 

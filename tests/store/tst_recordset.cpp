@@ -39,6 +39,23 @@ void sqlEsterno(const QString& path, const QString& sql, const QString& chiave =
     sqlDiretto(path, chiave, sql.toUtf8());
 }
 
+// The keys of a query's rows in the order the engine gives them for the text as written.
+QList<qint64> chiaviDellaQuery(const QString& path, const char* sql)
+{
+    QList<qint64> chiavi;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray k = password.toUtf8();
+    sqlite3_key(db, k.constData(), k.size());
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            chiavi.append(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    return chiavi;
+}
+
 } // namespace
 
 class TestRecordset : public QObject {
@@ -89,6 +106,32 @@ private slots:
         QCOMPARE(config.Fields(QStringLiteral("giorni")).Value(), QVariant(qint64(1)));
         QCOMPARE(config.Fields(QStringLiteral("Startup")).Value(), QVariant(qint64(0)));
         QVERIFY(apri().OpenRecordset(QStringLiteral("Impegni")).Bof());
+    }
+
+    // A view's rows come in the order of its query as written, ties included: many rows
+    // share each count, and some have none.
+    void viewsKeepTheQueryOrder_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("full view") << QString::fromLatin1(queryTutti);
+        QTest::newRow("due view") << QString::fromLatin1(queryInScadenza);
+    }
+
+    void viewsKeepTheQueryOrder()
+    {
+        QFETCH(QString, query);
+        sqlEsterno(m_path,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 499) INSERT INTO Impegni (Data, Descrizione, Anticipo, "
+                           "Differenza) SELECT '2031-05-17', 'riga ' || i, i % 7, "
+                           "CASE WHEN i % 11 = 0 THEN NULL ELSE (i * 37) % 13 - 3 END FROM n;"));
+        const QList<qint64> attese = chiaviDellaQuery(m_path, query.toUtf8().constData());
+        QVERIFY(attese.size() > 100);
+        Recordset vista = apri().OpenRecordset(query);
+        QList<qint64> lette;
+        for (vista.MoveFirst(); !vista.Eof(); vista.MoveNext())
+            lette.append(vista.Fields(Campo::IdImpegni).Value().toLongLong());
+        QCOMPARE(lette, attese);
     }
 
     void passwordIsEverythingAfterTheMarker()
@@ -403,7 +446,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, rs.Collect(QStringLiteral("Anticipo"), "dieci"));
     }
 
-    // A mistake of the program is no failed step: it is not a ErroreDiArchivio, so the skip rule
+    // A mistake of the program is no failed step: it is not an ErroreDiArchivio, so the skip rule
     // lets it through, and nothing reaches the file.
     void programmingMistakesAreNotStoreErrors_data()
     {

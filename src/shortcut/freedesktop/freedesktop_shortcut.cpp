@@ -1,7 +1,7 @@
 // Shortcuts as freedesktop Desktop Entries.
 
+#include "os/sistema.h"
 #include "shortcut/file_name.h"
-#include "shortcut/freedesktop/atomic_file.h"
 #include "shortcut/freedesktop/desktop_entry.h"
 #include "shortcut/freedesktop/xdg_folders.h"
 #include "shortcut/logon.h"
@@ -63,6 +63,23 @@ std::string text(const std::filesystem::path& path)
     return std::string(u8.begin(), u8.end());
 }
 
+// Through the system layer's one atomic write: a reader, or a crash, sees the old file or the new
+// one whole. The new file gets permissions less the umask.
+void writeFile(
+    const std::filesystem::path& file, std::string_view content, std::filesystem::perms permissions)
+{
+    const Os::EsitoScrittura result = Os::scriviAtomicamente(
+        file, content.data(), content.size(), static_cast<unsigned>(permissions));
+    if (result) {
+        return;
+    }
+    const char* step = result.fallito == Os::EsitoScrittura::Passo::Sostituisci
+        ? "cannot put in place "
+        : "cannot write ";
+    throw std::system_error(
+        std::make_error_code(std::errc::io_error), step + text(file) + ": " + result.motivo);
+}
+
 // The desktop's menus name an entry of a sub-folder of applications by its path below
 // applications with "-" for "/" (the desktop file id); a vendor prefix keeps the directory
 // entry and the merge file apart from other programs'.
@@ -87,8 +104,7 @@ void create(const Shortcut& shortcut)
     const bool atLogon = isStartupFolder(shortcut.folder);
     freedesktop::EntryText entry { shortcut.name, shortcut.target, shortcut.arguments,
         shortcut.icon, atLogon };
-    freedesktop::writeAtomically(shortcutFile(shortcut.folder, shortcut.name),
-        freedesktop::applicationEntry(entry),
+    writeFile(shortcutFile(shortcut.folder, shortcut.name), freedesktop::applicationEntry(entry),
         atLogon || isInMenuFolder(shortcut.folder) ? plainPermissions : launcherPermissions);
 }
 
@@ -127,10 +143,9 @@ void showGroupInMenu(std::string_view name, const std::vector<std::string>& shor
         entryIds.push_back(std::string(name) + "-" + shortcutName + std::string(entrySuffix));
     }
     std::filesystem::create_directories(directories);
-    freedesktop::writeAtomically(
-        directories / directoryId, freedesktop::directoryEntry(name, icon), plainPermissions);
+    writeFile(directories / directoryId, freedesktop::directoryEntry(name, icon), plainPermissions);
     std::filesystem::create_directories(merged);
-    freedesktop::writeAtomically(merged / (vendorId(name) + ".menu"),
+    writeFile(merged / (vendorId(name) + ".menu"),
         freedesktop::menuMergeFile(name, directoryId, entryIds), plainPermissions);
 }
 

@@ -1,4 +1,4 @@
-#include "store/connection.h"
+#include "store/connessione.h"
 
 #include "store/chiave_derivata.h"
 #include "store/copia_di_recupero.h"
@@ -58,7 +58,7 @@ struct Identita {
 // statement starts its own read transaction. Only a hash of the password is
 // kept, never the password.
 struct VoceCache {
-    std::weak_ptr<Connection> connessione;
+    std::weak_ptr<Connessione> connessione;
     Identita identita;
 };
 
@@ -187,10 +187,10 @@ void verificaFile(const QString& percorso, Identita& identita)
     verificaCompagni(percorso);
 }
 
-ConnectionPtr nuovaConnessione(
+ConnessionePtr nuovaConnessione(
     const QString& percorso, bool exclusive, bool readOnly, const QString& password)
 {
-    auto c = std::make_shared<Connection>();
+    auto c = std::make_shared<Connessione>();
     c->percorso = percorso;
     // Never SQLITE_OPEN_CREATE: the program only opens the file that the
     // installation made. NOMUTEX: a connection is only ever used by one
@@ -247,20 +247,20 @@ ConnectionPtr nuovaConnessione(
 }
 
 // After a log was folded in: the result must be a sound database.
-void verificaRecupero(const Connection& c)
+void verificaRecupero(const Connessione& c)
 {
-    Statement st(c, QStringLiteral("PRAGMA quick_check;"));
-    const int rc = sqlite3_step(st.get());
+    Istruzione st(c, QStringLiteral("PRAGMA quick_check;"));
+    const int rc = sqlite3_step(st.maniglia());
     if (rc != SQLITE_ROW)
         rifiuta(c.percorso, causa(rc));
-    const char* esito = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+    const char* esito = reinterpret_cast<const char*>(sqlite3_column_text(st.maniglia(), 0));
     if (!esito || std::strcmp(esito, "ok") != 0)
         rifiuta(c.percorso, causa(SQLITE_CORRUPT));
 }
 
 } // namespace
 
-Connection::~Connection()
+Connessione::~Connessione()
 {
     if (db) {
         // The last connection to a WAL database checkpoints it and removes the
@@ -269,7 +269,7 @@ Connection::~Connection()
     }
 }
 
-ConnectionPtr apri(const QString& percorso, bool exclusive, bool readOnly, const QString& password)
+ConnessionePtr apri(const QString& percorso, bool exclusive, bool readOnly, const QString& password)
 {
     if (password.isEmpty())
         rifiuta(percorso,
@@ -307,7 +307,7 @@ ConnectionPtr apri(const QString& percorso, bool exclusive, bool readOnly, const
     // not a sound database.
     const std::optional<CopiaDiRecupero> copia
         = readOnly || apertoQui ? std::nullopt : copiaSeDaRecuperare(percorso);
-    ConnectionPtr c;
+    ConnessionePtr c;
     try {
         c = nuovaConnessione(percorso, exclusive, readOnly, password);
         if (copia)
@@ -353,7 +353,7 @@ QString causa(int rc)
     }
 }
 
-void fallisci(const Connection& c, int rc)
+void fallisci(const Connessione& c, int rc)
 {
     QString motivo = causa(rc);
     const char* messaggioMotore = c.db ? sqlite3_errmsg(c.db) : nullptr;
@@ -362,7 +362,7 @@ void fallisci(const Connection& c, int rc)
     fallisci(c, motivo);
 }
 
-void fallisci(const Connection& c, const QString& motivo)
+void fallisci(const Connessione& c, const QString& motivo)
 {
     throw ErroreDiArchivio(
         QStringLiteral("Errore nel database %1: %2.").arg(virgolette(c.percorso), motivo));
@@ -375,7 +375,7 @@ QString identificatore(const QString& nome)
     return u'"' + q + u'"';
 }
 
-void riportaNelFile(const Connection& c)
+void riportaNelFile(const Connessione& c)
 {
     if (!sqlite3_get_autocommit(c.db))
         return; // inside a transaction: nothing is committed yet
@@ -384,14 +384,14 @@ void riportaNelFile(const Connection& c)
     sqlite3_busy_timeout(c.db, attesaFileBloccatoMs());
 }
 
-void esegui(const Connection& c, const char* sql)
+void esegui(const Connessione& c, const char* sql)
 {
     const int rc = sqlite3_exec(c.db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         fallisci(c, rc);
 }
 
-Statement::Statement(const Connection& c, const QString& sql)
+Istruzione::Istruzione(const Connessione& c, const QString& sql)
 {
     const QByteArray testo = sql.toUtf8();
     // The text ends with its NUL, as a QByteArray's always does.
@@ -403,12 +403,12 @@ Statement::Statement(const Connection& c, const QString& sql)
     }
 }
 
-Statement::Statement(Statement&& altro) noexcept
+Istruzione::Istruzione(Istruzione&& altro) noexcept
     : m_stmt(std::exchange(altro.m_stmt, nullptr))
 {
 }
 
-Statement& Statement::operator=(Statement&& altro) noexcept
+Istruzione& Istruzione::operator=(Istruzione&& altro) noexcept
 {
     if (this != &altro) {
         sqlite3_finalize(m_stmt);
@@ -417,7 +417,7 @@ Statement& Statement::operator=(Statement&& altro) noexcept
     return *this;
 }
 
-Statement::~Statement()
+Istruzione::~Istruzione()
 {
     sqlite3_finalize(m_stmt);
 }
