@@ -43,16 +43,12 @@ void sqlEsterno(const QString& path, const QString& sql, const QString& chiave =
 QList<qint64> chiaviDellaQuery(const QString& path, const char* sql)
 {
     QList<qint64> chiavi;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path), &db, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray k = password.toUtf8();
-    sqlite3_key(db, k.constData(), k.size());
+    const ConnessioneEsterna c(path, password);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+    if (sqlite3_prepare_v2(c.motore(), sql, -1, &st, nullptr) == SQLITE_OK)
         while (sqlite3_step(st) == SQLITE_ROW)
             chiavi.append(sqlite3_column_int64(st, 0));
     sqlite3_finalize(st);
-    sqlite3_close_v2(db);
     return chiavi;
 }
 
