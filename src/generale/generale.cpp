@@ -225,6 +225,9 @@ void Main()
     g_giornoContato.reset();
     apriDatabase(percorso, password());
     preparato.Close();
+    // A log that an interrupted run left was folded into the file: the user hears of it once,
+    // with the copies that lead back, over the window the start shows.
+    const QString avvisoDiRecupero = dbImpegni.prendiAvvisoDiRecupero();
 
     if (rsImpegni.RecordCount() >= 1) {
         aggiornaConteggi(giorno, soloRighe);
@@ -240,6 +243,8 @@ void Main()
     }
 
     leggiComando();
+    if (!avvisoDiRecupero.isEmpty() && !g_terminato)
+        interfaccia().messaggioEsclamativo(QStringLiteral("Vildaro"), avvisoDiRecupero);
 }
 
 void Esci(int codice)

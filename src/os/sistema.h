@@ -45,6 +45,9 @@ bool puoCreareIn(const Percorso& cartella);
 // `da` renamed to `a`, replacing a file that is there.
 bool sostituisci(const Percorso& da, const Percorso& a);
 bool togli(const Percorso& percorso);
+// The bytes this process may still write on the file system that holds the folder; -1 when the
+// system does not say.
+std::int64_t spazioLibero(const Percorso& cartella);
 // A rename or a new name in the folder survives a power cut only once the folder is on disk.
 // Best effort: a system that cannot say is not asked twice.
 void sincronizzaCartella(const Percorso& cartella);

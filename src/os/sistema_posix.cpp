@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -81,6 +82,14 @@ bool sostituisci(const Percorso& da, const Percorso& a)
 bool togli(const Percorso& percorso)
 {
     return ::unlink(percorso.c_str()) == 0;
+}
+
+std::int64_t spazioLibero(const Percorso& cartella)
+{
+    struct statvfs st { };
+    if (::statvfs(cartella.c_str(), &st) != 0)
+        return -1;
+    return static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize);
 }
 
 void sincronizzaCartella(const Percorso& cartella)

@@ -216,6 +216,14 @@ bool togli(const Percorso& percorso)
     return ::DeleteFileW(percorso.c_str()) != 0;
 }
 
+std::int64_t spazioLibero(const Percorso& cartella)
+{
+    ULARGE_INTEGER perChiama {};
+    if (!::GetDiskFreeSpaceExW(cartella.c_str(), &perChiama, nullptr, nullptr))
+        return -1;
+    return static_cast<std::int64_t>(perChiama.QuadPart);
+}
+
 void sincronizzaCartella(const Percorso& cartella)
 {
     // A folder is flushed through a handle with the right to write; NTFS keeps its names in its

@@ -145,7 +145,9 @@ void verificaCompagni(const QString& percorso)
     }
 }
 
-void verificaFile(const QString& percorso, Identita& identita)
+// Returns the file itself, a link resolved: the engine keeps its companions beside the file a
+// link leads to, so every check and copy looks there.
+QString verificaFile(const QString& percorso, Identita& identita)
 {
     const Os::Voce st = Os::voceSeguita(percorsoOs(percorso));
     if (st.tipo == Os::Tipo::Assente)
@@ -166,16 +168,19 @@ void verificaFile(const QString& percorso, Identita& identita)
             QStringLiteral("il file non è un database di Vildaro (%1 byte, non un numero intero "
                            "di pagine)")
                 .arg(qint64(st.dimensione)));
+    const QString reale = QFileInfo(percorso).canonicalFilePath();
+    if (reale.isEmpty())
+        rifiuta(percorso, QStringLiteral("il file non esiste"));
     // The engine makes its -wal and -shm companions beside the file, and
     // removes the log when it closes the file.
-    const QString cartella = QFileInfo(percorso).absolutePath();
+    const QString cartella = QFileInfo(reale).absolutePath();
     if (!Os::puoCreareIn(percorsoOs(cartella)))
         rifiuta(percorso,
             QStringLiteral("nella cartella %1 non si può scrivere, e il programma deve poter "
                            "creare accanto al database i file %2 e %3")
                 .arg(virgolette(cartella),
-                    virgolette(QFileInfo(percorso).fileName() + QStringLiteral("-wal")),
-                    virgolette(QFileInfo(percorso).fileName() + QStringLiteral("-shm"))));
+                    virgolette(QFileInfo(reale).fileName() + QStringLiteral("-wal")),
+                    virgolette(QFileInfo(reale).fileName() + QStringLiteral("-shm"))));
     // Even reading a WAL database needs write access to its -shm companion.
     // On a file this process may not write, the engine would make both
     // companions read-only like the file and keep them: that open would
@@ -184,11 +189,12 @@ void verificaFile(const QString& percorso, Identita& identita)
         rifiuta(percorso, QStringLiteral("il file è di sola lettura"));
     identita.dev = st.volume;
     identita.ino = st.indice;
-    verificaCompagni(percorso);
+    verificaCompagni(reale);
+    return reale;
 }
 
-ConnessionePtr nuovaConnessione(
-    const QString& percorso, bool exclusive, bool readOnly, const QString& password)
+ConnessionePtr nuovaConnessione(const QString& percorso, const QString& reale, bool exclusive,
+    bool readOnly, const QString& password)
 {
     auto c = std::make_shared<Connessione>();
     c->percorso = percorso;
@@ -199,7 +205,7 @@ ConnessionePtr nuovaConnessione(
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     Os::proteggiCompagniDelMotore(&eUnCompagno);
     int rc = sqlite3_open_v2(
-        percorsoPerIlMotore(percorso).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        percorsoPerIlMotore(reale).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         rifiuta(percorso, causa(rc));
     // What the program can tell from the bytes alone: an encrypted file shows nothing readable,
@@ -276,10 +282,8 @@ ConnessionePtr apri(const QString& percorso, bool exclusive, bool readOnly, cons
             QStringLiteral("manca la password del database (impostazione "
                            "dell'installazione)"));
     Identita identita;
-    verificaFile(percorso, identita);
-
-    const QString canonico = QFileInfo(percorso).canonicalFilePath();
-    const QByteArray chiave = chiaveCache(canonico, exclusive, readOnly, password);
+    const QString reale = verificaFile(percorso, identita);
+    const QByteArray chiave = chiaveCache(reale, exclusive, readOnly, password);
     auto& voci = cache();
     const auto trovata = voci.constFind(chiave);
     if (trovata != voci.cend()) {
@@ -306,18 +310,20 @@ ConnessionePtr apri(const QString& percorso, bool exclusive, bool readOnly, cons
     // first read: the pair is copied before, and put back if the result is
     // not a sound database.
     const std::optional<CopiaDiRecupero> copia
-        = readOnly || apertoQui ? std::nullopt : copiaSeDaRecuperare(percorso);
+        = readOnly || apertoQui ? std::nullopt : copiaSeDaRecuperare(reale);
     ConnessionePtr c;
     try {
-        c = nuovaConnessione(percorso, exclusive, readOnly, password);
-        if (copia)
+        c = nuovaConnessione(percorso, reale, exclusive, readOnly, password);
+        if (copia) {
             verificaRecupero(*c);
+            c->avvisoDiRecupero = avvisoDiRecupero(*copia, percorso);
+        }
     } catch (const ErroreDiArchivio& e) {
         if (!copia)
             throw;
         c.reset(); // the engine closes the file before its bytes go back
-        rimetti(*copia, percorso);
-        throw ErroreDiArchivio(e.messaggio() + u' ' + doveSonoLeCopie(*copia, percorso));
+        rimetti(*copia, reale);
+        throw ErroreDiArchivio(e.messaggio() + u' ' + doveSonoLeCopie(*copia, reale));
     }
     voci.insert(chiave, VoceCache { c, identita });
     return c;

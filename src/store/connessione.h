@@ -17,6 +17,8 @@ struct Connessione {
     sqlite3* db = nullptr;
     QString percorso; // as the caller gave it, for messages
     int transazioniAperte = 0;
+    // Set when this open folded a leftover log into the file; said to the user once.
+    QString avvisoDiRecupero;
 
     Connessione() = default;
     Connessione(const Connessione&) = delete;

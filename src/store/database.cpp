@@ -5,6 +5,7 @@
 #include "store/stato_cursore.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Store {
 
@@ -254,6 +255,11 @@ int Database::Execute(const QString& sql, const QVariantList& parametri) const
 void Database::Close()
 {
     m_connessione.reset();
+}
+
+QString Database::prendiAvvisoDiRecupero() const
+{
+    return std::exchange(connessione().avvisoDiRecupero, QString());
 }
 
 void Database::BeginTrans() const

@@ -47,6 +47,11 @@ public:
     // the -wal file.
     void Close();
 
+    // When the open that made this connection folded a log left by an interrupted run into the
+    // file: the notice for the user (what happened, where the copies are, how to go back), given
+    // once; empty otherwise and afterwards.
+    QString prendiAvvisoDiRecupero() const;
+
     // One transaction around many writes: the cost of a durable commit is paid
     // once, and a crash in the middle leaves every row as before.
     void BeginTrans() const;

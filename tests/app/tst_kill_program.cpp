@@ -69,12 +69,12 @@ Stato leggi(ConnessioneEsterna& connessione, const QDate& oggi)
 
 // Read the way the next program would: a connection of its own, closed after.
 // Read-only and on a copy, so that a log the kill left stays for the next start.
-Stato leggiSenzaToccare(const QString& path, const QDate& oggi)
+Stato leggiSenzaToccare(const QString& path, const QDate& oggi, bool colRegistro = true)
 {
     QTemporaryDir copia;
     const QString file = copia.filePath(QStringLiteral("copia.dat"));
     QFile::copy(path, file);
-    if (QFile::exists(path + QStringLiteral("-wal")))
+    if (colRegistro && QFile::exists(path + QStringLiteral("-wal")))
         QFile::copy(path + QStringLiteral("-wal"), file + QStringLiteral("-wal"));
     ConnessioneEsterna connessione(file, password);
     return leggi(connessione, oggi);
@@ -165,7 +165,7 @@ void TestKillProgram::everyKillOfTheStartLeavesThePassWholeOrUndone()
     qInfo("uninterrupted start: the pass is kept after %lld ms", durata);
 
     constexpr int prove = 16;
-    int prima = 0, dopo = 0, conRegistro = 0, copie = 0;
+    int prima = 0, dopo = 0, conRegistro = 0, conCommitCopiati = 0, copie = 0;
     const quint32 seme = QRandomGenerator::global()->generate();
     qInfo("kill moments drawn with seed %u", seme);
     QRandomGenerator casuale(seme);
@@ -178,6 +178,11 @@ void TestKillProgram::everyKillOfTheStartLeavesThePassWholeOrUndone()
             cartella + QStringLiteral("/Vildaro"), {}, ProcessoUcciso::Momento { ms, {} });
         const bool registro = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
         const Stato s = leggiSenzaToccare(path, oggi);
+        // A log that changes what the file holds has a commit, and must be copied; one that
+        // changes nothing either holds no commit (not copied) or one the file already holds.
+        const Stato soloIlFile = leggiSenzaToccare(path, oggi, false);
+        const bool conCommit
+            = registro && (soloIlFile.totale != s.totale || soloIlFile.stantii != s.stantii);
         qInfo("trial %d: kill at %lld ms%s: %lld rows, %lld stale, %lld past%s", i, ms,
             e.finito ? " (had already ended)" : "", s.totale, s.stantii, s.passatiVivi,
             registro ? ", a log left" : "");
@@ -199,13 +204,19 @@ void TestKillProgram::everyKillOfTheStartLeavesThePassWholeOrUndone()
         QVERIFY(poi.dopo());
         const int fatte = int(
             QDir(cartella).entryList({ QStringLiteral("Vildaro-recupero-*") }, QDir::Files).size());
-        if (registro)
+        if (conCommit)
             QCOMPARE(fatte, 2);
+        else if (!registro)
+            QCOMPARE(fatte, 0);
+        else
+            QVERIFY2(fatte == 0 || fatte == 2, "the copies are not a pair");
         copie += fatte / 2;
+        conCommitCopiati += conCommit;
     }
     qInfo("Vildaro killed %d times during its start: %d left the table as it was, %d after the "
-          "whole pass, 0 corrupt, 0 partial; %d left a log, kept as %d copies by the next start",
-        prove, prima, dopo, conRegistro, copie);
+          "whole pass, 0 corrupt, 0 partial; %d left a log, %d of them changing the file, kept "
+          "as %d pairs of copies by the next start",
+        prove, prima, dopo, conRegistro, conCommitCopiati, copie);
     QVERIFY2(prima > 0, "no kill landed before the pass was kept");
 }
 

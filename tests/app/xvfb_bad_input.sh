@@ -56,7 +56,7 @@ altro_utente=$(id -u nobody 2>/dev/null || true)
 
 casi=(${VILDARO_CASI:-mancante vuoto un-byte casuali pagine-casuali sqlite-in-chiaro password-sbagliata
       senza-chiave chiave-0644 chiave-vuota chiave-fifo chiave-altrui wal-collegato shm-altrui
-      wal-di-un-altro senza-impegni config-vuota})
+      wal-di-un-altro wal-di-un-altro-collegato senza-impegni config-vuota})
 fallite=0
 for caso in "${casi[@]}"; do
   c=$lavoro/$caso
@@ -95,10 +95,21 @@ for caso in "${casi[@]}"; do
 INSERT INTO Impegni (Descrizione) VALUES ('altro');
 .system cp $a/Vildaro.dat-wal $c/Vildaro.dat-wal" >/dev/null
       atteso="una copia del file e del registro è in" ;;
+    wal-di-un-altro-collegato)
+      # The same, with the database a link: the engine reads the log beside the link's target,
+      # so that is the pair that must be copied, there.
+      a=$lavoro/altra-$caso; mkdir -p "$a"; "$vildarodb" create "$a" >/dev/null
+      bersaglio=$lavoro/bersaglio-$caso; mkdir -p "$bersaglio"
+      mv "$c/Vildaro.dat" "$bersaglio/Vildaro.dat"; ln -s "$bersaglio/Vildaro.dat" "$c/Vildaro.dat"
+      sql_con "$a/Vildaro.dat" "$(cat "$a/Vildaro.key")" "PRAGMA wal_autocheckpoint = 0;
+INSERT INTO Impegni (Descrizione) VALUES ('altro');
+.system cp $a/Vildaro.dat-wal $bersaglio/Vildaro.dat-wal" >/dev/null
+      atteso="una copia del file e del registro è in" ;;
     senza-impegni) sql "$c" "$chiave" "DROP TABLE Impegni;"; atteso="manca la tabella «Impegni»" ;;
     config-vuota) sql "$c" "$chiave" "DELETE FROM Config;"; atteso="Config" ;;
   esac
   prima=$(impronta "$c")
+  [[ $caso == wal-di-un-altro-collegato ]] && prima_bersaglio=$(impronta "$bersaglio")
   [[ -e $fuori/vittima ]] && vittima=$(sha256sum <"$fuori/vittima") || vittima=
 
   if ! timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --dentro "$c"; then
@@ -119,6 +130,16 @@ INSERT INTO Impegni (Descrizione) VALUES ('altro');
     [[ $(wc -l <<<"$nuovi") == 2 ]] || problemi+=("new files: $nuovi")
     for nuovo in $nuovi; do
       [[ $errore == *"$c/$nuovo"* ]] || problemi+=("the message does not name $nuovo")
+    done
+  elif [[ $caso == wal-di-un-altro-collegato ]]; then
+    [[ $prima == "$dopo" ]] || problemi+=("files changed: $(diff <(echo "$prima") <(echo "$dopo") | tr '\n' ' ')")
+    dopo_bersaglio=$(impronta "$bersaglio")
+    nuovi=$(comm -13 <(echo "$prima_bersaglio") <(echo "$dopo_bersaglio") | awk '{print $1}')
+    [[ $(comm -23 <(echo "$prima_bersaglio") <(echo "$dopo_bersaglio")) == "" ]] \
+      || problemi+=("the target's pair changed: $(comm -3 <(echo "$prima_bersaglio") <(echo "$dopo_bersaglio") | tr '\n' ' ')")
+    [[ $(wc -l <<<"$nuovi") == 2 ]] || problemi+=("new files beside the target: $nuovi")
+    for nuovo in $nuovi; do
+      [[ $errore == *"$bersaglio/$nuovo"* ]] || problemi+=("the message does not name $nuovo")
     done
   else
     [[ $prima == "$dopo" ]] || problemi+=("files changed: $(diff <(echo "$prima") <(echo "$dopo") | tr '\n' ' ')")

@@ -1,13 +1,17 @@
 // A log (-wal) left beside the database by a run that ended without closing
-// it: before the store lets the engine fold it into the file it keeps a copy
-// of both, names the copy in any error, and puts the pair back as it was when
-// the result is not a sound database. And after every commit the main file
-// alone holds the change, so a crash that loses the log loses nothing.
+// it, or a hot journal (-journal) that the sqlcipher shell leaves: before the
+// store lets the engine fold it into the file it keeps a copy of both, beside
+// the file itself when the database is a link, names the copy in any error or
+// in a notice given once, and puts the pair back as it was when the result is
+// not a sound database. A log that holds no commit changes nothing and is not
+// copied, and only the newest copies stay. And after every commit the main
+// file alone holds the change, so a crash that loses the log loses nothing.
 
 #include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/database_di_prova.h"
 #include "common/file_di_prova.h"
+#include "store/copia_di_recupero.h"
 #include "store/database.h"
 #include "store/schema.h"
 
@@ -40,6 +44,36 @@ Immagine dopoUnCrash(const QString& path, const QString& chiave, const char* sql
     return { contenuto(path), contenuto(path + QStringLiteral("-wal")) };
 }
 
+// The file and its log while a transaction is still open: the engine has spilled pages of it
+// into the log (a small page cache), but no frame commits it.
+Immagine senzaCommit(const QString& path, const QString& chiave)
+{
+    ConnessioneEsterna altro(path, chiave);
+    if (!altro.esegui(QStringLiteral(
+            "PRAGMA cache_size = 2; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+            "FROM n WHERE i < 400) INSERT INTO Impegni (Descrizione) SELECT printf('mai %d "
+            "%0200d', i, i) FROM n;")))
+        qFatal("the change did not go in");
+    Immagine i { contenuto(path), contenuto(path + QStringLiteral("-wal")) };
+    altro.esegui(QStringLiteral("ROLLBACK;"));
+    return i;
+}
+
+// The file and its hot journal, as a program in rollback mode (the sqlcipher shell's default)
+// leaves them when it ends inside a transaction that has already written to the file.
+Immagine conGiornaleCaldo(const QString& path, const QString& chiave)
+{
+    ConnessioneEsterna altro(path, chiave);
+    if (!altro.esegui(QStringLiteral(
+            "PRAGMA journal_mode = DELETE; PRAGMA cache_size = 2; BEGIN; DELETE FROM Impegni; "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+            "INSERT INTO Impegni (Descrizione) SELECT printf('giornale %d %0200d', i, i) FROM n;")))
+        qFatal("the change did not go in");
+    Immagine i { contenuto(path), contenuto(path + QStringLiteral("-journal")) };
+    altro.esegui(QStringLiteral("ROLLBACK; PRAGMA journal_mode = WAL;"));
+    return i;
+}
+
 void scrivi(const QString& path, const QByteArray& dati)
 {
     QFile f(path);
@@ -67,6 +101,16 @@ QString rifiuto(const QString& path)
         return e.messaggio();
     }
     return {};
+}
+
+// The notice of the open's recovery, given once: asked again, it is empty.
+QString avvisoDopoApertura(const QString& path)
+{
+    const Database db = OpenDatabase(path, false, false, connectString(password));
+    const QString avviso = db.prendiAvvisoDiRecupero();
+    if (!db.prendiAvvisoDiRecupero().isEmpty())
+        qFatal("the notice was given twice");
+    return avviso;
 }
 
 QStringList copie(const QString& cartella)
@@ -103,6 +147,7 @@ private slots:
         scrivi(m_path, crash.file);
         scrivi(m_path + QStringLiteral("-wal"), crash.registro);
 
+        const QString avviso = avvisoDopoApertura(m_path);
         QCOMPARE(descrizioni(m_path), QStringList { QStringLiteral("solo nel registro") });
         const QStringList fatte = copie(m_cartella.path());
         QCOMPARE(fatte.size(), 2);
@@ -110,6 +155,131 @@ private slots:
         QCOMPARE(fatte[1], fatte[0] + QStringLiteral("-wal"));
         QCOMPARE(contenuto(m_cartella.filePath(fatte[0])), crash.file);
         QCOMPARE(contenuto(m_cartella.filePath(fatte[1])), crash.registro);
+        // The user hears of it once, with the copies that lead back.
+        qInfo("%s", qPrintable(avviso));
+        QVERIFY2(avviso.contains(m_cartella.filePath(fatte[0])), qPrintable(avviso));
+        QVERIFY2(avviso.contains(m_cartella.filePath(fatte[1])), qPrintable(avviso));
+        QVERIFY(avvisoDopoApertura(m_path).isEmpty());
+    }
+
+    // The database is a link: the engine folds in the log beside the file the link leads to, so
+    // that is the pair copied, beside it.
+    void logBesideTheTargetOfALink()
+    {
+        QTemporaryDir altrove;
+        const QString vero = altrove.filePath(QStringLiteral("vero.dat"));
+        QVERIFY(QFile::rename(m_path, vero));
+        QVERIFY(QFile::link(vero, m_path));
+        const Immagine crash = dopoUnCrash(
+            vero, password, "INSERT INTO Impegni (Descrizione) VALUES ('solo nel registro');");
+        scrivi(vero, crash.file);
+        scrivi(vero + QStringLiteral("-wal"), crash.registro);
+
+        const QString avviso = avvisoDopoApertura(m_path);
+        QCOMPARE(descrizioni(m_path), QStringList { QStringLiteral("solo nel registro") });
+        QVERIFY(copie(m_cartella.path()).isEmpty());
+        const QStringList fatte
+            = QDir(altrove.path()).entryList({ QStringLiteral("vero-recupero-*") }, QDir::Files);
+        QCOMPARE(fatte.size(), 2);
+        QCOMPARE(contenuto(altrove.filePath(fatte[0])), crash.file);
+        QCOMPARE(contenuto(altrove.filePath(fatte[1])), crash.registro);
+        QVERIFY2(avviso.contains(altrove.filePath(fatte[0])), qPrintable(avviso));
+    }
+
+    // A hot journal beside a backup copied back: the engine rolls the journal's pages into
+    // whatever file is there. Both are copied first; a result that is not sound is undone.
+    void hotJournalBesideARestoredBackup()
+    {
+        {
+            Recordset rs = OpenDatabase(m_path, false, false, connectString(password))
+                               .OpenRecordset(QStringLiteral("Impegni"));
+            rs.AddNew();
+            rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("nella copia"));
+            rs.Update();
+        }
+        const QByteArray copiaDiSicurezza = contenuto(m_path);
+        const Immagine crash = conGiornaleCaldo(m_path, password);
+        QVERIFY(!crash.registro.isEmpty());
+        scrivi(m_path, copiaDiSicurezza);
+        scrivi(m_path + QStringLiteral("-journal"), crash.registro);
+
+        QString avviso;
+        QString messaggio;
+        try {
+            avviso = avvisoDopoApertura(m_path);
+        } catch (const ErroreDiArchivio& e) {
+            messaggio = e.messaggio();
+        }
+        qInfo("the engine's result: %s", messaggio.isEmpty() ? "opened" : qPrintable(messaggio));
+        const QStringList fatte = copie(m_cartella.path());
+        QCOMPARE(fatte.size(), 2);
+        QCOMPARE(fatte[1], fatte[0] + QStringLiteral("-journal"));
+        QCOMPARE(contenuto(m_cartella.filePath(fatte[0])), copiaDiSicurezza);
+        QCOMPARE(contenuto(m_cartella.filePath(fatte[1])), crash.registro);
+        const QString detto = messaggio.isEmpty() ? avviso : messaggio;
+        QVERIFY2(detto.contains(m_path + QStringLiteral("-journal")), qPrintable(detto));
+        QVERIFY2(detto.contains(m_cartella.filePath(fatte[0])), qPrintable(detto));
+        QVERIFY2(detto.contains(m_cartella.filePath(fatte[1])), qPrintable(detto));
+        if (!messaggio.isEmpty()) {
+            QCOMPARE(contenuto(m_path), copiaDiSicurezza);
+            QCOMPARE(contenuto(m_path + QStringLiteral("-journal")), crash.registro);
+        }
+    }
+
+    // A log that commits nothing changes nothing: the file opens as it was, with no copy and
+    // no notice.
+    void logWithoutACommitIsNotCopied_data()
+    {
+        QTest::addColumn<bool>("soloTestata");
+        QTest::newRow("frames of a transaction that never ended") << false;
+        QTest::newRow("the log's header alone") << true;
+    }
+
+    void logWithoutACommitIsNotCopied()
+    {
+        QFETCH(bool, soloTestata);
+        {
+            Recordset rs = OpenDatabase(m_path, false, false, connectString(password))
+                               .OpenRecordset(QStringLiteral("Impegni"));
+            rs.AddNew();
+            rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("salvato"));
+            rs.Update();
+        }
+        const Immagine crash = senzaCommit(m_path, password);
+        QVERIFY(crash.registro.size() > 32);
+        scrivi(m_path, crash.file);
+        scrivi(m_path + QStringLiteral("-wal"),
+            soloTestata ? crash.registro.left(32) : crash.registro);
+
+        QVERIFY(avvisoDopoApertura(m_path).isEmpty());
+        QCOMPARE(descrizioni(m_path), QStringList { QStringLiteral("salvato") });
+        QCOMPARE(copie(m_cartella.path()), QStringList());
+    }
+
+    // One pair of copies per crashed start would in the end fill the disk: only the newest few
+    // stay, the last one among them.
+    void onlyTheNewestCopiesStay()
+    {
+        constexpr int crash = detail::copieTenute + 3;
+        Immagine ultimo;
+        for (int i = 0; i < crash; ++i) {
+            ultimo = dopoUnCrash(m_path, password,
+                QStringLiteral("INSERT INTO Impegni (Descrizione) VALUES ('crash %1');")
+                    .arg(i)
+                    .toUtf8()
+                    .constData());
+            scrivi(m_path, ultimo.file);
+            scrivi(m_path + QStringLiteral("-wal"), ultimo.registro);
+            QVERIFY(!avvisoDopoApertura(m_path).isEmpty());
+        }
+        QCOMPARE(descrizioni(m_path).size(), crash);
+        const QStringList fatte = copie(m_cartella.path());
+        qInfo("%d crashed starts left %lld copies", crash, qint64(fatte.size()));
+        QCOMPARE(fatte.size(), 2 * detail::copieTenute);
+        bool ultimoTenuto = false;
+        for (const QString& nome : fatte)
+            ultimoTenuto = ultimoTenuto || contenuto(m_cartella.filePath(nome)) == ultimo.registro;
+        QVERIFY(ultimoTenuto);
     }
 
     // A backup copied back over the file while the crashed run's log stays:
