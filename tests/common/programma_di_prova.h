@@ -112,7 +112,7 @@ public:
     QFrame* cornice(const QString& nome) { return trova<QFrame>(nome); }
     PulsanteTesto* modalità(int i) { return pulsante(QStringLiteral("Modalità(%1)").arg(i)); }
     PulsanteTesto* record(int i) { return pulsante(QStringLiteral("Record(%1)").arg(i)); }
-    bool inModalitàModifica() { return cornice(QStringLiteral("Frame1"))->isEnabled(); }
+    bool inModalitàModifica() { return finestra().inModalitàModifica(); }
     QString posizione() { return etichetta(QStringLiteral("lblPos"))->text(); }
 
     // A click with the left button inside the button, as the user gives it.

@@ -294,7 +294,8 @@ private slots:
         QVERIFY(!elimina->isEnabled());
     }
 
-    // Tab walks the enabled controls in the window's order; disabled ones are skipped.
+    // Tab walks the enabled controls in the window's order; disabled and hidden ones are skipped.
+    // In view mode the boxes are read-only but reached, so that the appointment can be read.
     void tabReachesTheButtons_data()
     {
         QTest::addColumn<bool>("modifica");
@@ -304,9 +305,11 @@ private slots:
             QStringLiteral("Menù(1)"), QStringLiteral("Menù(2)") };
         QTest::newRow("view mode")
             << false
-            << (QStringList { QStringLiteral("Modalità(0)"), QStringLiteral("Modalità(1)"),
+            << (QStringList { QStringLiteral("txtData"), QStringLiteral("txtInizio"),
+                    QStringLiteral("txtFine"), QStringLiteral("txtDescrizione"),
+                    QStringLiteral("Modalità(0)"), QStringLiteral("Modalità(1)"),
                     QStringLiteral("Modalità(2)") }
-                   + bottoni + QStringList { QStringLiteral("Modalità(0)") });
+                   + bottoni + QStringList { QStringLiteral("txtData") });
         QTest::newRow("edit mode")
             << true
             << (QStringList { QStringLiteral("txtData"), QStringLiteral("txtInizio"),
