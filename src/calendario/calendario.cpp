@@ -552,7 +552,7 @@ Importazione importa(
         rs.Update();
     }
     if (transazione)
-        transazione->commit();
+        transazione->conferma();
     return esito;
 }
 

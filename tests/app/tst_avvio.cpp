@@ -75,8 +75,8 @@ private:
 // it: exclusive locking mode and a write that is never committed.
 class BloccoFile {
 public:
-    explicit BloccoFile(const QString& path, const QString& password)
-        : m_altro(path, password)
+    explicit BloccoFile(const QString& percorso, const QString& password)
+        : m_altro(percorso, password)
         , m_preso(m_altro.esegui(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE; BEGIN IMMEDIATE; "
                                                 "UPDATE Config SET Elimina = Elimina;")))
     {

@@ -61,5 +61,5 @@ QByteArray CartellaProgramma::contenuto() const
 
 Store::Database CartellaProgramma::apri() const
 {
-    return Store::OpenDatabase(database(), false, false, Store::connectString(password()));
+    return Store::OpenDatabase(database(), false, false, Store::stringaDiConnessione(password()));
 }

@@ -497,7 +497,8 @@ private slots:
     {
         QCOMPARE(vildaroDb({ QStringLiteral("create"), m_cartella }).codice, 0);
         {
-            Database db = OpenDatabase(m_db, false, false, connectString(passwordImpostata(m_db)));
+            Database db
+                = OpenDatabase(m_db, false, false, stringaDiConnessione(passwordImpostata(m_db)));
             Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
             for (int i = 0; i < 2; ++i) {
                 rs.AddNew();
