@@ -43,10 +43,10 @@ const QString& file(int righe)
 {
     static QTemporaryDir cartella;
     static std::map<int, QString> fatti;
-    auto& path = fatti[righe];
-    if (path.isEmpty()) {
-        path = cartella.filePath(QStringLiteral("righe-%1.dat").arg(righe));
-        SqlDiretto::crea(path, password,
+    auto& percorso = fatti[righe];
+    if (percorso.isEmpty()) {
+        percorso = cartella.filePath(QStringLiteral("righe-%1.dat").arg(righe));
+        SqlDiretto::crea(percorso, password,
             QStringLiteral(
                 "BEGIN;"
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
@@ -57,21 +57,21 @@ const QString& file(int righe)
                 .arg(righe)
                 .toUtf8());
     }
-    return path;
+    return percorso;
 }
 
-Store::Database apriStore(const QString& path)
+Store::Database apriStore(const QString& percorso)
 {
-    return Store::OpenDatabase(path, false, false, Store::connectString(password));
+    return Store::OpenDatabase(percorso, false, false, Store::stringaDiConnessione(password));
 }
 
 void aperturaStore(benchmark::State& state)
 {
-    const QString& path = file(1000);
+    const QString& percorso = file(1000);
     for (auto _ : state) {
         // Nothing else holds the file, so every open derives the key again;
         // the handles go at the end of each round and the file is closed.
-        const Store::Database db = apriStore(path);
+        const Store::Database db = apriStore(percorso);
         Store::Recordset config = db.OpenRecordset(QStringLiteral("Config"));
         config.MoveFirst();
         benchmark::DoNotOptimize(config.Fields(QStringLiteral("Elimina")).Value());
@@ -80,9 +80,9 @@ void aperturaStore(benchmark::State& state)
 
 void aperturaSql(benchmark::State& state)
 {
-    const QString& path = file(1000);
+    const QString& percorso = file(1000);
     for (auto _ : state) {
-        sqlite3* db = SqlDiretto::apri(path, password);
+        sqlite3* db = SqlDiretto::apri(percorso, password);
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT Elimina FROM Config", -1, &st, nullptr) != SQLITE_OK
             || sqlite3_step(st) != SQLITE_ROW)
@@ -103,10 +103,10 @@ QString descrizioneDelGiro(qint64 giro)
 void modificaStore(benchmark::State& state)
 {
     const int righe = int(state.range(0));
-    const QString& path = file(righe);
+    const QString& percorso = file(righe);
     const Memoria::Misura memoria;
     double tenuto = 0;
-    const Store::Database db = apriStore(path);
+    const Store::Database db = apriStore(percorso);
     qint64 giro = 0;
     for (auto _ : state) {
         const QString descrizione = descrizioneDelGiro(++giro);
@@ -119,7 +119,7 @@ void modificaStore(benchmark::State& state)
             impegni.Collect(QStringLiteral("Differenza"), id % 60 - 10);
             impegni.Update();
         }
-        transazione.commit();
+        transazione.conferma();
         // The cursor at the end of its walk, still open.
         tenuto = memoria.tenuto();
     }
@@ -154,10 +154,10 @@ void modificaSql(benchmark::State& state)
 void scadenzaStore(benchmark::State& state)
 {
     const int righe = int(state.range(0));
-    const QString& path = file(righe);
+    const QString& percorso = file(righe);
     const Memoria::Misura memoria;
     double tenuto = 0;
-    const Store::Database db = apriStore(path);
+    const Store::Database db = apriStore(percorso);
     int dovute = 0;
     for (auto _ : state) {
         const Store::Recordset vista

@@ -188,7 +188,7 @@ void preparaApertura()
     try {
         // The secret store answers through this thread's event loop: the password is read here.
         const QString percorso = percorsoDatabase();
-        const QString connect = Store::connectString(password());
+        const QString connect = Store::stringaDiConnessione(password());
         Preparazione* q = p.get();
         q->filo = std::thread([q, percorso, connect] {
             try {
@@ -225,6 +225,9 @@ void Main()
     g_giornoContato.reset();
     apriDatabase(percorso, password());
     preparato.Close();
+    // A log that an interrupted run left was folded into the file: the user hears of it once,
+    // with the copies that lead back, over the window the start shows.
+    const QString avvisoDiRecupero = dbImpegni.prendiAvvisoDiRecupero();
 
     if (rsImpegni.RecordCount() >= 1) {
         aggiornaConteggi(giorno, soloRighe);
@@ -240,6 +243,8 @@ void Main()
     }
 
     leggiComando();
+    if (!avvisoDiRecupero.isEmpty() && !g_terminato)
+        interfaccia().messaggioEsclamativo(QStringLiteral("Vildaro"), avvisoDiRecupero);
 }
 
 void Esci(int codice)

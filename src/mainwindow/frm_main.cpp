@@ -46,6 +46,7 @@ frmMain::frmMain(Collegamenti collegamenti, QWidget* parent)
     creaControlli();
     collegaPulsanti();
     impostaOrdineTab();
+    apriAllaScrittura(false);
 }
 
 void frmMain::creaControlli()
@@ -55,7 +56,6 @@ void frmMain::creaControlli()
     Frame1->setGeometry(rettangolo(120, 120, 4335, 1695));
     Frame1->setFrameShape(QFrame::Box);
     Frame1->setFrameShadow(QFrame::Sunken);
-    Frame1->setEnabled(false);
 
     txtData = Controlli::disponi(new CasellaFiltrata(tastoAmmessoData, Frame1),
         QStringLiteral("txtData"), rettangolo(240, 240, 1215, 285),
@@ -85,6 +85,13 @@ void frmMain::creaControlli()
     txtDescrizione = casella(Frame1, QStringLiteral("txtDescrizione"),
         rettangolo(240, 720, 3855, 735), QStringLiteral("Immettere una descrizione"));
     txtDescrizione->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // A screen reader names each box by what it holds; the tool tips stay what they are.
+    txtData->setAccessibleName(QStringLiteral("Data"));
+    txtInizio->setAccessibleName(QStringLiteral("Ora di inizio"));
+    txtFine->setAccessibleName(QStringLiteral("Ora di fine"));
+    txtAnticipo->setAccessibleName(QStringLiteral("Giorni di preavviso"));
+    txtDescrizione->setAccessibleName(QStringLiteral("Descrizione"));
 
     // The box sits on the frame's lower edge: it hides that stretch of the edge behind its own
     // background instead of letting it run through the caption.
@@ -205,7 +212,29 @@ void frmMain::impostaOrdineTab()
 
 bool frmMain::inModalitàModifica() const
 {
-    return Frame1->isEnabled();
+    return m_modifica;
+}
+
+// In view mode the boxes are read-only, not disabled: Tab and a screen reader reach the
+// appointment shown and can read it, and a long text scrolls. They keep the look of disabled
+// boxes: the frame's palette gives every state the disabled colours, and the dash is disabled.
+void frmMain::apriAllaScrittura(bool modifica)
+{
+    if (m_paletteVista.resolveMask() == 0) {
+        m_paletteModifica = Frame1->palette();
+        m_paletteVista = m_paletteModifica;
+        for (int ruolo = 0; ruolo < QPalette::NColorRoles; ++ruolo) {
+            const auto r = static_cast<QPalette::ColorRole>(ruolo);
+            const QBrush spento = m_paletteVista.brush(QPalette::Disabled, r);
+            m_paletteVista.setBrush(QPalette::Active, r, spento);
+            m_paletteVista.setBrush(QPalette::Inactive, r, spento);
+        }
+    }
+    m_modifica = modifica;
+    Frame1->setPalette(modifica ? m_paletteModifica : m_paletteVista);
+    for (QLineEdit* c : { txtData, txtInizio, txtFine, txtAnticipo, txtDescrizione })
+        c->setReadOnly(!modifica);
+    Label5->setEnabled(modifica);
 }
 
 bool frmMain::mostraTuttiSpuntato() const
@@ -405,7 +434,7 @@ void frmMain::Modalità_Click(int indice)
 
 void frmMain::entraInModifica(int indice)
 {
-    Frame1->setEnabled(true);
+    apriAllaScrittura(true);
     txtAnticipo->show();
     Priorità->hide();
     InModifica = true;
@@ -446,7 +475,7 @@ bool frmMain::salva()
 
 void frmMain::esciDaModifica()
 {
-    Frame1->setEnabled(false);
+    apriAllaScrittura(false);
     txtAnticipo->hide();
     Priorità->show();
     Modalità[nuovo]->impostaDidascalia(QStringLiteral("Nuovo"));

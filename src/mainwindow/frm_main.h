@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QPalette>
 
 #include <functional>
 
@@ -69,8 +70,8 @@ public:
     void mostra() override;
     bool visibile() const override;
 
-    // The window is in edit mode (the frame is open for typing), whether the
-    // edit adds an appointment or changes one (InModifica).
+    // The window is in edit mode (the boxes take typing), whether the edit adds an
+    // appointment or changes one (InModifica).
     bool inModalitàModifica() const;
 
     QFrame* Frame1 = nullptr;
@@ -98,6 +99,10 @@ private:
     void localizza();
     bool vistaVuota() const;
     void chkTutti_Click();
+    void apriAllaScrittura(bool modifica);
 
     Collegamenti m_collegamenti;
+    bool m_modifica = false;
+    QPalette m_paletteModifica;
+    QPalette m_paletteVista;
 };

@@ -38,6 +38,12 @@ Voce voce(const Percorso& percorso);
 // What a link leads to; Assente when nothing is there.
 Voce voceSeguita(const Percorso& percorso);
 
+// Whether a user other than this process's may create, rename or remove entries in the folder
+// (a link is followed): others may write it, or its group may and the group is not this user's
+// own (one named after the user, the user's primary group, with no other member). On Windows:
+// someone other than the owner, the system and the administrators may write it.
+bool altriScrivonoIn(const Percorso& cartella);
+
 // Whether this process may write the file, or create files in the folder.
 bool puoScrivere(const Percorso& file);
 bool puoCreareIn(const Percorso& cartella);
@@ -45,6 +51,9 @@ bool puoCreareIn(const Percorso& cartella);
 // `da` renamed to `a`, replacing a file that is there.
 bool sostituisci(const Percorso& da, const Percorso& a);
 bool togli(const Percorso& percorso);
+// The bytes this process may still write on the file system that holds the folder; -1 when the
+// system does not say.
+std::int64_t spazioLibero(const Percorso& cartella);
 // A rename or a new name in the folder survives a power cut only once the folder is on disk.
 // Best effort: a system that cannot say is not asked twice.
 void sincronizzaCartella(const Percorso& cartella);

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -63,6 +66,29 @@ Voce voceSeguita(const Percorso& percorso)
     return daStat(st);
 }
 
+bool altriScrivonoIn(const Percorso& cartella)
+{
+    struct stat st { };
+    if (::stat(cartella.c_str(), &st) != 0)
+        return false;
+    if ((st.st_mode & S_IWOTH) != 0)
+        return true;
+    if ((st.st_mode & S_IWGRP) == 0)
+        return false;
+    // A user private group (the usual umask 002 setup) gives nobody else the right.
+    const passwd* utente = ::getpwuid(::geteuid());
+    if (!utente || utente->pw_gid != st.st_gid)
+        return true;
+    const std::string nomeUtente = utente->pw_name;
+    const group* gruppo = ::getgrgid(st.st_gid);
+    if (!gruppo || nomeUtente != gruppo->gr_name)
+        return true;
+    for (char** membro = gruppo->gr_mem; membro && *membro; ++membro)
+        if (nomeUtente != *membro)
+            return true;
+    return false;
+}
+
 bool puoScrivere(const Percorso& file)
 {
     return ::access(file.c_str(), W_OK) == 0;
@@ -81,6 +107,14 @@ bool sostituisci(const Percorso& da, const Percorso& a)
 bool togli(const Percorso& percorso)
 {
     return ::unlink(percorso.c_str()) == 0;
+}
+
+std::int64_t spazioLibero(const Percorso& cartella)
+{
+    struct statvfs st { };
+    if (::statvfs(cartella.c_str(), &st) != 0)
+        return -1;
+    return static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize);
 }
 
 void sincronizzaCartella(const Percorso& cartella)

@@ -1,10 +1,11 @@
 #include "store/database.h"
 
-#include "store/connection.h"
-#include "store/cursor_state.h"
+#include "store/connessione.h"
 #include "store/schema.h"
+#include "store/stato_cursore.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Store {
 
@@ -42,35 +43,36 @@ struct TabellaTrovata {
     QString chiave;
 };
 
-TabellaTrovata cercaTabella(const detail::Connection& c, const QString& nome)
+TabellaTrovata cercaTabella(const detail::Connessione& c, const QString& nome)
 {
-    detail::Statement st(c,
+    detail::Istruzione st(c,
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
                        "AND name = ?1 COLLATE NOCASE"));
     const QByteArray testo = nome.toUtf8();
-    sqlite3_bind_text64(st.get(), 1, testo.constData(), sqlite3_uint64(testo.size()),
+    sqlite3_bind_text64(st.maniglia(), 1, testo.constData(), sqlite3_uint64(testo.size()),
         SQLITE_TRANSIENT, SQLITE_UTF8);
-    const int rc = sqlite3_step(st.get());
+    const int rc = sqlite3_step(st.maniglia());
     if (rc == SQLITE_DONE)
         detail::fallisci(c, QStringLiteral("manca la tabella «%1»").arg(nome));
     if (rc != SQLITE_ROW)
         detail::fallisci(c, rc);
     TabellaTrovata t;
-    t.nome = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    t.nome
+        = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.maniglia(), 0)));
 
-    detail::Statement info(
+    detail::Istruzione info(
         c, QStringLiteral("PRAGMA table_info(%1)").arg(detail::identificatore(t.nome)));
     int chiavi = 0;
     QString candidata;
     int passo;
-    while ((passo = sqlite3_step(info.get())) == SQLITE_ROW) {
-        if (sqlite3_column_int(info.get(), 5) > 0) {
+    while ((passo = sqlite3_step(info.maniglia())) == SQLITE_ROW) {
+        if (sqlite3_column_int(info.maniglia(), 5) > 0) {
             ++chiavi;
             const QByteArray tipo(
-                reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2)));
+                reinterpret_cast<const char*>(sqlite3_column_text(info.maniglia(), 2)));
             if (tipo.toUpper() == "INTEGER")
                 candidata = QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
+                    reinterpret_cast<const char*>(sqlite3_column_text(info.maniglia(), 1)));
         }
     }
     if (passo != SQLITE_DONE)
@@ -81,7 +83,7 @@ TabellaTrovata cercaTabella(const detail::Connection& c, const QString& nome)
     return t;
 }
 
-void leggiColonne(detail::CursorState& s, sqlite3_stmt* st)
+void leggiColonne(detail::StatoCursore& s, sqlite3_stmt* st)
 {
     const int n = sqlite3_column_count(st);
     for (int i = 0; i < n; ++i) {
@@ -93,7 +95,7 @@ void leggiColonne(detail::CursorState& s, sqlite3_stmt* st)
 
 // Steps `st` to its end; `riga` reads each row.
 template<typename Lettura>
-void leggiTutte(const detail::CursorState& s, sqlite3_stmt* st, Lettura riga)
+void leggiTutte(const detail::StatoCursore& s, sqlite3_stmt* st, Lettura riga)
 {
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
@@ -105,7 +107,7 @@ void leggiTutte(const detail::CursorState& s, sqlite3_stmt* st, Lettura riga)
 // The table every column of a query comes from, when each is one of its
 // fields and its key is among them: the rows can then be read again by key.
 // Fills the columns' fields and the key column; false otherwise.
-bool origineUnica(const detail::Connection& c, detail::CursorState& s, sqlite3_stmt* st)
+bool origineUnica(const detail::Connessione& c, detail::StatoCursore& s, sqlite3_stmt* st)
 {
     const int n = sqlite3_column_count(st);
     QString tabella;
@@ -138,12 +140,12 @@ bool origineUnica(const detail::Connection& c, detail::CursorState& s, sqlite3_s
 
 } // namespace
 
-Database::Database(std::shared_ptr<detail::Connection> c)
+Database::Database(std::shared_ptr<detail::Connessione> c)
     : m_connessione(std::move(c))
 {
 }
 
-detail::Connection& Database::connessione() const
+detail::Connessione& Database::connessione() const
 {
     if (!m_connessione)
         throw ErroreDiArchivio(QStringLiteral("Errore nel database: il database non è aperto."));
@@ -153,13 +155,13 @@ detail::Connection& Database::connessione() const
 Recordset Database::OpenRecordset(const QString& sorgente) const
 {
     auto& c = connessione();
-    auto s = std::make_shared<detail::CursorState>();
+    auto s = std::make_shared<detail::StatoCursore>();
     s->connessione = m_connessione;
     if (eUnaQuery(sorgente)) {
         // A query runs exactly as written; only the program's own texts get here.
-        detail::Statement st(c, sorgente);
-        leggiColonne(*s, st.get());
-        if (origineUnica(c, *s, st.get())) {
+        detail::Istruzione st(c, sorgente);
+        leggiColonne(*s, st.maniglia());
+        if (origineUnica(c, *s, st.maniglia())) {
             // Only the keys, in the query's order; the rows as the cursor reaches them. The
             // query asked for its key alone: the engine flattens it into the same scan and
             // sort, whose sorter then holds two numbers a row instead of every column.
@@ -183,15 +185,15 @@ Recordset Database::OpenRecordset(const QString& sorgente) const
                 sqlite3_stmt* st;
                 ~Finalizza() { sqlite3_finalize(st); }
             } finalizza { soloChiavi };
-            sqlite3_stmt* lettura = soloChiavi ? soloChiavi : st.get();
+            sqlite3_stmt* lettura = soloChiavi ? soloChiavi : st.maniglia();
             leggiTutte(
                 *s, lettura, [&] { s->chiavi.push_back(sqlite3_column_int64(lettura, chiave)); });
         } else {
             s->origini.clear();
             s->intera = true;
-            leggiTutte(*s, st.get(), [&] {
+            leggiTutte(*s, st.maniglia(), [&] {
                 for (int i = 0; i < s->colonne.size(); ++i)
-                    s->aggiungiCella(st.get(), i);
+                    s->aggiungiCella(st.maniglia(), i);
                 s->blocco.trovate.push_back(true);
                 s->chiavi.push_back(qint64(s->chiavi.size()));
             });
@@ -203,13 +205,13 @@ Recordset Database::OpenRecordset(const QString& sorgente) const
         s->nomeTabella = t.nome;
         const QString nome = detail::identificatore(t.nome);
         {
-            detail::Statement colonne(c, QStringLiteral("SELECT * FROM %1").arg(nome));
-            leggiColonne(*s, colonne.get());
+            detail::Istruzione colonne(c, QStringLiteral("SELECT * FROM %1").arg(nome));
+            leggiColonne(*s, colonne.maniglia());
         }
         s->origini = s->colonne;
-        detail::Statement chiavi(c, QStringLiteral("SELECT _rowid_ FROM %1").arg(nome));
-        leggiTutte(
-            *s, chiavi.get(), [&] { s->chiavi.push_back(sqlite3_column_int64(chiavi.get(), 0)); });
+        detail::Istruzione chiavi(c, QStringLiteral("SELECT _rowid_ FROM %1").arg(nome));
+        leggiTutte(*s, chiavi.maniglia(),
+            [&] { s->chiavi.push_back(sqlite3_column_int64(chiavi.maniglia(), 0)); });
         if (!t.chiave.isEmpty())
             s->colonnaChiave = s->indiceColonna(t.chiave);
     }
@@ -224,24 +226,24 @@ Recordset Database::OpenRecordset(const QString& sorgente) const
 int Database::Execute(const QString& sql, const QVariantList& parametri) const
 {
     auto& c = connessione();
-    detail::Statement st(c, sql);
+    detail::Istruzione st(c, sql);
     for (int i = 0; i < parametri.size(); ++i) {
         const QVariant& v = parametri[i];
         int rc = SQLITE_OK;
         if (v.isNull()) {
-            rc = sqlite3_bind_null(st.get(), i + 1);
+            rc = sqlite3_bind_null(st.maniglia(), i + 1);
         } else if (v.metaType().id() == QMetaType::LongLong
             || v.metaType().id() == QMetaType::Int) {
-            rc = sqlite3_bind_int64(st.get(), i + 1, v.toLongLong());
+            rc = sqlite3_bind_int64(st.maniglia(), i + 1, v.toLongLong());
         } else {
             const QByteArray testo = v.toString().toUtf8();
-            rc = sqlite3_bind_text64(st.get(), i + 1, testo.constData(),
+            rc = sqlite3_bind_text64(st.maniglia(), i + 1, testo.constData(),
                 sqlite3_uint64(testo.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         }
         if (rc != SQLITE_OK)
             detail::fallisci(c, rc);
     }
-    const int rc = sqlite3_step(st.get());
+    const int rc = sqlite3_step(st.maniglia());
     if (rc != SQLITE_DONE)
         detail::fallisci(c, rc);
     const int cambiate = sqlite3_changes(c.db);
@@ -253,6 +255,11 @@ int Database::Execute(const QString& sql, const QVariantList& parametri) const
 void Database::Close()
 {
     m_connessione.reset();
+}
+
+QString Database::prendiAvvisoDiRecupero() const
+{
+    return std::exchange(connessione().avvisoDiRecupero, QString());
 }
 
 void Database::BeginTrans() const
@@ -309,7 +316,7 @@ Transazione::~Transazione()
     }
 }
 
-void Transazione::commit()
+void Transazione::conferma()
 {
     m_db.CommitTrans();
     m_aperta = false;

@@ -12,7 +12,7 @@
 namespace Store {
 
 namespace detail {
-struct Connection;
+struct Connessione;
 }
 
 // An open database. A copyable handle: copies share the connection, and the
@@ -47,6 +47,11 @@ public:
     // the -wal file.
     void Close();
 
+    // When the open that made this connection folded a log left by an interrupted run into the
+    // file: the notice for the user (what happened, where the copies are, how to go back), given
+    // once; empty otherwise and afterwards.
+    QString prendiAvvisoDiRecupero() const;
+
     // One transaction around many writes: the cost of a durable commit is paid
     // once, and a crash in the middle leaves every row as before.
     void BeginTrans() const;
@@ -55,10 +60,10 @@ public:
 
 private:
     friend Database OpenDatabase(const QString&, bool, bool, const QString&);
-    explicit Database(std::shared_ptr<detail::Connection> c);
-    detail::Connection& connessione() const;
+    explicit Database(std::shared_ptr<detail::Connessione> c);
+    detail::Connessione& connessione() const;
 
-    std::shared_ptr<detail::Connection> m_connessione;
+    std::shared_ptr<detail::Connessione> m_connessione;
 };
 
 // Opens an existing database file; never creates one. `connect` is ";PWD="
@@ -76,12 +81,12 @@ Database OpenDatabase(
 // end. The program keeps it; the tests shorten it, set before the opens it is meant for.
 void impostaAttesaFileBloccato(std::chrono::milliseconds attesa);
 
-// Commits on commit(); rolls back if destroyed before, e.g. by an exception.
+// Commits on conferma(); rolls back if destroyed before, e.g. by an exception.
 class Transazione {
 public:
     explicit Transazione(const Database& db);
     ~Transazione();
-    void commit();
+    void conferma();
     Transazione(const Transazione&) = delete;
     Transazione& operator=(const Transazione&) = delete;
 

@@ -1,35 +1,35 @@
 #include "store/recordset.h"
 
-#include "store/cursor_state.h"
 #include "store/date_text.h"
+#include "store/stato_cursore.h"
 
 #include <QDate>
 
 namespace Store {
 
 using detail::Buffer;
-using detail::CursorState;
 using detail::Genere;
+using detail::StatoCursore;
 
 namespace {
 
-[[noreturn]] void fallisci(const CursorState& s, const QString& motivo)
+[[noreturn]] void fallisci(const StatoCursore& s, const QString& motivo)
 {
     detail::fallisci(*s.connessione, motivo);
 }
 
-QString sorgente(const CursorState& s)
+QString sorgente(const StatoCursore& s)
 {
     return s.tabella ? QStringLiteral("«%1»").arg(s.nomeTabella) : QStringLiteral("della vista");
 }
 
-bool suRiga(const CursorState& s)
+bool suRiga(const StatoCursore& s)
 {
     return s.posizione >= 0 && s.posizione < s.righe();
 }
 
 // The current row's position; raises without one.
-int rigaCorrente(const CursorState& s)
+int rigaCorrente(const StatoCursore& s)
 {
     if (!suRiga(s))
         fallisci(s, QStringLiteral("nessun record corrente nel cursore %1").arg(sorgente(s)));
@@ -39,7 +39,7 @@ int rigaCorrente(const CursorState& s)
     return s.posizione;
 }
 
-[[noreturn]] void rigaPersa(const CursorState& s)
+[[noreturn]] void rigaPersa(const StatoCursore& s)
 {
     fallisci(s,
         QStringLiteral("il record non esiste più nel file (eliminato da un altro "
@@ -47,7 +47,7 @@ int rigaCorrente(const CursorState& s)
 }
 
 // The current row's cells, read from the file if need be.
-const detail::Cella* celleCorrenti(CursorState& s)
+const detail::Cella* celleCorrenti(StatoCursore& s)
 {
     const detail::Cella* celle = s.riga(rigaCorrente(s));
     if (!celle)
@@ -61,7 +61,7 @@ const detail::Cella* celleCorrenti(CursorState& s)
     throw ErroreDiProgrammazione(cosa.toStdString());
 }
 
-int colonna(const CursorState& s, const QString& nome)
+int colonna(const StatoCursore& s, const QString& nome)
 {
     const int i = s.indiceColonna(nome);
     if (i < 0)
@@ -70,20 +70,20 @@ int colonna(const CursorState& s, const QString& nome)
     return i;
 }
 
-void richiediRighe(const CursorState& s)
+void richiediRighe(const StatoCursore& s)
 {
     if (s.vive == 0)
         fallisci(s, QStringLiteral("il cursore %1 non ha record").arg(sorgente(s)));
 }
 
-void richiediTabella(const CursorState& s)
+void richiediTabella(const StatoCursore& s)
 {
     if (!s.tabella)
         fallisci(s, QStringLiteral("i record di una vista si possono solo leggere"));
 }
 
 // One step over live rows; stops on the marker past either end.
-int passo(const CursorState& s, int da, int direzione)
+int passo(const StatoCursore& s, int da, int direzione)
 {
     int p = da + direzione;
     while (p >= 0 && p < s.righe() && s.eliminate[std::size_t(p)])
@@ -92,7 +92,7 @@ int passo(const CursorState& s, int da, int direzione)
 }
 
 // What a field takes, converted to what the file keeps for it.
-QVariant perIlFile(const CursorState& s, int i, const QVariant& valore)
+QVariant perIlFile(const StatoCursore& s, int i, const QVariant& valore)
 {
     if (valore.isNull())
         return {};
@@ -124,7 +124,7 @@ QVariant perIlFile(const CursorState& s, int i, const QVariant& valore)
     return {};
 }
 
-void lega(const detail::Connection& c, sqlite3_stmt* st, int indice, const QVariant& v)
+void lega(const detail::Connessione& c, sqlite3_stmt* st, int indice, const QVariant& v)
 {
     int rc = SQLITE_OK;
     if (v.isNull()) {
@@ -141,7 +141,7 @@ void lega(const detail::Connection& c, sqlite3_stmt* st, int indice, const QVari
         detail::fallisci(c, rc);
 }
 
-void eseguiScrittura(const detail::Connection& c, sqlite3_stmt* st)
+void eseguiScrittura(const detail::Connessione& c, sqlite3_stmt* st)
 {
     const int rc = sqlite3_step(st);
     sqlite3_reset(st);
@@ -156,13 +156,13 @@ void eseguiScrittura(const detail::Connection& c, sqlite3_stmt* st)
 
 // A row that another program deleted since the cursor opened changes
 // nothing, which must not pass for a write.
-void richiediRigaToccata(const CursorState& s)
+void richiediRigaToccata(const StatoCursore& s)
 {
     if (sqlite3_changes(s.connessione->db) != 1)
         rigaPersa(s);
 }
 
-QVariant letto(CursorState& s, int i)
+QVariant letto(StatoCursore& s, int i)
 {
     // The key is known without reading the row: finding a row by its key
     // walks the cursor without reading the file.
@@ -182,7 +182,7 @@ QVariant letto(CursorState& s, int i)
     return data.isValid() ? QVariant(data) : QVariant();
 }
 
-QString sqlAggiornamento(const CursorState& s)
+QString sqlAggiornamento(const StatoCursore& s)
 {
     QStringList assegnazioni;
     for (int i = 0; i < s.colonne.size(); ++i) {
@@ -193,7 +193,7 @@ QString sqlAggiornamento(const CursorState& s)
         .arg(detail::identificatore(s.nomeTabella), assegnazioni.join(u','));
 }
 
-void scriviModifica(CursorState& s)
+void scriviModifica(StatoCursore& s)
 {
     const int riga = s.posizione;
     if (!s.toccati.contains(true))
@@ -204,9 +204,9 @@ void scriviModifica(CursorState& s)
     auto trovato = s.aggiornamenti.find(s.toccati);
     if (trovato == s.aggiornamenti.end())
         trovato = s.aggiornamenti
-                      .emplace(s.toccati, detail::Statement(*s.connessione, sqlAggiornamento(s)))
+                      .emplace(s.toccati, detail::Istruzione(*s.connessione, sqlAggiornamento(s)))
                       .first;
-    sqlite3_stmt* st = trovato->second.get();
+    sqlite3_stmt* st = trovato->second.maniglia();
     int indice = 1;
     for (int i = 0; i < s.colonne.size(); ++i) {
         if (s.toccati[i])
@@ -223,7 +223,7 @@ void scriviModifica(CursorState& s)
     }
 }
 
-void scriviNuovo(CursorState& s)
+void scriviNuovo(StatoCursore& s)
 {
     QStringList nomi;
     QList<int> scritte;
@@ -238,11 +238,11 @@ void scriviNuovo(CursorState& s)
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
               .arg(detail::identificatore(s.nomeTabella), nomi.join(u','),
                   QStringList(scritte.size(), QStringLiteral("?")).join(u','));
-    detail::Statement st(*s.connessione, sql);
+    detail::Istruzione st(*s.connessione, sql);
     int indice = 1;
     for (int i : scritte)
-        lega(*s.connessione, st.get(), indice++, s.valoriBuffer[i]);
-    eseguiScrittura(*s.connessione, st.get());
+        lega(*s.connessione, st.maniglia(), indice++, s.valoriBuffer[i]);
+    eseguiScrittura(*s.connessione, st.maniglia());
 
     // The new row joins the cursor at its end; the current row stays the
     // one it was (also when that is the end marker). Its values are read
@@ -259,7 +259,7 @@ void scriviNuovo(CursorState& s)
 
 } // namespace
 
-FieldRef::FieldRef(std::shared_ptr<CursorState> stato, QString nome)
+FieldRef::FieldRef(std::shared_ptr<StatoCursore> stato, QString nome)
     : m_stato(std::move(stato))
     , m_nome(std::move(nome))
 {
@@ -273,12 +273,12 @@ QVariant FieldRef::Value() const
     return letto(s, m_colonna);
 }
 
-Recordset::Recordset(std::shared_ptr<CursorState> stato)
+Recordset::Recordset(std::shared_ptr<StatoCursore> stato)
     : m_stato(std::move(stato))
 {
 }
 
-CursorState& Recordset::stato() const
+StatoCursore& Recordset::stato() const
 {
     if (!m_stato)
         throw ErroreDiArchivio(QStringLiteral("Errore nel database: il cursore non è aperto."));
@@ -439,10 +439,10 @@ void Recordset::Delete()
     richiediTabella(s);
     const int riga = rigaCorrente(s);
     if (!s.eliminazione)
-        s.eliminazione = detail::Statement(*s.connessione,
+        s.eliminazione = detail::Istruzione(*s.connessione,
             QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?")
                 .arg(detail::identificatore(s.nomeTabella)));
-    sqlite3_stmt* st = s.eliminazione.get();
+    sqlite3_stmt* st = s.eliminazione.maniglia();
     if (sqlite3_bind_int64(st, 1, s.chiavi[std::size_t(riga)]) != SQLITE_OK)
         detail::fallisci(*s.connessione, sqlite3_errcode(s.connessione->db));
     eseguiScrittura(*s.connessione, st);

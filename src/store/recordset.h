@@ -10,7 +10,7 @@
 namespace Store {
 
 namespace detail {
-struct CursorState;
+struct StatoCursore;
 }
 
 class Recordset;
@@ -23,8 +23,8 @@ public:
 
 private:
     friend class Recordset;
-    FieldRef(std::shared_ptr<detail::CursorState> stato, QString nome);
-    std::shared_ptr<detail::CursorState> m_stato;
+    FieldRef(std::shared_ptr<detail::StatoCursore> stato, QString nome);
+    std::shared_ptr<detail::StatoCursore> m_stato;
     QString m_nome;
     mutable int m_colonna = -1;
 };
@@ -93,10 +93,10 @@ public:
 private:
     friend class Database;
     friend class FieldRef;
-    explicit Recordset(std::shared_ptr<detail::CursorState> stato);
-    detail::CursorState& stato() const;
+    explicit Recordset(std::shared_ptr<detail::StatoCursore> stato);
+    detail::StatoCursore& stato() const;
 
-    std::shared_ptr<detail::CursorState> m_stato;
+    std::shared_ptr<detail::StatoCursore> m_stato;
 };
 
 } // namespace Store

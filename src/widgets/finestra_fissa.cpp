@@ -2,16 +2,45 @@
 
 #include "widgets/twip.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace {
+
+// A plain QWidget window is a filler to assistive technology, which then neither announces it
+// nor reads a dialog's texts when it opens: the window without an owner is a frame, a window
+// opened over another a dialog.
+QAccessibleInterface* accessibilitaFinestra(const QString& classe, QObject* oggetto)
+{
+    if (classe != QLatin1String("QWidget") || !oggetto || !oggetto->isWidgetType())
+        return nullptr;
+    auto* finestra = dynamic_cast<FinestraFissa*>(static_cast<QWidget*>(oggetto));
+    if (!finestra)
+        return nullptr;
+    return new QAccessibleWidget(
+        finestra, finestra->parentWidget() ? QAccessible::Dialog : QAccessible::Window);
+}
+
+} // namespace
+
 FinestraFissa::FinestraFissa(int larghezzaTwip, int altezzaTwip, QWidget* parent)
+    // A window opened over another is a dialog: Qt makes only a dialog transient for its owner
+    // (on X11 WM_TRANSIENT_FOR), so that window managers keep it above the owner.
     : QWidget(parent,
-        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        (parent ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint
             | Qt::MSWindowsFixedSizeDialogHint)
 {
+    // Before anything tells assistive technology about the window: the interface made for that
+    // first notice is the one kept for the window's life.
+    static const bool installata = [] {
+        QAccessible::installFactory(accessibilitaFinestra);
+        return true;
+    }();
+    (void)installata;
     setFixedSize(Twip::dimensione(larghezzaTwip, altezzaTwip));
 }
 
@@ -37,7 +66,9 @@ void FinestraFissa::chiudiModale()
 void FinestraFissa::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (m_attesa)
+    // A hide from the window system (a minimise from a title bar that offers it) is no answer:
+    // the window comes back as it was when the user restores it.
+    if (m_attesa && !event->spontaneous())
         m_attesa->quit();
 }
 

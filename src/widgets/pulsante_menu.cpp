@@ -83,8 +83,22 @@ void PulsanteMenu::apri()
 {
     evidenzia();
     if (m_larghezzaTwip < m_larghezzaApertaTwip) {
-        // Open, the box lies over its neighbours to the left.
+        // Open, the box lies over its neighbours to the left. The menu's other buttons, which
+        // it never opens over, come up after it again: assistive technology reads siblings in
+        // their stacking order, and the letters stay in theirs.
+        QList<PulsanteMenu*> dopo;
+        if (QWidget* genitore = parentWidget()) {
+            bool trovato = false;
+            for (QObject* figlio : genitore->children()) {
+                if (figlio == this)
+                    trovato = true;
+                else if (auto* altro = qobject_cast<PulsanteMenu*>(figlio); altro && trovato)
+                    dopo.append(altro);
+            }
+        }
         raise();
+        for (PulsanteMenu* altro : dopo)
+            altro->raise();
         mostra(m_didascaliaAperta);
     }
     while (m_larghezzaTwip < m_larghezzaApertaTwip)
@@ -97,7 +111,9 @@ void PulsanteMenu::chiudi()
         passo(-passoTwip);
     impostaAspettoARiposo();
     mostra(m_lettera);
-    Capture::release();
+    // A close that the keyboard's focus makes leaves another button's capture alone.
+    if (Capture::holder() == this)
+        Capture::release();
 }
 
 void PulsanteMenu::tornaARiposo()
@@ -126,6 +142,21 @@ void PulsanteMenu::mouseMoveEvent(QMouseEvent* event)
         chiudi();
     }
     emit movimentoGestito();
+}
+
+void PulsanteMenu::focusInEvent(QFocusEvent* event)
+{
+    PulsanteTesto::focusInEvent(event);
+    if (isEnabled())
+        apri();
+}
+
+void PulsanteMenu::focusOutEvent(QFocusEvent* event)
+{
+    PulsanteTesto::focusOutEvent(event);
+    // Under the pointer it stays open until the pointer leaves.
+    if (Capture::holder() != this && !aRiposo())
+        chiudi();
 }
 
 void PulsanteMenu::leaveEvent(QEvent* event)

@@ -8,7 +8,8 @@
 // that the move that takes the pointer off reaches it too. Each opening or closing runs to the
 // end inside the one mouse move that starts it, drawing every step on the screen at once: the
 // steps are the animation. A click (or Space, Return, Enter, the accessibility Press action)
-// first brings the button back to rest, so that whatever the click opens finds it at rest.
+// first brings the button back to rest, so that whatever the click opens finds it at rest. The
+// keyboard's focus opens it as the pointer does, and taking the focus away closes it.
 
 #include "widgets/pulsante_testo.h"
 
@@ -45,6 +46,8 @@ public:
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool sopra(const QPointF& punto) const;

@@ -6,6 +6,7 @@
 // in the file afterwards. The program is the real main window over a real file in this process;
 // the others are real programs.
 
+#include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
 
 #include <QFileInfo>
@@ -99,7 +100,7 @@ class TestSharedFile : public QObject {
     bool integro()
     {
         QProcess shell;
-        shell.start(QStringLiteral("sqlcipher"), { QStringLiteral("-batch"), m_p.path() });
+        shell.start(QStringLiteral("sqlcipher"), { QStringLiteral("-batch"), m_p.database() });
         shell.write(ingressoShell(QStringLiteral("PRAGMA quick_check;")));
         shell.closeWriteChannel();
         return shell.waitForFinished(20000) && shell.exitCode() == 0
@@ -107,7 +108,11 @@ class TestSharedFile : public QObject {
     }
 
 private slots:
-    void init() { m_p.prepara(); }
+    void init()
+    {
+        soloAvvisiAttesi();
+        m_p.prepara();
+    }
     void cleanup() { m_p.chiudi(); }
 
     void anotherProgramNeverTakesTheFileFromTheProgram_data()
@@ -140,7 +145,7 @@ private slots:
         QProcess shellAperta;
         if (altro == Altro::shellAperta) {
             shellAperta.start(
-                QStringLiteral("sqlcipher"), { QStringLiteral("-batch"), m_p.path() });
+                QStringLiteral("sqlcipher"), { QStringLiteral("-batch"), m_p.database() });
             QVERIFY(shellAperta.waitForStarted());
             shellAperta.write(ingressoShell(QStringLiteral("SELECT count(*) FROM Impegni;")));
             QVERIFY(shellAperta.waitForReadyRead(10000));
@@ -167,10 +172,10 @@ private slots:
             break;
         }
         QCOMPARE(Platform::MessageBox::shown().size(), passo == Passo::elimina ? 1 : 0);
-        const bool bloccoDopoIlPasso = bloccoDelProcesso(m_p.path());
+        const bool bloccoDopoIlPasso = bloccoDelProcesso(m_p.database());
 
-        const QString registro = m_p.path() + QStringLiteral("-wal");
-        const QString indice = m_p.path() + QStringLiteral("-shm");
+        const QString registro = m_p.database() + QStringLiteral("-wal");
+        const QString indice = m_p.database() + QStringLiteral("-shm");
         const quint64 registroPrima = inode(registro);
         const quint64 indicePrima = inode(indice);
 
@@ -179,7 +184,7 @@ private slots:
         case Altro::shellLegge:
         case Altro::shellScrive: {
             QProcess shell;
-            shell.start(QStringLiteral("sqlcipher"), { QStringLiteral("-batch"), m_p.path() });
+            shell.start(QStringLiteral("sqlcipher"), { QStringLiteral("-batch"), m_p.database() });
             QVERIFY(shell.waitForStarted());
             shell.write(ingressoShell(altro == Altro::shellLegge
                     ? QStringLiteral("SELECT count(*) FROM Impegni;")
@@ -215,7 +220,7 @@ private slots:
         }
         const bool compagniRimasti = registroPrima != 0 && indicePrima != 0
             && inode(registro) == registroPrima && inode(indice) == indicePrima;
-        const bool bloccoAllaFine = bloccoDelProcesso(m_p.path());
+        const bool bloccoAllaFine = bloccoDelProcesso(m_p.database());
         QCOMPARE(Platform::MessageBox::shown().size(), passo == Passo::elimina ? 1 : 0);
 
         // The file as it is once the program has closed it.

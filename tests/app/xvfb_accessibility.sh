@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The real program used through AT-SPI alone, as a screen reader would, on a real X server with
-# a private session bus: the client (atspi_client.py) finds every painted button as a push
-# button named by its caption, presses "Info" and the About box's "OK", opens "Configura",
-# chooses the second policy, ticks "Esegui all'avvio", presses "OK", and presses "Esci". Then
-# the settings row, the autostart entry and the program's end are checked here.
+# a private session bus: the client (atspi_client.py) first reads the appointment shown and
+# saves a new one with real keys alone, hearing through AT-SPI what has the focus; then it finds
+# every painted button as a push button named by its caption, presses "Info" and the About box's
+# "OK", opens "Configura", chooses the second policy, ticks "Esegui all'avvio", presses "OK",
+# and presses "Esci". Then the new appointment, the settings row, the autostart entry and the
+# program's end are checked here.
 #
 #   xvfb_accessibility.sh <Vildaro> <VildaroDb>
 set -euo pipefail
@@ -38,7 +40,7 @@ installa "$lavoro" "$vildaro" "$vildarodb"
 chiave=$(cat "$lavoro/Vildaro.key")
 sql() { sql_con "$lavoro/Vildaro.dat" "$chiave" "$1"; }
 # Two due appointments, so that the navigation buttons are enabled too.
-sql "INSERT INTO Impegni (Data, Descrizione, Anticipo, Differenza) VALUES ('$(date +%F)', 'uno', 5, 9), ('$(date -d tomorrow +%F)', 'due', 5, 9);" >/dev/null
+sql "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) VALUES ('$(date +%F)', '09:00', '10:30', 'uno', 5, 9), ('$(date -d tomorrow +%F)', NULL, NULL, 'due', 5, 9);" >/dev/null
 
 timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$0" --dentro "$lavoro"
 
@@ -48,4 +50,7 @@ voce="${XDG_CONFIG_HOME:-$HOME/.config}/autostart/Vildaro.desktop"
 [[ -f $voce ]] || { echo "no $voce" >&2; exit 1; }
 grep -qx "Exec=\"$lavoro/Vildaro\"" "$voce" || { echo "Exec of $voce:" >&2; cat "$voce" >&2; exit 1; }
 desktop-file-validate "$voce"
+nuovo=$(sql "SELECT Data || '|' || Anticipo || '|' || Descrizione FROM Impegni WHERE Descrizione = 'scritto da tastiera';" | tail -1)
+[[ $nuovo == "$(date +%F)|5|scritto da tastiera" ]] \
+  || { echo "the appointment saved from the keyboard: '$nuovo'" >&2; exit 1; }
 echo "settings stored (Elimina 1, Startup 1) and $voce made for this program"

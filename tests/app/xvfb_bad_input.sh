@@ -42,9 +42,13 @@ fuori=$lavoro/fuori
 mkdir -p "$fuori"
 chmod 0755 "$lavoro"
 
-# Every entry of a folder with its kind and, for files, its bytes' hash.
+# Every entry of a folder with its kind and, for files, its bytes' hash. The program's own
+# single-instance lock, an empty file of its user alone that it never removes, is not the
+# user's data: it is left out, but only as the program makes it.
 impronta() {
   (cd "$1" && for nome in $(ls -A | sort); do
+    if [[ $nome == .Vildaro.lock && -f $nome && ! -L $nome && ! -s $nome \
+          && $(stat -c '%a %u' "$nome") == "600 $(id -u)" ]]; then continue; fi
     if [[ -L $nome ]]; then echo "$nome -> $(readlink "$nome")"
     elif [[ -p $nome ]]; then echo "$nome fifo"
     elif [[ -f $nome ]]; then echo "$nome $(stat -c '%a %U' "$nome") $(sha256sum <"$nome" | cut -c1-64)"
@@ -56,7 +60,8 @@ altro_utente=$(id -u nobody 2>/dev/null || true)
 
 casi=(${VILDARO_CASI:-mancante vuoto un-byte casuali pagine-casuali sqlite-in-chiaro password-sbagliata
       senza-chiave chiave-0644 chiave-vuota chiave-fifo chiave-altrui wal-collegato shm-altrui
-      wal-di-un-altro senza-impegni config-vuota})
+      wal-di-un-altro wal-di-un-altro-collegato senza-impegni config-vuota cartella-aperta
+      cartella-1777})
 fallite=0
 for caso in "${casi[@]}"; do
   c=$lavoro/$caso
@@ -65,6 +70,7 @@ for caso in "${casi[@]}"; do
   chiave=$(cat "$c/Vildaro.key")
   sql "$c" "$chiave" "INSERT INTO Impegni (Data, Descrizione, Anticipo, Differenza) VALUES ('$(date +%F)', 'oggi', 5, 999);"
   atteso=
+  nominato="«$c/Vildaro.dat»"
   case $caso in
     mancante) rm "$c/Vildaro.dat"; atteso="il file non esiste" ;;
     vuoto) : >"$c/Vildaro.dat"; atteso="il file è vuoto" ;;
@@ -95,10 +101,24 @@ for caso in "${casi[@]}"; do
 INSERT INTO Impegni (Descrizione) VALUES ('altro');
 .system cp $a/Vildaro.dat-wal $c/Vildaro.dat-wal" >/dev/null
       atteso="una copia del file e del registro è in" ;;
+    wal-di-un-altro-collegato)
+      # The same, with the database a link: the engine reads the log beside the link's target,
+      # so that is the pair that must be copied, there.
+      a=$lavoro/altra-$caso; mkdir -p "$a"; "$vildarodb" create "$a" >/dev/null
+      bersaglio=$lavoro/bersaglio-$caso; mkdir -p "$bersaglio"
+      mv "$c/Vildaro.dat" "$bersaglio/Vildaro.dat"; ln -s "$bersaglio/Vildaro.dat" "$c/Vildaro.dat"
+      sql_con "$a/Vildaro.dat" "$(cat "$a/Vildaro.key")" "PRAGMA wal_autocheckpoint = 0;
+INSERT INTO Impegni (Descrizione) VALUES ('altro');
+.system cp $a/Vildaro.dat-wal $bersaglio/Vildaro.dat-wal" >/dev/null
+      atteso="una copia del file e del registro è in" ;;
+    # A folder where another user could plant the lock or the database.
+    cartella-aperta) chmod 0777 "$c"; nominato="«$c»"; atteso="possono scrivere anche altri utenti" ;;
+    cartella-1777) chmod 1777 "$c"; nominato="«$c»"; atteso="possono scrivere anche altri utenti" ;;
     senza-impegni) sql "$c" "$chiave" "DROP TABLE Impegni;"; atteso="manca la tabella «Impegni»" ;;
     config-vuota) sql "$c" "$chiave" "DELETE FROM Config;"; atteso="Config" ;;
   esac
   prima=$(impronta "$c")
+  [[ $caso == wal-di-un-altro-collegato ]] && prima_bersaglio=$(impronta "$bersaglio")
   [[ -e $fuori/vittima ]] && vittima=$(sha256sum <"$fuori/vittima") || vittima=
 
   if ! timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --dentro "$c"; then
@@ -110,7 +130,7 @@ INSERT INTO Impegni (Descrizione) VALUES ('altro');
   dopo=$(impronta "$c")
   problemi=()
   [[ $stato == 1 ]] || problemi+=("status $stato")
-  [[ $errore == "Vildaro: "*"«$c/Vildaro.dat»"*"$atteso"* ]] || problemi+=("stderr: $errore")
+  [[ $errore == "Vildaro: "*"$nominato"*"$atteso"* ]] || problemi+=("stderr: $errore")
   if [[ $caso == wal-di-un-altro ]]; then
     # The pair as it was, and two copies more, named in the message.
     nuovi=$(comm -13 <(echo "$prima") <(echo "$dopo") | awk '{print $1}')
@@ -119,6 +139,16 @@ INSERT INTO Impegni (Descrizione) VALUES ('altro');
     [[ $(wc -l <<<"$nuovi") == 2 ]] || problemi+=("new files: $nuovi")
     for nuovo in $nuovi; do
       [[ $errore == *"$c/$nuovo"* ]] || problemi+=("the message does not name $nuovo")
+    done
+  elif [[ $caso == wal-di-un-altro-collegato ]]; then
+    [[ $prima == "$dopo" ]] || problemi+=("files changed: $(diff <(echo "$prima") <(echo "$dopo") | tr '\n' ' ')")
+    dopo_bersaglio=$(impronta "$bersaglio")
+    nuovi=$(comm -13 <(echo "$prima_bersaglio") <(echo "$dopo_bersaglio") | awk '{print $1}')
+    [[ $(comm -23 <(echo "$prima_bersaglio") <(echo "$dopo_bersaglio")) == "" ]] \
+      || problemi+=("the target's pair changed: $(comm -3 <(echo "$prima_bersaglio") <(echo "$dopo_bersaglio") | tr '\n' ' ')")
+    [[ $(wc -l <<<"$nuovi") == 2 ]] || problemi+=("new files beside the target: $nuovi")
+    for nuovo in $nuovi; do
+      [[ $errore == *"$bersaglio/$nuovo"* ]] || problemi+=("the message does not name $nuovo")
     done
   else
     [[ $prima == "$dopo" ]] || problemi+=("files changed: $(diff <(echo "$prima") <(echo "$dopo") | tr '\n' ' ')")

@@ -74,7 +74,7 @@ public:
     void lasciaAprireLeScatole() { m_chiudiScatole.reset(); }
 
     QString cartella() const { return m_cartella->percorso(); }
-    QString path() const { return m_cartella->database(); }
+    QString database() const { return m_cartella->database(); }
     // The program's today: the real one unless the test states a day before adding rows.
     QDate oggi() const { return m_cartella->oggi(); }
     void impostaOggi(const QDate& oggi) { m_cartella->impostaOggi(oggi); }
@@ -112,7 +112,7 @@ public:
     QFrame* cornice(const QString& nome) { return trova<QFrame>(nome); }
     PulsanteTesto* modalità(int i) { return pulsante(QStringLiteral("Modalità(%1)").arg(i)); }
     PulsanteTesto* record(int i) { return pulsante(QStringLiteral("Record(%1)").arg(i)); }
-    bool inModalitàModifica() { return cornice(QStringLiteral("Frame1"))->isEnabled(); }
+    bool inModalitàModifica() { return finestra().inModalitàModifica(); }
     QString posizione() { return etichetta(QStringLiteral("lblPos"))->text(); }
 
     // A click with the left button inside the button, as the user gives it.
@@ -131,12 +131,12 @@ public:
     // The file as another program reads it.
     QList<QVariantMap> righeNelFile() const
     {
-        ConnessioneEsterna c(path(), password());
+        ConnessioneEsterna c(database(), password());
         return c.righe();
     }
 
     // The bytes of the file and of its write-ahead log: equal contents mean nothing was written.
-    QByteArray contenuto() const { return contenutoConRegistro(path()); }
+    QByteArray contenuto() const { return contenutoConRegistro(database()); }
 
     // Puts everything back: no window, no handles, no queued answers, the event loops usable
     // again after an Esci. Fails the test that let a real box open or left a window visible.

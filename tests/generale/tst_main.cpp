@@ -2,7 +2,10 @@
 // ask of the window, which message boxes they show and whether the program ends. No widget is
 // made: module Generale knows the window only through its interface.
 
+#include "common/avvisi_attesi.h"
 #include "common/cartella_programma.h"
+#include "common/connessione_esterna.h"
+#include "common/file_di_prova.h"
 #include "common/messaggi_avvio.h"
 
 #include "generale/generale.h"
@@ -103,6 +106,7 @@ class TestMain : public QObject {
 private slots:
     void init()
     {
+        soloAvvisiAttesi();
         m_cartella = std::make_unique<CartellaProgramma>();
         QVERIFY(m_cartella->valida());
         m_cartella->impostaOggi(QDate(2027, 3, 10));
@@ -243,6 +247,50 @@ private slots:
             (QStringList {
                 "indietro off", "avanti on", "Corrente 1", "Aggiorna domani", "mostra" }));
         QCOMPARE(Generale::rsVista.RecordCount(), 2);
+    }
+
+    // A crashed run's log folded in at the start: the user is told once, over the window shown,
+    // where the file and the log as they were are kept; the next start says nothing.
+    void recoveryIsToldOnce()
+    {
+        m_cartella->aggiungi({ { QStringLiteral("domani"), 1 } });
+        QByteArray file, registro;
+        {
+            ConnessioneEsterna altro(m_cartella->database(), CartellaProgramma::password());
+            QVERIFY(altro.esegui(QStringLiteral(
+                "PRAGMA wal_autocheckpoint = 0; INSERT INTO Impegni (Data, Descrizione, "
+                "Anticipo, Differenza) VALUES ('2027-03-12', 'dal registro', 5, 0);")));
+            file = contenuto(m_cartella->database());
+            registro = contenuto(m_cartella->database() + QStringLiteral("-wal"));
+        }
+        QVERIFY(!registro.isEmpty());
+        for (const auto& [nome, dati] : { std::pair { m_cartella->database(), file },
+                 std::pair { m_cartella->database() + QStringLiteral("-wal"), registro } }) {
+            QFile f(nome);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(dati), dati.size());
+        }
+
+        avvia(QString());
+        QVERIFY(m_interfaccia.registro.size() >= 2);
+        QCOMPARE(
+            m_interfaccia.registro.at(m_interfaccia.registro.size() - 2), QStringLiteral("mostra"));
+        const QString avviso = m_interfaccia.registro.last();
+        QVERIFY2(avviso.startsWith(QStringLiteral("esclamativo Vildaro: ")), qPrintable(avviso));
+        const QStringList copie
+            = QDir(m_cartella->percorso())
+                  .entryList({ QStringLiteral("Vildaro-recupero-*") }, QDir::Files);
+        QCOMPARE(copie.size(), 2);
+        for (const QString& copia : copie)
+            QVERIFY2(
+                avviso.contains(QDir(m_cartella->percorso()).filePath(copia)), qPrintable(avviso));
+        QCOMPARE(Generale::rsVista.RecordCount(), 2);
+
+        Generale::Esci();
+        Generale::ricomincia();
+        m_interfaccia.registro.clear();
+        avvia(QString());
+        QVERIFY(!m_interfaccia.registro.join(u'\n').contains(QStringLiteral("esclamativo")));
     }
 
     // A pass after a write on the day of the last pass counts the written rows alone: only

@@ -3,6 +3,7 @@
 // the display of the current record, "Mostra tutti", the one-row view and the
 // close request.
 
+#include "common/avvisi_attesi.h"
 #include "common/cartella_programma.h"
 #include "common/file_di_prova.h"
 #include "common/twip_atteso.h"
@@ -97,6 +98,8 @@ private slots:
 
     void init()
     {
+
+        soloAvvisiAttesi();
         m_cartella = std::make_unique<CartellaProgramma>();
         QVERIFY(m_cartella->valida());
         m_cartella->crea();
@@ -188,7 +191,13 @@ private slots:
     void controlsAtStart()
     {
         frmMain& f = avvia({ { QStringLiteral("a"), 0 } });
-        QVERIFY(!f.Frame1->isEnabled());
+        QVERIFY(!f.inModalitàModifica());
+        // View mode: the boxes take no typing, but Tab and a screen reader reach them.
+        for (QLineEdit* c :
+            { f.txtData, f.txtInizio, f.txtFine, f.txtAnticipo, f.txtDescrizione }) {
+            QVERIFY2(c->isReadOnly() && c->isEnabled(), qPrintable(c->objectName()));
+            QVERIFY2(c->focusPolicy() & Qt::TabFocus, qPrintable(c->objectName()));
+        }
         QVERIFY(f.Priorità->isVisible());
         QVERIFY(!f.txtAnticipo->isVisible());
         QCOMPARE(f.chkTutti->text(), QStringLiteral("Mostra tutti"));
@@ -205,6 +214,37 @@ private slots:
         QCOMPARE(f.txtDescrizione->toolTip(), QStringLiteral("Immettere una descrizione"));
         QCOMPARE(f.lblPos->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
         QCOMPARE(f.lblPos->palette().color(f.lblPos->backgroundRole()), QColor(Qt::white));
+    }
+
+    // Read-only in view mode, the boxes look as the disabled boxes of edit mode's opposite do:
+    // the frame, the boxes and the dash to the pixel. Typing there changes nothing.
+    void viewModeLooksDisabledAndTakesNoTyping()
+    {
+        frmMain& f = avvia({ { QStringLiteral("Riunione di condominio"), 1 } });
+        f.txtDescrizione->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(f.txtDescrizione->hasFocus());
+        QTest::keyClicks(f.txtDescrizione, QStringLiteral("xyz"));
+        QTest::keyClick(f.txtDescrizione, Qt::Key_Backspace);
+        QTest::keyClick(f.txtDescrizione, Qt::Key_Delete);
+        QCOMPARE(f.txtDescrizione->text(), QStringLiteral("Riunione di condominio"));
+        f.txtDescrizione->clearFocus();
+        QApplication::processEvents();
+        const QImage vista = f.Frame1->grab().toImage();
+
+        f.Frame1->setEnabled(false);
+        QApplication::processEvents();
+        QCOMPARE(vista, f.Frame1->grab().toImage());
+        f.Frame1->setEnabled(true);
+
+        // Edit mode's boxes look otherwise, or the comparison above would prove nothing.
+        clicca(f.Modalità[1]);
+        QVERIFY(f.inModalitàModifica());
+        f.txtDescrizione->setFocus(Qt::TabFocusReason);
+        f.txtDescrizione->clearFocus();
+        QApplication::processEvents();
+        f.txtAnticipo->hide();
+        f.Priorità->show();
+        QVERIFY(vista != f.Frame1->grab().toImage());
     }
 
     void tabOrder()

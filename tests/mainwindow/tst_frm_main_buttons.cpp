@@ -3,6 +3,7 @@
 // rest and draws the caption of the current mode, "Elimina" drawn again on the third mode button
 // (also while it is disabled in edit mode), and Tab, Space and Enter.
 
+#include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
 
 #include <QApplication>
@@ -86,7 +87,11 @@ class TestFrmMainButtons : public QObject {
     }
 
 private slots:
-    void init() { m_p.prepara(); }
+    void init()
+    {
+        soloAvvisiAttesi();
+        m_p.prepara();
+    }
     void cleanup() { m_p.chiudi(); }
 
     void captureSequence_data() { righePulsanti(); }
@@ -289,7 +294,8 @@ private slots:
         QVERIFY(!elimina->isEnabled());
     }
 
-    // Tab walks the enabled controls in the window's order; disabled ones are skipped.
+    // Tab walks the enabled controls in the window's order; disabled and hidden ones are skipped.
+    // In view mode the boxes are read-only but reached, so that the appointment can be read.
     void tabReachesTheButtons_data()
     {
         QTest::addColumn<bool>("modifica");
@@ -299,9 +305,11 @@ private slots:
             QStringLiteral("Menù(1)"), QStringLiteral("Menù(2)") };
         QTest::newRow("view mode")
             << false
-            << (QStringList { QStringLiteral("Modalità(0)"), QStringLiteral("Modalità(1)"),
+            << (QStringList { QStringLiteral("txtData"), QStringLiteral("txtInizio"),
+                    QStringLiteral("txtFine"), QStringLiteral("txtDescrizione"),
+                    QStringLiteral("Modalità(0)"), QStringLiteral("Modalità(1)"),
                     QStringLiteral("Modalità(2)") }
-                   + bottoni + QStringList { QStringLiteral("Modalità(0)") });
+                   + bottoni + QStringList { QStringLiteral("txtData") });
         QTest::newRow("edit mode")
             << true
             << (QStringList { QStringLiteral("txtData"), QStringLiteral("txtInizio"),

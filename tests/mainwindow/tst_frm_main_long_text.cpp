@@ -2,6 +2,7 @@
 // of the main window over a real database: what the file holds is shown whole, what is pasted is
 // kept whole, and an unchanged Modifica + Salva writes back the very bytes it read.
 
+#include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
 
 #include <QClipboard>
@@ -44,12 +45,16 @@ class TestFrmMainLongText : public QObject {
 
     QList<QByteArray> byteDi(const QString& campo)
     {
-        ConnessioneEsterna c(m_p.path(), ProgrammaDiProva::password());
+        ConnessioneEsterna c(m_p.database(), ProgrammaDiProva::password());
         return c.byteDi(campo);
     }
 
 private slots:
-    void init() { m_p.prepara(); }
+    void init()
+    {
+        soloAvvisiAttesi();
+        m_p.prepara();
+    }
     void cleanup() { m_p.chiudi(); }
 
     // A description written by another program or an earlier version: Modifica and Salva

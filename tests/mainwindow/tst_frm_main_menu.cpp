@@ -3,17 +3,20 @@
 // dialogs are modal over the window, "E" ends the program, and what the settings dialog saves
 // acts at the next refresh pass.
 
+#include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
 
 #include "about/frm_info.h"
 #include "settings/frm_config.h"
 #include "widgets/pulsante_menu.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QRadioButton>
 #include <QTest>
 
 namespace Capture = Platform::MouseCapture;
+using namespace Qt::StringLiterals;
 
 class TestFrmMainMenu : public QObject {
     Q_OBJECT
@@ -58,7 +61,11 @@ class TestFrmMainMenu : public QObject {
 
 private slots:
     void initTestCase() { PulsanteMenu::impostaPausaPasso(0); }
-    void init() { m_p.prepara(); }
+    void init()
+    {
+        soloAvvisiAttesi();
+        m_p.prepara();
+    }
     void cleanup() { m_p.chiudi(); }
 
     void hoverOpensAndLeavingCloses_data() { righeMenu(); }
@@ -135,6 +142,80 @@ private slots:
         QCOMPARE(finestra()->findChild<QWidget*>(classe), nullptr);
         QVERIFY(!Generale::terminato());
         QVERIFY(finestra()->isVisible());
+    }
+
+    // A minimise from a title bar that offers one hides the dialog: it stays open, and comes
+    // back with what was chosen. The dialogs are dialogs to assistive technology, the main window
+    // a frame.
+    void minimisedDialogComesBackAsItWasLeft_data()
+    {
+        QTest::addColumn<int>("indice");
+        QTest::newRow("C") << 0;
+        QTest::newRow("I") << 1;
+    }
+    void minimisedDialogComesBackAsItWasLeft()
+    {
+        QFETCH(int, indice);
+        avvia();
+        m_p.lasciaAprireLeScatole();
+        QCOMPARE(QAccessible::queryAccessibleInterface(finestra())->role(), QAccessible::Window);
+        QStringList visto;
+        ModalCloser chiudi([&](QWidget* dialogo) {
+            visto << QString::number(int(QAccessible::queryAccessibleInterface(dialogo)->role()));
+            auto* config = dynamic_cast<frmConfig*>(dialogo);
+            if (config)
+                QTest::mouseClick(config->chkElimina[1], Qt::LeftButton, {}, QPoint(6, 8));
+            dialogo->setWindowState(Qt::WindowMinimized);
+            QApplication::processEvents();
+            visto << (QApplication::activeModalWidget() == dialogo ? u"still open"_s : u"gone"_s);
+            dialogo->setWindowState(Qt::WindowNoState);
+            dialogo->show();
+            QApplication::processEvents();
+            if (config)
+                visto << (config->chkElimina[1]->isChecked() ? u"kept"_s : u"lost"_s);
+            static_cast<FinestraFissa*>(dialogo)->chiudiModale();
+        });
+        ProgrammaDiProva::clic(menu(indice));
+        QVERIFY(chiudi.done());
+        QStringList atteso { QString::number(int(QAccessible::Dialog)), u"still open"_s };
+        if (indice == 0)
+            atteso << u"kept"_s;
+        QCOMPARE(visto, atteso);
+        QVERIFY(finestra()->isVisible());
+    }
+
+    // A letter that takes the keyboard's focus opens to its caption and shuts when the focus
+    // goes on; assistive technology reads the letters as C, I, E whichever is open.
+    void focusOpensTheLetterAndKeepsTheOrder_data() { righeMenu(); }
+    void focusOpensTheLetterAndKeepsTheOrder()
+    {
+        QFETCH(int, indice);
+        QFETCH(QString, didascalia);
+        QFETCH(int, aperta);
+        avvia();
+        const auto ordine = [this] {
+            QStringList nomi;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(finestra());
+            for (int i = 0; i < a->childCount(); ++i) {
+                const QString nome = a->child(i)->text(QAccessible::Name);
+                if (nome == u"Configura" || nome == u"Info" || nome == u"Esci")
+                    nomi << nome;
+            }
+            return nomi;
+        };
+        const QStringList lettere { u"Configura"_s, u"Info"_s, u"Esci"_s };
+        QCOMPARE(ordine(), lettere);
+        PulsanteMenu* b = menu(indice);
+        b->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(b->hasFocus());
+        QVERIFY(b->larghezzaTwip() >= aperta);
+        QCOMPARE(b->didascalia(), didascalia);
+        QCOMPARE(ordine(), lettere);
+        // Open, it lies over what is beside it.
+        QCOMPARE(finestra()->childAt(b->mapTo(finestra(), QPoint(2, 8))), b);
+        QTest::keyClick(b, Qt::Key_Tab);
+        QVERIFY(b->aRiposo());
+        QCOMPARE(ordine(), lettere);
     }
 
     void eEndsTheProgram()

@@ -5,6 +5,7 @@
 // no D-Bus session exists and the password goes to the key file; with it a
 // private unlocked gnome-keyring takes it.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/database_di_prova.h"
 #include "common/file_di_prova.h"
@@ -141,6 +142,8 @@ private slots:
 
     void init()
     {
+
+        soloAvvisiAttesi();
         QVERIFY(m_radice.isValid());
         m_cartella = cartellaDelCaso(m_radice);
         QVERIFY(QDir().mkpath(m_cartella));
@@ -494,7 +497,8 @@ private slots:
     {
         QCOMPARE(vildaroDb({ QStringLiteral("create"), m_cartella }).codice, 0);
         {
-            Database db = OpenDatabase(m_db, false, false, connectString(passwordImpostata(m_db)));
+            Database db
+                = OpenDatabase(m_db, false, false, stringaDiConnessione(passwordImpostata(m_db)));
             Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
             for (int i = 0; i < 2; ++i) {
                 rs.AddNew();
@@ -542,6 +546,61 @@ private slots:
         QVERIFY2(e.errori.contains(causa), qPrintable(e.errori));
         QCOMPARE(contenuto(m_db), prima);
         QCOMPARE(elenco(m_cartella), presentiPrima);
+    }
+
+    // A log left by a crash must be copied with the file before the engine folds it in; on a
+    // disk where the copies would not fit, check refuses, says the disk is full and where, and
+    // changes nothing. The disk is a small tmpfs in a mount namespace of its own.
+    void checkRefusesWhenTheCopiesWouldNotFit()
+    {
+        if (conPortachiavi)
+            QSKIP("the key file's case covers it: the disk is the same with a keyring");
+        creaDatabase(m_db, passwordDiProva);
+        scriviFile(m_fileChiave, passwordDiProva.toUtf8());
+        QByteArray file, registro;
+        {
+            ConnessioneEsterna altro(m_db, passwordDiProva);
+            QVERIFY(altro.esegui(QStringLiteral(
+                "PRAGMA wal_autocheckpoint = 0; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                "SELECT i + 1 FROM n WHERE i < 2000) INSERT INTO Impegni (Descrizione) SELECT "
+                "printf('impegno %d %0200d', i, i) FROM n;")));
+            file = contenuto(m_db);
+            registro = contenuto(m_db + QStringLiteral("-wal"));
+        }
+        QVERIFY(registro.size() > 100'000);
+        QTemporaryDir sorgente;
+        scriviFile(sorgente.filePath(QStringLiteral("Vildaro.dat")), file);
+        scriviFile(sorgente.filePath(QStringLiteral("Vildaro.dat-wal")), registro);
+        scriviFile(sorgente.filePath(QStringLiteral("Vildaro.key")), passwordDiProva.toUtf8());
+        // Room for the files as they are and a little more, not for a copy of both.
+        const qint64 kib = (file.size() + registro.size()) / 1024 + 64;
+        const QString disco = m_cartella + QStringLiteral("/piccolo");
+        QVERIFY(QDir().mkpath(disco));
+
+        QProcess p;
+        p.start(QStringLiteral("unshare"),
+            { QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral(
+                    "mount -t tmpfs -o size=%1k,mode=0700 vildaro \"$1\" || exit 77; "
+                    "cp -p \"$2\"/* \"$1\"/ || exit 78; \"$3\" check \"$1\"; echo \"esito $?\"; "
+                    "cmp \"$1/Vildaro.dat\" \"$2/Vildaro.dat\" && "
+                    "cmp \"$1/Vildaro.dat-wal\" \"$2/Vildaro.dat-wal\" && echo intatti; "
+                    "ls -A \"$1\"")
+                    .arg(kib),
+                QStringLiteral("sh"), disco, sorgente.path(),
+                QStringLiteral(VILDARO_TEST_BINARY_DIR "/VildaroDb") });
+        QVERIFY(p.waitForFinished(120'000));
+        if (p.exitCode() == 77 || p.exitCode() == 78 || p.exitStatus() != QProcess::NormalExit)
+            QSKIP("no mount namespace with a tmpfs of its own here");
+        const QString uscita = QString::fromUtf8(p.readAllStandardOutput());
+        const QString errori = QString::fromUtf8(p.readAllStandardError());
+        qInfo("%s", qPrintable(errori));
+        QVERIFY2(uscita.contains(QStringLiteral("esito 1")), qPrintable(uscita + errori));
+        QVERIFY2(errori.contains(QStringLiteral("disco"))
+                && errori.contains(QStringLiteral("pieno")) && errori.contains(disco),
+            qPrintable(errori));
+        QVERIFY2(uscita.contains(QStringLiteral("intatti")), qPrintable(uscita));
+        QVERIFY2(!uscita.contains(QStringLiteral("recupero")), qPrintable(uscita));
     }
 
     void wrongArguments_data()

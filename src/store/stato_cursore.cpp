@@ -1,4 +1,4 @@
-#include "store/cursor_state.h"
+#include "store/stato_cursore.h"
 
 #include <algorithm>
 #include <bit>
@@ -41,7 +41,7 @@ Cella cellaDi(QByteArray& byte, const QVariant& valore)
     }
 }
 
-QString elencoOrigini(const CursorState& s)
+QString elencoOrigini(const StatoCursore& s)
 {
     QStringList nomi;
     for (const QString& o : s.origini)
@@ -51,7 +51,7 @@ QString elencoOrigini(const CursorState& s)
 
 } // namespace
 
-int CursorState::indiceColonna(const QString& nome) const
+int StatoCursore::indiceColonna(const QString& nome) const
 {
     const auto noto = indiciNoti.constFind(nome);
     if (noto != indiciNoti.cend())
@@ -68,7 +68,7 @@ int CursorState::indiceColonna(const QString& nome) const
     return trovato;
 }
 
-QVariant CursorState::valore(const Cella& c) const
+QVariant StatoCursore::valore(const Cella& c) const
 {
     switch (c.tipo) {
     case Cella::Nulla:
@@ -85,7 +85,7 @@ QVariant CursorState::valore(const Cella& c) const
     return {};
 }
 
-const Cella* CursorState::riga(int p)
+const Cella* StatoCursore::riga(int p)
 {
     if (!blocco.contiene(p)) {
         if (intera)
@@ -96,7 +96,7 @@ const Cella* CursorState::riga(int p)
     return blocco.trovate[i] ? &blocco.celle[std::size_t(i) * colonne.size()] : nullptr;
 }
 
-void CursorState::imposta(int p, int colonna, const QVariant& v)
+void StatoCursore::imposta(int p, int colonna, const QVariant& v)
 {
     if (!blocco.contiene(p) || !blocco.trovate[p - blocco.prima])
         return;
@@ -105,7 +105,7 @@ void CursorState::imposta(int p, int colonna, const QVariant& v)
         = cellaDi(blocco.byte, v);
 }
 
-void CursorState::aggiungiCella(sqlite3_stmt* st, int colonna)
+void StatoCursore::aggiungiCella(sqlite3_stmt* st, int colonna)
 {
     std::vector<Cella>& celle = blocco.celle;
     switch (sqlite3_column_type(st, colonna)) {
@@ -134,7 +134,7 @@ void CursorState::aggiungiCella(sqlite3_stmt* st, int colonna)
     }
 }
 
-void CursorState::leggiBlocco(int p)
+void StatoCursore::leggiBlocco(int p)
 {
     const int prima = p / righePerBlocco * righePerBlocco;
     const int n = std::min(righePerBlocco, righe() - prima);
@@ -160,11 +160,11 @@ void CursorState::leggiBlocco(int p)
         // key, matched to the positions by key (rows that another program
         // added in between are not the cursor's).
         if (!letturaIntervallo)
-            letturaIntervallo = Statement(*connessione,
+            letturaIntervallo = Istruzione(*connessione,
                 QStringLiteral("SELECT _rowid_, %1 FROM %2 WHERE _rowid_ BETWEEN ?1 AND ?2 "
                                "ORDER BY _rowid_")
                     .arg(elencoOrigini(*this), identificatore(nomeTabella)));
-        sqlite3_stmt* st = letturaIntervallo.get();
+        sqlite3_stmt* st = letturaIntervallo.maniglia();
         sqlite3_bind_int64(st, 1, chiave(0));
         sqlite3_bind_int64(st, 2, chiave(n - 1));
         int i = 0;
@@ -192,10 +192,10 @@ void CursorState::leggiBlocco(int p)
         }
     } else {
         if (!letturaUna)
-            letturaUna = Statement(*connessione,
+            letturaUna = Istruzione(*connessione,
                 QStringLiteral("SELECT _rowid_, %1 FROM %2 WHERE _rowid_ = ?1")
                     .arg(elencoOrigini(*this), identificatore(nomeTabella)));
-        sqlite3_stmt* st = letturaUna.get();
+        sqlite3_stmt* st = letturaUna.maniglia();
         for (int i = 0; i < n; ++i) {
             sqlite3_bind_int64(st, 1, chiave(i));
             const int rc = sqlite3_step(st);

@@ -13,28 +13,31 @@
 
 namespace Store::detail {
 
-struct Connection {
+struct Connessione {
     sqlite3* db = nullptr;
     QString percorso; // as the caller gave it, for messages
     int transazioniAperte = 0;
+    // Set when this open folded a leftover log into the file; said to the user once.
+    QString avvisoDiRecupero;
 
-    Connection() = default;
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    ~Connection();
+    Connessione() = default;
+    Connessione(const Connessione&) = delete;
+    Connessione& operator=(const Connessione&) = delete;
+    ~Connessione();
 };
 
-using ConnectionPtr = std::shared_ptr<Connection>;
+using ConnessionePtr = std::shared_ptr<Connessione>;
 
 // Opens (or reuses, within this process) a keyed connection to an existing file.
-ConnectionPtr apri(const QString& percorso, bool exclusive, bool readOnly, const QString& password);
+ConnessionePtr apri(
+    const QString& percorso, bool exclusive, bool readOnly, const QString& password);
 
 // The Italian cause for an engine result code, e.g. "il file è di sola lettura".
 QString causa(int rc);
 
 // "Errore nel database «percorso»: <cause> (<engine message>)."
-[[noreturn]] void fallisci(const Connection& c, int rc);
-[[noreturn]] void fallisci(const Connection& c, const QString& motivo);
+[[noreturn]] void fallisci(const Connessione& c, int rc);
+[[noreturn]] void fallisci(const Connessione& c, const QString& motivo);
 
 // A name quoted for SQL text, e.g. "ID Impegni".
 QString identificatore(const QString& nome);
@@ -43,23 +46,23 @@ QString identificatore(const QString& nome);
 // emptied, so that the main file alone holds every committed change and a
 // log left by a crash holds as little as possible. Never waits on another
 // program that is reading: whatever it holds stays in the log for the next one.
-void riportaNelFile(const Connection& c);
+void riportaNelFile(const Connessione& c);
 
 // Runs statements that return no rows; raises on failure.
-void esegui(const Connection& c, const char* sql);
+void esegui(const Connessione& c, const char* sql);
 
 // A prepared statement that finalizes itself.
-class Statement {
+class Istruzione {
 public:
-    Statement() = default;
-    Statement(const Connection& c, const QString& sql);
-    Statement(Statement&& altro) noexcept;
-    Statement& operator=(Statement&& altro) noexcept;
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    ~Statement();
+    Istruzione() = default;
+    Istruzione(const Connessione& c, const QString& sql);
+    Istruzione(Istruzione&& altro) noexcept;
+    Istruzione& operator=(Istruzione&& altro) noexcept;
+    Istruzione(const Istruzione&) = delete;
+    Istruzione& operator=(const Istruzione&) = delete;
+    ~Istruzione();
 
-    sqlite3_stmt* get() const noexcept { return m_stmt; }
+    sqlite3_stmt* maniglia() const noexcept { return m_stmt; }
     explicit operator bool() const noexcept { return m_stmt != nullptr; }
 
 private:

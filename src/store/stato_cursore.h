@@ -9,7 +9,7 @@
 // found again by key (a column that is not a field of one table, or no key
 // among its columns) is read whole when it opens instead.
 
-#include "store/connection.h"
+#include "store/connessione.h"
 
 #include <QByteArrayView>
 #include <QHash>
@@ -56,8 +56,8 @@ struct Blocco {
     }
 };
 
-struct CursorState {
-    ConnectionPtr connessione;
+struct StatoCursore {
+    ConnessionePtr connessione;
     bool tabella = false; // a table cursor; otherwise a read-only query cursor
     // The table the rows are read from: the cursor's own, or the one every
     // column of a query comes from. Empty for a query read whole.
@@ -76,8 +76,8 @@ struct CursorState {
 
     Blocco blocco;
     // Read the rows of a block from nomeTabella: those between two keys, and one by its key.
-    Statement letturaIntervallo;
-    Statement letturaUna;
+    Istruzione letturaIntervallo;
+    Istruzione letturaUna;
 
     Buffer buffer = Buffer::Nessuno;
     QList<QVariant> valoriBuffer;
@@ -85,8 +85,8 @@ struct CursorState {
 
     // UPDATE statements by the set of columns written, and the DELETE,
     // reused across rows: a walk writes many rows.
-    std::map<QList<bool>, Statement> aggiornamenti;
-    Statement eliminazione;
+    std::map<QList<bool>, Istruzione> aggiornamenti;
+    Istruzione eliminazione;
     // The keys of the rows written through this cursor, in the order written.
     QList<qint64> scritte;
 

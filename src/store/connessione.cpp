@@ -1,4 +1,4 @@
-#include "store/connection.h"
+#include "store/connessione.h"
 
 #include "store/chiave_derivata.h"
 #include "store/copia_di_recupero.h"
@@ -58,7 +58,7 @@ struct Identita {
 // statement starts its own read transaction. Only a hash of the password is
 // kept, never the password.
 struct VoceCache {
-    std::weak_ptr<Connection> connessione;
+    std::weak_ptr<Connessione> connessione;
     Identita identita;
 };
 
@@ -145,7 +145,9 @@ void verificaCompagni(const QString& percorso)
     }
 }
 
-void verificaFile(const QString& percorso, Identita& identita)
+// Returns the file itself, a link resolved: the engine keeps its companions beside the file a
+// link leads to, so every check and copy looks there.
+QString verificaFile(const QString& percorso, Identita& identita)
 {
     const Os::Voce st = Os::voceSeguita(percorsoOs(percorso));
     if (st.tipo == Os::Tipo::Assente)
@@ -166,16 +168,19 @@ void verificaFile(const QString& percorso, Identita& identita)
             QStringLiteral("il file non è un database di Vildaro (%1 byte, non un numero intero "
                            "di pagine)")
                 .arg(qint64(st.dimensione)));
+    const QString reale = QFileInfo(percorso).canonicalFilePath();
+    if (reale.isEmpty())
+        rifiuta(percorso, QStringLiteral("il file non esiste"));
     // The engine makes its -wal and -shm companions beside the file, and
     // removes the log when it closes the file.
-    const QString cartella = QFileInfo(percorso).absolutePath();
+    const QString cartella = QFileInfo(reale).absolutePath();
     if (!Os::puoCreareIn(percorsoOs(cartella)))
         rifiuta(percorso,
             QStringLiteral("nella cartella %1 non si può scrivere, e il programma deve poter "
                            "creare accanto al database i file %2 e %3")
                 .arg(virgolette(cartella),
-                    virgolette(QFileInfo(percorso).fileName() + QStringLiteral("-wal")),
-                    virgolette(QFileInfo(percorso).fileName() + QStringLiteral("-shm"))));
+                    virgolette(QFileInfo(reale).fileName() + QStringLiteral("-wal")),
+                    virgolette(QFileInfo(reale).fileName() + QStringLiteral("-shm"))));
     // Even reading a WAL database needs write access to its -shm companion.
     // On a file this process may not write, the engine would make both
     // companions read-only like the file and keep them: that open would
@@ -184,13 +189,14 @@ void verificaFile(const QString& percorso, Identita& identita)
         rifiuta(percorso, QStringLiteral("il file è di sola lettura"));
     identita.dev = st.volume;
     identita.ino = st.indice;
-    verificaCompagni(percorso);
+    verificaCompagni(reale);
+    return reale;
 }
 
-ConnectionPtr nuovaConnessione(
-    const QString& percorso, bool exclusive, bool readOnly, const QString& password)
+ConnessionePtr nuovaConnessione(const QString& percorso, const QString& reale, bool exclusive,
+    bool readOnly, const QString& password)
 {
-    auto c = std::make_shared<Connection>();
+    auto c = std::make_shared<Connessione>();
     c->percorso = percorso;
     // Never SQLITE_OPEN_CREATE: the program only opens the file that the
     // installation made. NOMUTEX: a connection is only ever used by one
@@ -199,7 +205,7 @@ ConnectionPtr nuovaConnessione(
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     Os::proteggiCompagniDelMotore(&eUnCompagno);
     int rc = sqlite3_open_v2(
-        percorsoPerIlMotore(percorso).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        percorsoPerIlMotore(reale).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         rifiuta(percorso, causa(rc));
     // What the program can tell from the bytes alone: an encrypted file shows nothing readable,
@@ -247,20 +253,20 @@ ConnectionPtr nuovaConnessione(
 }
 
 // After a log was folded in: the result must be a sound database.
-void verificaRecupero(const Connection& c)
+void verificaRecupero(const Connessione& c)
 {
-    Statement st(c, QStringLiteral("PRAGMA quick_check;"));
-    const int rc = sqlite3_step(st.get());
+    Istruzione st(c, QStringLiteral("PRAGMA quick_check;"));
+    const int rc = sqlite3_step(st.maniglia());
     if (rc != SQLITE_ROW)
         rifiuta(c.percorso, causa(rc));
-    const char* esito = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+    const char* esito = reinterpret_cast<const char*>(sqlite3_column_text(st.maniglia(), 0));
     if (!esito || std::strcmp(esito, "ok") != 0)
         rifiuta(c.percorso, causa(SQLITE_CORRUPT));
 }
 
 } // namespace
 
-Connection::~Connection()
+Connessione::~Connessione()
 {
     if (db) {
         // The last connection to a WAL database checkpoints it and removes the
@@ -269,17 +275,15 @@ Connection::~Connection()
     }
 }
 
-ConnectionPtr apri(const QString& percorso, bool exclusive, bool readOnly, const QString& password)
+ConnessionePtr apri(const QString& percorso, bool exclusive, bool readOnly, const QString& password)
 {
     if (password.isEmpty())
         rifiuta(percorso,
             QStringLiteral("manca la password del database (impostazione "
                            "dell'installazione)"));
     Identita identita;
-    verificaFile(percorso, identita);
-
-    const QString canonico = QFileInfo(percorso).canonicalFilePath();
-    const QByteArray chiave = chiaveCache(canonico, exclusive, readOnly, password);
+    const QString reale = verificaFile(percorso, identita);
+    const QByteArray chiave = chiaveCache(reale, exclusive, readOnly, password);
     auto& voci = cache();
     const auto trovata = voci.constFind(chiave);
     if (trovata != voci.cend()) {
@@ -306,18 +310,20 @@ ConnectionPtr apri(const QString& percorso, bool exclusive, bool readOnly, const
     // first read: the pair is copied before, and put back if the result is
     // not a sound database.
     const std::optional<CopiaDiRecupero> copia
-        = readOnly || apertoQui ? std::nullopt : copiaSeDaRecuperare(percorso);
-    ConnectionPtr c;
+        = readOnly || apertoQui ? std::nullopt : copiaSeDaRecuperare(reale);
+    ConnessionePtr c;
     try {
-        c = nuovaConnessione(percorso, exclusive, readOnly, password);
-        if (copia)
+        c = nuovaConnessione(percorso, reale, exclusive, readOnly, password);
+        if (copia) {
             verificaRecupero(*c);
+            c->avvisoDiRecupero = avvisoDiRecupero(*copia, percorso);
+        }
     } catch (const ErroreDiArchivio& e) {
         if (!copia)
             throw;
         c.reset(); // the engine closes the file before its bytes go back
-        rimetti(*copia, percorso);
-        throw ErroreDiArchivio(e.messaggio() + u' ' + doveSonoLeCopie(*copia, percorso));
+        rimetti(*copia, reale);
+        throw ErroreDiArchivio(e.messaggio() + u' ' + doveSonoLeCopie(*copia, reale));
     }
     voci.insert(chiave, VoceCache { c, identita });
     return c;
@@ -353,7 +359,7 @@ QString causa(int rc)
     }
 }
 
-void fallisci(const Connection& c, int rc)
+void fallisci(const Connessione& c, int rc)
 {
     QString motivo = causa(rc);
     const char* messaggioMotore = c.db ? sqlite3_errmsg(c.db) : nullptr;
@@ -362,7 +368,7 @@ void fallisci(const Connection& c, int rc)
     fallisci(c, motivo);
 }
 
-void fallisci(const Connection& c, const QString& motivo)
+void fallisci(const Connessione& c, const QString& motivo)
 {
     throw ErroreDiArchivio(
         QStringLiteral("Errore nel database %1: %2.").arg(virgolette(c.percorso), motivo));
@@ -375,7 +381,7 @@ QString identificatore(const QString& nome)
     return u'"' + q + u'"';
 }
 
-void riportaNelFile(const Connection& c)
+void riportaNelFile(const Connessione& c)
 {
     if (!sqlite3_get_autocommit(c.db))
         return; // inside a transaction: nothing is committed yet
@@ -384,14 +390,14 @@ void riportaNelFile(const Connection& c)
     sqlite3_busy_timeout(c.db, attesaFileBloccatoMs());
 }
 
-void esegui(const Connection& c, const char* sql)
+void esegui(const Connessione& c, const char* sql)
 {
     const int rc = sqlite3_exec(c.db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         fallisci(c, rc);
 }
 
-Statement::Statement(const Connection& c, const QString& sql)
+Istruzione::Istruzione(const Connessione& c, const QString& sql)
 {
     const QByteArray testo = sql.toUtf8();
     // The text ends with its NUL, as a QByteArray's always does.
@@ -403,12 +409,12 @@ Statement::Statement(const Connection& c, const QString& sql)
     }
 }
 
-Statement::Statement(Statement&& altro) noexcept
+Istruzione::Istruzione(Istruzione&& altro) noexcept
     : m_stmt(std::exchange(altro.m_stmt, nullptr))
 {
 }
 
-Statement& Statement::operator=(Statement&& altro) noexcept
+Istruzione& Istruzione::operator=(Istruzione&& altro) noexcept
 {
     if (this != &altro) {
         sqlite3_finalize(m_stmt);
@@ -417,7 +423,7 @@ Statement& Statement::operator=(Statement&& altro) noexcept
     return *this;
 }
 
-Statement::~Statement()
+Istruzione::~Istruzione()
 {
     sqlite3_finalize(m_stmt);
 }
