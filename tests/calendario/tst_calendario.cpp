@@ -2,6 +2,7 @@
 // database gives the same events, hand-written files of other calendars become the appointments
 // they describe, and a file that cannot be read whole adds nothing.
 
+#include "common/avvisi_attesi.h"
 #include "common/cartella_programma.h"
 
 #include "calendario/calendario.h"
@@ -101,7 +102,11 @@ class TestCalendario : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { impostaFuso("Europe/Rome"); }
+    void init()
+    {
+        soloAvvisiAttesi();
+        impostaFuso("Europe/Rome");
+    }
     void cleanupTestCase() { impostaFuso("UTC"); }
 
     // What the window stores goes out and comes back as the same events.

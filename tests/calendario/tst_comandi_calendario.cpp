@@ -2,6 +2,7 @@
 // programs (calcurse, python3-icalendar) read and write, and every kind of bad file refused with
 // the database left byte for byte as it was.
 
+#include "common/avvisi_attesi.h"
 #include "common/cartella_programma.h"
 #include "common/file_di_prova.h"
 
@@ -85,6 +86,8 @@ class TestComandiCalendario : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void exportGoesToTheFileOrToStandardOutput()
     {
         CartellaProgramma cartella;
