@@ -86,6 +86,21 @@ bool altriAccedono(PACL dacl, PSID proprietario, PSID utente)
     return false;
 }
 
+// FlushFileBuffers needs the right to write, which a handle opened to read lacks (fsync has no
+// such need): the file is then flushed through a second handle of its own with that right.
+bool scriviSulDisco(HANDLE h)
+{
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    if (::FlushFileBuffers(h))
+        return true;
+    if (::GetLastError() != ERROR_ACCESS_DENIED)
+        return false;
+    const ChiusuraManiglia scrivibile { ::ReOpenFile(
+        h, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0) };
+    return scrivibile.h != INVALID_HANDLE_VALUE && ::FlushFileBuffers(scrivibile.h) != 0;
+}
+
 Voce voceDaManiglia(HANDLE h)
 {
     Voce v;
@@ -242,8 +257,7 @@ bool rendiPrivato(int, const Percorso& percorso)
 
 bool sincronizza(int descrittore)
 {
-    const auto h = reinterpret_cast<HANDLE>(::_get_osfhandle(descrittore));
-    return h != INVALID_HANDLE_VALUE && ::FlushFileBuffers(h) != 0;
+    return scriviSulDisco(reinterpret_cast<HANDLE>(::_get_osfhandle(descrittore)));
 }
 
 std::string ultimoErrore()
@@ -348,7 +362,7 @@ bool File::scriviTutto(const void* dati, std::size_t quanti)
 
 bool File::sincronizza()
 {
-    return ::FlushFileBuffers(maniglia(m_maniglia)) != 0;
+    return scriviSulDisco(maniglia(m_maniglia));
 }
 
 Voce File::stato() const

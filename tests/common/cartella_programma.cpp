@@ -22,7 +22,12 @@ QString CartellaProgramma::fileChiave() const
 void CartellaProgramma::crea()
 {
     creaDatabaseDiProva(database(), password());
+#ifdef Q_OS_WIN
+    // Windows keeps it in its Credential Manager, where an installation keeps it.
+    Store::salvaPassword(database(), password());
+#else
     scriviChiave(password());
+#endif
 }
 
 void CartellaProgramma::scriviChiave(const QString& chiave) const
