@@ -50,7 +50,7 @@ class TstSistemaPosix : public QObject {
     Q_OBJECT
 
 private slots:
-    void voceDiUnFileDiUnaCartellaEDelNulla()
+    void entryOfAFileAFolderAndNothing()
     {
         QTemporaryDir c;
         const auto file = in(c, "Vildaro.dat");
@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(aperto.stato().volume, v.volume);
     }
 
-    void unCollegamentoSiVedeESiRifiuta()
+    void linkIsSeenAndRefused()
     {
         QTemporaryDir c;
         const auto file = in(c, "vero");
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(leggiTesto(file), QByteArray("nuovi"));
     }
 
-    void unFileNuovoNonSostituisceNullaEHaIDirittiChiesti()
+    void newFileReplacesNothingAndHasTheRightsAsked()
     {
         QTemporaryDir c;
         const auto file = in(c, "Vildaro.key");
@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(Os::voce(file).permessi & 077u, 0u);
     }
 
-    void renderePrivatoUnFileAperto()
+    void openFileIsMadePrivate()
     {
         QTemporaryDir c;
         QFile f(c.filePath(QStringLiteral("chiave")));
@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(Os::voce(percorso).permessi, 0600u);
     }
 
-    void sovrascrivereSvuotaPrimaDiScrivere()
+    void overwriteEmptiesBeforeWriting()
     {
         QTemporaryDir c;
         const auto file = in(c, "Vildaro.dat");
@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(Os::voce(nuovo).permessi, 0600u);
     }
 
-    void sostituireRimpiazzaIlFileETogliereLoToglie()
+    void replaceTakesTheFilesPlaceAndRemoveRemovesIt()
     {
         QTemporaryDir c;
         const auto vecchio = in(c, "Vildaro.key");
@@ -236,7 +236,7 @@ private slots:
             QStringList { QStringLiteral("Vildaro.key") });
     }
 
-    void unBloccoEscludeGliAltriFinoAllaChiusura()
+    void lockShutsOthersOutUntilClosed()
     {
         QTemporaryDir c;
         const auto file = in(c, ".Vildaro-creazione.lock");
@@ -253,7 +253,7 @@ private slots:
 
     // The engine holds a shared lock on one byte of its index file while it has the database
     // open; the question sees it, this process's own lock included, and leaves it in place.
-    void ilByteBloccatoSiVedeSenzaToccarlo()
+    void lockedByteIsSeenWithoutTouchingIt()
     {
         QTemporaryDir c;
         const auto file = in(c, "Vildaro.dat-shm");
@@ -275,7 +275,7 @@ private slots:
         QVERIFY(!domanda.byteBloccatoDaAltri(128));
     }
 
-    void laMemoriaSiCancella()
+    void memoryIsWiped()
     {
         char segreto[] = "password";
         Os::cancellaMemoria(segreto, sizeof segreto);
@@ -283,7 +283,7 @@ private slots:
             QCOMPARE(byte, '\0');
     }
 
-    void unSegnaleDiFineArrivaAlCanale()
+    void endSignalReachesTheChannel()
     {
         const std::intptr_t canale = Os::canaleDiFine();
         QVERIFY(canale != Os::nessunCanale);
