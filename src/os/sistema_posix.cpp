@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <system_error>
 #include <termios.h>
 #include <unistd.h>
 
@@ -234,6 +236,19 @@ void cancellaMemoria(void* dati, std::size_t quanti)
 bool ingressoDaTerminale()
 {
     return ::isatty(STDIN_FILENO) != 0;
+}
+
+Percorso eseguibile()
+{
+    std::error_code errore;
+    Percorso p = std::filesystem::read_symlink("/proc/self/exe", errore);
+    return errore ? Percorso() : p;
+}
+
+Percorso cartellaPersonale()
+{
+    const passwd* utente = ::getpwuid(::getuid());
+    return utente != nullptr && utente->pw_dir != nullptr ? Percorso(utente->pw_dir) : Percorso();
 }
 
 static_assert(sizeof(termios) <= 128, "SenzaEco keeps a termios in its buffer");

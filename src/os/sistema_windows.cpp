@@ -8,8 +8,10 @@
 #include <aclapi.h>
 #include <io.h>
 #include <sddl.h>
+#include <userenv.h>
 
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <vector>
 
@@ -419,6 +421,40 @@ bool ingressoDaTerminale()
 {
     DWORD modo = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &modo) != 0;
+}
+
+Percorso eseguibile()
+{
+    // The path may be longer than MAX_PATH: the buffer grows until it fits.
+    std::wstring percorso(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD lunghezza
+            = ::GetModuleFileNameW(nullptr, percorso.data(), static_cast<DWORD>(percorso.size()));
+        if (lunghezza == 0)
+            return {};
+        if (lunghezza < percorso.size()) {
+            percorso.resize(lunghezza);
+            return Percorso(percorso);
+        }
+        percorso.resize(percorso.size() * 2);
+    }
+}
+
+Percorso cartellaPersonale()
+{
+    HANDLE gettone = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &gettone))
+        return {};
+    DWORD lunghezza = 0;
+    ::GetUserProfileDirectoryW(gettone, nullptr, &lunghezza);
+    std::wstring cartella(lunghezza, L'\0');
+    const bool fatto
+        = lunghezza > 0 && ::GetUserProfileDirectoryW(gettone, cartella.data(), &lunghezza);
+    ::CloseHandle(gettone);
+    if (!fatto)
+        return {};
+    cartella.resize(std::wcslen(cartella.c_str()));
+    return Percorso(cartella);
 }
 
 static_assert(sizeof(DWORD) <= 128, "SenzaEco keeps the console mode in its buffer");

@@ -4,8 +4,10 @@
 
 #include "os/sistema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -281,6 +284,27 @@ private slots:
         Os::cancellaMemoria(segreto, sizeof segreto);
         for (const char byte : segreto)
             QCOMPARE(byte, '\0');
+    }
+
+    void ownProgramAndHomeComeFromTheSystem()
+    {
+        QCOMPARE(QString::fromStdString(Os::eseguibile().string()),
+            QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+        // The account's home, not what the environment says: the shortcut library falls back on
+        // it exactly when HOME says nothing.
+        const Os::Percorso casa = Os::cartellaPersonale();
+        const passwd* utente = ::getpwuid(::getuid());
+        QVERIFY(utente != nullptr);
+        QCOMPARE(QString::fromStdString(casa.string()), QString::fromLocal8Bit(utente->pw_dir));
+        QTemporaryDir altrove;
+        const QByteArray prima = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(altrove.path()));
+        const Os::Percorso conHome = Os::cartellaPersonale();
+        qunsetenv("HOME");
+        const Os::Percorso senzaHome = Os::cartellaPersonale();
+        qputenv("HOME", prima);
+        QCOMPARE(conHome, casa);
+        QCOMPARE(senzaHome, casa);
     }
 
     void endSignalReachesTheChannel()

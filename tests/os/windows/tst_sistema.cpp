@@ -192,6 +192,16 @@ WINDOWS_TEST(memoryIsWipedAndTheProcessProtected)
         static_cast<long long>(WAIT_TIMEOUT));
 }
 
+WINDOWS_TEST(ownProgramAndHomeComeFromTheSystem)
+{
+    const std::filesystem::path programma = Os::eseguibile();
+    CHECK_EQUAL(programma.filename().wstring(), std::wstring(L"tst_sistema_windows.exe"));
+    CHECK(std::filesystem::is_regular_file(programma));
+    const std::filesystem::path casa = Os::cartellaPersonale();
+    CHECK(casa.is_absolute());
+    CHECK(std::filesystem::is_directory(casa));
+}
+
 // The companion files' names the engine opened, as the hook saw them.
 std::vector<std::string>& compagniVisti()
 {
