@@ -5,6 +5,7 @@
 // The last part runs the real Vildaro executable, copied into the folder it
 // takes its database from.
 
+#include "common/avvisi_attesi.h"
 #include "common/cartella_programma.h"
 #include "common/connessione_esterna.h"
 #include "common/messaggi_avvio.h"
@@ -153,8 +154,12 @@ class TestAvvio : public QObject {
     QString bloccoPath() const { return Avvio::percorsoBlocco(m_cartella->percorso()); }
 
 private slots:
+    void initTestCase() { abbreviaAttesaFileBloccato(); }
+
     void init()
     {
+
+        soloAvvisiAttesi();
         m_cartella = std::make_unique<CartellaProgramma>();
         QVERIFY(m_cartella->valida());
         MessageBox::clearAnswers();

@@ -5,6 +5,7 @@
 // nothing deleted) or the table after the whole pass (every count right, every
 // past row gone), never a part of each.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/processo_ucciso.h"
 #include "store/schema.h"
@@ -102,6 +103,8 @@ class TestKillDuringPass : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void everyKillLeavesThePassWholeOrUndone();
 };
 

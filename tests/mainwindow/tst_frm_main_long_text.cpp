@@ -2,6 +2,7 @@
 // of the main window over a real database: what the file holds is shown whole, what is pasted is
 // kept whole, and an unchanged Modifica + Salva writes back the very bytes it read.
 
+#include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
 
 #include <QClipboard>
@@ -49,7 +50,11 @@ class TestFrmMainLongText : public QObject {
     }
 
 private slots:
-    void init() { m_p.prepara(); }
+    void init()
+    {
+        soloAvvisiAttesi();
+        m_p.prepara();
+    }
     void cleanup() { m_p.chiudi(); }
 
     // A description written by another program or an earlier version: Modifica and Salva

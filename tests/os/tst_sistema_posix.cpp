@@ -2,6 +2,8 @@
 // what Wine cannot show: links refused where a link must not be, rights kept on new files, the
 // lock byte asked about without touching it, and the channel of SIGHUP.
 
+#include "common/avvisi_attesi.h"
+
 #include "os/sistema.h"
 
 #include <QCoreApplication>
@@ -53,7 +55,13 @@ class TstSistemaPosix : public QObject {
     Q_OBJECT
 
 private slots:
+<<<<<<< HEAD
     void entryOfAFileAFolderAndNothing()
+=======
+
+    void init() { soloAvvisiAttesi(); }
+    void voceDiUnFileDiUnaCartellaEDelNulla()
+>>>>>>> main
     {
         QTemporaryDir c;
         const auto file = in(c, "Vildaro.dat");

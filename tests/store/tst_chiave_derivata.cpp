@@ -4,6 +4,7 @@
 // a file written through the store still opens in the sqlcipher shell with
 // the password alone.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/shell_sqlcipher.h"
 #include "store/chiave_derivata.h"
@@ -45,6 +46,8 @@ class TestChiaveDerivata : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void derivedKeyIsTheEngines_data();
     void derivedKeyIsTheEngines();
     void writtenFileOpensInTheShell();
