@@ -55,13 +55,9 @@ class TstSistemaPosix : public QObject {
     Q_OBJECT
 
 private slots:
-<<<<<<< HEAD
-    void entryOfAFileAFolderAndNothing()
-=======
-
     void init() { soloAvvisiAttesi(); }
-    void voceDiUnFileDiUnaCartellaEDelNulla()
->>>>>>> main
+
+    void entryOfAFileAFolderAndNothing()
     {
         QTemporaryDir c;
         const auto file = in(c, "Vildaro.dat");
