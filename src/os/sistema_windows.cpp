@@ -211,6 +211,13 @@ Voce voceSeguita(const Percorso& percorso)
 
 // The C library's check: the read-only attribute. Rights refused by the access list show at
 // the open that follows, with the system's reason.
+bool altriScrivonoIn(const Percorso& cartella)
+{
+    // voce gives 0777 to a folder that someone but the owner, the system and the administrators
+    // may use; the rights are not told apart further.
+    return (voceSeguita(cartella).permessi & 022u) != 0;
+}
+
 bool puoScrivere(const Percorso& file)
 {
     return ::_waccess(file.c_str(), 2) == 0;
