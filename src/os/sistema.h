@@ -33,6 +33,10 @@ struct Voce {
     std::uint64_t indice = 0;
 };
 
+// The running program's executable as the system names it, every byte of it (/proc/self/exe
+// here, GetModuleFileNameW on Windows); empty when the system does not say.
+Percorso eseguibile();
+
 // The entry itself: a symbolic link (a reparse point on Windows) is a Collegamento.
 Voce voce(const Percorso& percorso);
 // What a link leads to; Assente when nothing is there.
@@ -142,8 +146,6 @@ void cancellaMemoria(void* dati, std::size_t quanti);
 // Whether standard input is a terminal (a console on Windows).
 bool ingressoDaTerminale();
 
-// The running program's own executable file; empty when the system does not say.
-Percorso eseguibile();
 // The user's home folder as the system's account records name it (the password database here,
 // the profile folder on Windows), whatever the environment says; empty when there is none.
 Percorso cartellaPersonale();

@@ -16,6 +16,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <system_error>
+
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
@@ -50,6 +52,17 @@ int descrittore(std::intptr_t maniglia)
 }
 
 } // namespace
+
+Percorso eseguibile()
+{
+    std::error_code errore;
+    Percorso p = std::filesystem::read_symlink("/proc/self/exe", errore);
+    // A program whose file was replaced or removed while it runs is named "… (deleted)": that
+    // name leads nowhere, or to another file.
+    if (errore || !p.is_absolute() || p.native().ends_with(" (deleted)"))
+        return {};
+    return p;
+}
 
 Voce voce(const Percorso& percorso)
 {
@@ -260,13 +273,6 @@ void cancellaMemoria(void* dati, std::size_t quanti)
 bool ingressoDaTerminale()
 {
     return ::isatty(STDIN_FILENO) != 0;
-}
-
-Percorso eseguibile()
-{
-    std::error_code errore;
-    Percorso p = std::filesystem::read_symlink("/proc/self/exe", errore);
-    return errore ? Percorso() : p;
 }
 
 Percorso cartellaPersonale()

@@ -211,6 +211,23 @@ Voce voceSeguita(const Percorso& percorso)
 
 // The C library's check: the read-only attribute. Rights refused by the access list show at
 // the open that follows, with the system's reason.
+Percorso eseguibile()
+{
+    // The path may be longer than MAX_PATH: the buffer grows until it fits.
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n
+            = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0)
+            return {};
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return Percorso(buffer);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 bool altriScrivonoIn(const Percorso& cartella)
 {
     // voce gives 0777 to a folder that someone but the owner, the system and the administrators
@@ -428,23 +445,6 @@ bool ingressoDaTerminale()
 {
     DWORD modo = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &modo) != 0;
-}
-
-Percorso eseguibile()
-{
-    // The path may be longer than MAX_PATH: the buffer grows until it fits.
-    std::wstring percorso(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD lunghezza
-            = ::GetModuleFileNameW(nullptr, percorso.data(), static_cast<DWORD>(percorso.size()));
-        if (lunghezza == 0)
-            return {};
-        if (lunghezza < percorso.size()) {
-            percorso.resize(lunghezza);
-            return Percorso(percorso);
-        }
-        percorso.resize(percorso.size() * 2);
-    }
 }
 
 Percorso cartellaPersonale()
