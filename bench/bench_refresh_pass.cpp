@@ -87,10 +87,10 @@ QString oggiIso()
 // spread give the rows' days from today: (i % 400) + primoGiorno.
 QString preparato(const QString& nome, int righe, int elimina, int primoGiorno)
 {
-    const QString path = cartella().filePath(nome);
-    if (QFile::exists(path))
-        return path;
-    SqlDiretto::crea(path, password,
+    const QString percorso = cartella().filePath(nome);
+    if (QFile::exists(percorso))
+        return percorso;
+    SqlDiretto::crea(percorso, password,
         QStringLiteral(
             "BEGIN;"
             "UPDATE Config SET Elimina = %4, giorni = 1;"
@@ -105,29 +105,29 @@ QString preparato(const QString& nome, int righe, int elimina, int primoGiorno)
             .arg(elimina)
             .arg(primoGiorno)
             .toUtf8());
-    return path;
+    return percorso;
 }
 
 // A working copy of a prepared file, without the companions of the last round.
-void ripristina(const QString& originale, const QString& path)
+void ripristina(const QString& originale, const QString& percorso)
 {
     for (const char* suffisso : { "", "-wal", "-shm" })
-        QFile::remove(path + QLatin1String(suffisso));
-    if (!QFile::copy(originale, path))
+        QFile::remove(percorso + QLatin1String(suffisso));
+    if (!QFile::copy(originale, percorso))
         throw std::runtime_error("copy of the prepared file");
 }
 
 void passo(benchmark::State& state)
 {
     const int righe = int(state.range(0));
-    const QString path = cartella().filePath(QStringLiteral("passo-%1.dat").arg(righe));
-    ripristina(preparato(QStringLiteral("passo-prep-%1.dat").arg(righe), righe, 0, -100), path);
-    Generale::apriDatabase(path, password);
+    const QString percorso = cartella().filePath(QStringLiteral("passo-%1.dat").arg(righe));
+    ripristina(preparato(QStringLiteral("passo-prep-%1.dat").arg(righe), righe, 0, -100), percorso);
+    Generale::apriDatabase(percorso, password);
     Generale::aggiornaConteggi(QDate::currentDate());
     Generale::scegliVista(false);
     for (auto _ : state) {
         // The view of the last round is still held, as in the program.
-        Generale::apriDatabase(path, password);
+        Generale::apriDatabase(percorso, password);
         Generale::aggiornaConteggi(QDate::currentDate());
         benchmark::DoNotOptimize(Generale::scegliVista(false));
     }
@@ -142,10 +142,10 @@ void passo(benchmark::State& state)
 void salvataggio(benchmark::State& state)
 {
     const int righe = int(state.range(0));
-    const QString path = cartella().filePath(QStringLiteral("salva-%1.dat").arg(righe));
-    ripristina(preparato(QStringLiteral("passo-prep-%1.dat").arg(righe), righe, 0, -100), path);
+    const QString percorso = cartella().filePath(QStringLiteral("salva-%1.dat").arg(righe));
+    ripristina(preparato(QStringLiteral("passo-prep-%1.dat").arg(righe), righe, 0, -100), percorso);
     const QDate oggi = QDate::currentDate();
-    Generale::apriDatabase(path, password);
+    Generale::apriDatabase(percorso, password);
     Generale::aggiornaConteggi(oggi);
     Generale::scegliVista(false);
     int giro = 0;
@@ -156,7 +156,7 @@ void salvataggio(benchmark::State& state)
             Store::Campo::Descrizione, QStringLiteral("salvato %1").arg(++giro));
         Generale::rsImpegni.Update();
         const QList<qint64> scritte = Generale::rsImpegni.righeScritte();
-        Generale::apriDatabase(path, password);
+        Generale::apriDatabase(percorso, password);
         Generale::aggiornaConteggi(oggi, scritte);
         benchmark::DoNotOptimize(Generale::scegliVista(false));
     }
@@ -168,13 +168,13 @@ void avvioStore(benchmark::State& state)
 {
     const int righe = int(state.range(0));
     const QString originale = preparato(QStringLiteral("avvio-%1.dat").arg(righe), righe, 1, -100);
-    const QString path = cartella().filePath(QStringLiteral("avvio-store-%1.dat").arg(righe));
+    const QString percorso = cartella().filePath(QStringLiteral("avvio-store-%1.dat").arg(righe));
     int dovute = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ripristina(originale, path);
+        ripristina(originale, percorso);
         state.ResumeTiming();
-        Generale::apriDatabase(path, password);
+        Generale::apriDatabase(percorso, password);
         Generale::aggiornaConteggi(QDate::currentDate());
         Generale::scegliVista(false);
         dovute = Generale::rsVista.RecordCount();
@@ -299,14 +299,14 @@ void avvioSql(benchmark::State& state)
 {
     const int righe = int(state.range(0));
     const QString originale = preparato(QStringLiteral("avvio-%1.dat").arg(righe), righe, 1, -100);
-    const QString path = cartella().filePath(QStringLiteral("avvio-sql-%1.dat").arg(righe));
+    const QString percorso = cartella().filePath(QStringLiteral("avvio-sql-%1.dat").arg(righe));
     const QByteArray oggi = oggiIso().toLatin1();
     int dovute = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ripristina(originale, path);
+        ripristina(originale, percorso);
         state.ResumeTiming();
-        sqlite3* db = SqlDiretto::apri(path, password);
+        sqlite3* db = SqlDiretto::apri(percorso, password);
         const Politica politica = leggiPolitica(db);
         SqlDiretto::esegui(db, "BEGIN IMMEDIATE;");
         conteggi(db, oggi, politica);

@@ -38,10 +38,10 @@ const QString& file(int righe)
 {
     static QTemporaryDir cartella;
     static std::map<int, QString> fatti;
-    auto& path = fatti[righe];
-    if (path.isEmpty()) {
-        path = cartella.filePath(QStringLiteral("righe-%1.dat").arg(righe));
-        SqlDiretto::crea(path, password,
+    auto& percorso = fatti[righe];
+    if (percorso.isEmpty()) {
+        percorso = cartella.filePath(QStringLiteral("righe-%1.dat").arg(righe));
+        SqlDiretto::crea(percorso, password,
             QStringLiteral(
                 "BEGIN;"
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
@@ -52,21 +52,21 @@ const QString& file(int righe)
                 .arg(righe)
                 .toUtf8());
     }
-    return path;
+    return percorso;
 }
 
-Store::Database apriStore(const QString& path)
+Store::Database apriStore(const QString& percorso)
 {
-    return Store::OpenDatabase(path, false, false, Store::connectString(password));
+    return Store::OpenDatabase(percorso, false, false, Store::stringaDiConnessione(password));
 }
 
 void aperturaStore(benchmark::State& state)
 {
-    const QString& path = file(1000);
+    const QString& percorso = file(1000);
     for (auto _ : state) {
         // Nothing else holds the file, so every open derives the key again;
         // the handles go at the end of each round and the file is closed.
-        const Store::Database db = apriStore(path);
+        const Store::Database db = apriStore(percorso);
         Store::Recordset config = db.OpenRecordset(QStringLiteral("Config"));
         config.MoveFirst();
         benchmark::DoNotOptimize(config.Fields(QStringLiteral("Elimina")).Value());
@@ -75,9 +75,9 @@ void aperturaStore(benchmark::State& state)
 
 void aperturaSql(benchmark::State& state)
 {
-    const QString& path = file(1000);
+    const QString& percorso = file(1000);
     for (auto _ : state) {
-        sqlite3* db = SqlDiretto::apri(path, password);
+        sqlite3* db = SqlDiretto::apri(percorso, password);
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT Elimina FROM Config", -1, &st, nullptr) != SQLITE_OK
             || sqlite3_step(st) != SQLITE_ROW)
@@ -111,7 +111,7 @@ void modificaStore(benchmark::State& state)
             impegni.Collect(QStringLiteral("Differenza"), id % 60 - 10);
             impegni.Update();
         }
-        transazione.commit();
+        transazione.conferma();
     }
     state.SetItemsProcessed(state.iterations() * righe);
 }

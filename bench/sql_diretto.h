@@ -26,18 +26,18 @@ inline void esegui(sqlite3* db, const char* sql)
         errore(db, sql);
 }
 
-inline sqlite3* apri(const QString& path, const QString& password)
+inline sqlite3* apri(const QString& percorso, const QString& password)
 {
-    sqlite3* db = apriConnessione(path, password, SQLITE_OPEN_NOMUTEX);
+    sqlite3* db = apriConnessione(percorso, password, SQLITE_OPEN_NOMUTEX);
     esegui(db, "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;");
     return db;
 }
 
 // A new database at `path`, filled by `sql` in one go.
-inline void crea(const QString& path, const QString& password, const QByteArray& sql)
+inline void crea(const QString& percorso, const QString& password, const QByteArray& sql)
 {
-    Store::creaDatabase(path, password);
-    sqlite3* db = apri(path, password);
+    Store::creaDatabase(percorso, password);
+    sqlite3* db = apri(percorso, password);
     esegui(db, sql.constData());
     sqlite3_close_v2(db);
 }

@@ -1,16 +1,20 @@
 #!/bin/sh
-# Cross-builds the shortcut library, its Windows tests and Setup.exe with mingw-w64 and runs
-# the tests under Wine, in a private Wine prefix that is removed afterwards. Without the DLL
-# overrides Wine would write menu entries into the real home and leave background programs
-# that keep CTest waiting.
-#   BUILD_DIR  build dir (build-windows)
+# The Windows side of the test command: the toolchain built from Debian's sources when missing
+# (scripts/windows-toolchain.sh, cached), the three programs and every test marked for Windows
+# cross-built with mingw-w64, the tests run under Wine in a private Wine prefix that is removed
+# afterwards, then the ZIP package built and its contents checked. Without the DLL overrides
+# Wine would write menu entries into the real home and leave background programs that keep
+# CTest waiting.
+#   BUILD_DIR     build dir (build-windows)
+#   VILDARO_JOBS  build and test jobs (the number of cores)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-windows}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VILDARO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-cmake -S "$root" -B "$build" --toolchain "$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DVILDARO_WERROR=ON
+toolchain=$(VILDARO_WIN_JOBS=${VILDARO_WIN_JOBS:-$jobs} sh "$root/scripts/windows-toolchain.sh" | tail -n 1)
+cmake -S "$root" -B "$build" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DVILDARO_WERROR=ON -DVILDARO_BUILD_BENCHMARKS=OFF
 cmake --build "$build" -j"$jobs"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vildaro-wine.XXXXXX")
@@ -27,4 +31,40 @@ trap cleanup EXIT
 # One server for the whole run, so that each test does not wait for its own to start and end.
 wineserver -p
 timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
-ctest --test-dir "$build" --output-on-failure --timeout 180
+ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$jobs"
+
+# The package: exactly the three programs, the icon, the licences and LEGGIMI.txt, and programs
+# that load nothing but Windows' own DLLs (each one is in the Wine prefix's system folder, and
+# none is a DLL of Qt, OpenSSL, SQLCipher or the compiler's run time).
+rm -rf "$build/package"
+(cd "$build" && cpack -G ZIP >/dev/null)
+zip=$(ls "$build"/package/Vildaro-*-windows-x64.zip)
+cima=$(basename "$zip" .zip)
+contenuto=$(cmake -E tar tf "$zip" | grep -v '/$' | sed "s|^$cima/||" | sort)
+atteso=$(printf '%s\n' LEGGIMI.txt LICENSE.txt Setup.exe Vildaro.exe Vildaro.ico VildaroDb.exe \
+    $(cd "$(dirname "$toolchain")/licenses" && ls | sed 's|^|licenze/|') | sort)
+if [ "$contenuto" != "$atteso" ]; then
+    echo "test-windows: the package holds:" >&2
+    echo "$contenuto" >&2
+    echo "test-windows: expected:" >&2
+    echo "$atteso" >&2
+    exit 1
+fi
+sistema=$(ls "$WINEPREFIX/drive_c/windows/system32" | tr 'A-Z' 'a-z')
+for programma in Vildaro.exe VildaroDb.exe Setup.exe; do
+    for dll in $(x86_64-w64-mingw32-objdump -p "$build/$programma" | sed -n 's/^\tDLL Name: //p'); do
+        minuscolo=$(echo "$dll" | tr 'A-Z' 'a-z')
+        case "$minuscolo" in
+        qt6* | lib* | *ssl* | *crypto* | *sqlite* | *sqlcipher*)
+            echo "test-windows: $programma loads $dll" >&2
+            exit 1
+            ;;
+        esac
+        echo "$sistema" | grep -qxF "$minuscolo" || {
+            echo "test-windows: $programma loads $dll, which is not a Windows DLL" >&2
+            exit 1
+        }
+    done
+done
+echo "test-windows: $(basename "$zip") ($(du -k "$zip" | cut -f1) KB) holds what it should;" \
+    "its programs load only Windows' own DLLs"

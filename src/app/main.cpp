@@ -2,8 +2,8 @@
 #include "store/memoria_riservata.h"
 #include "version.h"
 
+#include "os/sistema.h"
 #include <QApplication>
-#include <QLockFile>
 
 int main(int argc, char* argv[])
 {
@@ -22,8 +22,10 @@ int main(int argc, char* argv[])
 
     // Fixed at start: whether an earlier instance is running.
     const QString cartella = QCoreApplication::applicationDirPath();
-    QLockFile blocco(Avvio::percorsoBlocco(cartella));
-    const bool istanzaPrecedente = !Avvio::prendiBlocco(blocco);
+    if (const QString rifiuto = Avvio::rifiutoCartella(cartella); !rifiuto.isEmpty())
+        return Avvio::rifiutaAvvio(rifiuto);
+    Os::File blocco;
+    const bool istanzaPrecedente = !Avvio::prendiBlocco(cartella, blocco);
 
     return Avvio::esegui(cartella, argomenti, istanzaPrecedente);
 }

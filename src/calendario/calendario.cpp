@@ -13,6 +13,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -173,8 +174,10 @@ Esportazione esporta(const Store::Database& db, const QString& identità)
                 voce, icalproperty_new_dtend(tempoIcal(giornoFine, oraFine)));
         } else if (!fine.isEmpty()) {
             esito.note.append(descriviRiga(id, sommario)
-                + QStringLiteral(" ha un'ora di fine «%1» senza un'ora di inizio valida: "
-                                 "esportato senza ora di fine.")
+                + (oraFine ? QStringLiteral(" ha un'ora di fine «%1» senza un'ora di inizio "
+                                            "valida: esportato senza ora di fine.")
+                           : QStringLiteral(" ha un'ora di fine «%1» che non è un'ora del "
+                                            "giorno: esportato senza ora di fine."))
                       .arg(fine));
         }
 
@@ -336,8 +339,9 @@ int anticipoDa(icalcomponent* evento)
     return anticipoPredefinito;
 }
 
-// The first occurrence of the event's RRULE on or after `oggi`, without the EXDATEs.
-std::optional<Momento> prossimaOccorrenza(icalcomponent* evento, icalproperty* regola,
+// The first occurrence of the event's RRULE on or after `oggi`, without the EXDATEs, in the zone
+// of its start.
+std::optional<icaltimetype> prossimaOccorrenza(icalcomponent* evento, icalproperty* regola,
     const icaltimetype& inizio, const QString& nome, const QDate& oggi, Rifiuto& rifiuto)
 {
     const icalrecurrencetype r = icalproperty_get_rrule(regola);
@@ -383,14 +387,20 @@ std::optional<Momento> prossimaOccorrenza(icalcomponent* evento, icalproperty* r
             continue;
         if (o.year > annoMassimo)
             break;
-        const Momento m = momentoLocale(o, nome, "RRULE");
-        if (m.data >= oggi)
-            return m;
+        if (momentoLocale(o, nome, "RRULE").data >= oggi)
+            return o;
     }
     rifiuto.motivo = QStringLiteral("è ricorrente, ma la sua regola non dà un'occorrenza da oggi "
                                     "(%1) in poi")
                          .arg(Store::testoVisibile(oggi));
     return std::nullopt;
+}
+
+// The instant of `t` in seconds; a floating time counts as UTC, so that two floating times still
+// differ by their distance.
+qint64 secondiDa(const icaltimetype& t)
+{
+    return static_cast<qint64>(icaltime_as_timet_with_zone(t, const_cast<icaltimezone*>(t.zone)));
 }
 
 QString nomeEvento(const ComponenteIcs* posto, icalcomponent* c)
@@ -420,13 +430,19 @@ std::optional<Evento> leggiEvento(
     Momento da = momentoLocale(*inizio, nome, "DTSTART");
 
     std::optional<Momento> a;
+    std::optional<icaldurationtype> durata;
     if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)) {
         const auto fine = tempoConZona(p, c, rifiuto);
         if (!fine)
             return std::nullopt;
         a = momentoLocale(*fine, nome, "DTEND");
+        // An event longer than libical's durations (68 years) repeats its first end as it is.
+        const qint64 lunghezza = secondiDa(*fine) - secondiDa(*inizio);
+        if (lunghezza >= 0 && lunghezza <= std::numeric_limits<int>::max())
+            durata = icaldurationtype_from_int(static_cast<int>(lunghezza));
     } else if (icalproperty* d = icalcomponent_get_first_property(c, ICAL_DURATION_PROPERTY)) {
-        a = momentoLocale(icaltime_add(*inizio, icalproperty_get_duration(d)), nome, "DURATION");
+        durata = icalproperty_get_duration(d);
+        a = momentoLocale(icaltime_add(*inizio, *durata), nome, "DURATION");
     }
 
     Evento e;
@@ -435,7 +451,11 @@ std::optional<Evento> leggiEvento(
         const auto prossima = prossimaOccorrenza(c, regola, *inizio, nome, oggi, rifiuto);
         if (!prossima)
             return std::nullopt;
-        da = *prossima;
+        da = momentoLocale(*prossima, nome, "RRULE");
+        // Each occurrence lasts as long as the first: its end is taken from its own start, since
+        // a zone's offset from here may differ between the first occurrence and this one.
+        if (durata)
+            a = momentoLocale(icaltime_add(*prossima, *durata), nome, "DTEND");
         e.ricorrente = true;
     }
     e.data = da.data;
@@ -552,7 +572,7 @@ Importazione importa(
         rs.Update();
     }
     if (transazione)
-        transazione->commit();
+        transazione->conferma();
     return esito;
 }
 

@@ -25,7 +25,7 @@ Store::Database apri(const QString& percorsoDb)
         throw Store::ErroreDiArchivio(
             QStringLiteral("Il database %1 non esiste.").arg(virgolette(percorsoDb)));
     return Store::OpenDatabase(
-        percorsoDb, false, false, Store::connectString(Store::leggiPassword(percorsoDb)));
+        percorsoDb, false, false, Store::stringaDiConnessione(Store::leggiPassword(percorsoDb)));
 }
 
 // What tells this database apart in the events' UIDs, the same at every export: the salt at the

@@ -83,7 +83,9 @@ Parti dividi(const RigaLogica& riga)
 
 TestoIcs controllaTesto(const QByteArray& dati)
 {
-    if (dati.startsWith("\xFF\xFE") || dati.startsWith("\xFE\xFF"))
+    // Without its byte order mark, UTF-16 shows as a NUL beside each letter of "BEGIN".
+    const bool utf16SenzaBom = dati.size() >= 2 && (dati[0] == '\0') != (dati[1] == '\0');
+    if (dati.startsWith("\xFF\xFE") || dati.startsWith("\xFE\xFF") || utf16SenzaBom)
         throw ErroreCalendario(
             QStringLiteral("Il file è in UTF-16: un file iCalendar va letto in UTF-8 (RFC 5545)."));
     TestoIcs risultato;

@@ -188,7 +188,7 @@ void preparaApertura()
     try {
         // The secret store answers through this thread's event loop: the password is read here.
         const QString percorso = percorsoDatabase();
-        const QString connect = Store::connectString(password());
+        const QString connect = Store::stringaDiConnessione(password());
         Preparazione* q = p.get();
         q->filo = std::thread([q, percorso, connect] {
             try {

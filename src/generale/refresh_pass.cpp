@@ -1,8 +1,8 @@
 #include "generale/refresh_pass.h"
 
+#include "store/eliminazione.h"
 #include "store/schema.h"
 
-#include <limits>
 #include <optional>
 
 namespace Generale {
@@ -15,37 +15,19 @@ bool ComandoLetto = false;
 
 namespace {
 
-// A setting's value as a whole number; nothing for a missing value and for
-// one that is not a whole number (a text or a fraction that another program
-// wrote), which must never decide a deletion.
-std::optional<qint64> numeroIntero(const QVariant& valore)
-{
-    if (valore.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 numero = valore.metaType().id() == QMetaType::QString
-        ? valore.toString().trimmed().toLongLong(&ok)
-        : valore.toLongLong(&ok);
-    if (!ok || (valore.metaType().id() == QMetaType::Double && valore.toDouble() != double(numero)))
-        return std::nullopt;
-    return numero;
-}
-
 // The purge as one threshold: a past row goes when its count c has -c above
 // it. Policy 1 deletes as soon as the date has passed (every past count is -1
-// or less); policy 2 once the date lies `giorni` or more days in the past. A
-// setting without a whole number keeps every row, as any other policy does.
+// or less); policy 2 once the date lies `giorni` or more days in the past.
+// Settings outside their range keep every row, as the settings dialog shows.
 std::optional<qint64> sogliaDiEliminazione(const Store::Recordset& config)
 {
-    switch (numeroIntero(config.Fields(Store::Campo::Elimina).Value()).value_or(0)) {
-    case 1:
+    const Store::Eliminazione e = Store::leggiEliminazione(
+        config.Fields(Store::Campo::Elimina).Value(), config.Fields(Store::Campo::giorni).Value());
+    switch (e.politica) {
+    case Store::Politica::allaScadenza:
         return 0;
-    case 2: {
-        const auto giorni = numeroIntero(config.Fields(Store::Campo::giorni).Value());
-        if (!giorni)
-            return std::nullopt;
-        return *giorni == std::numeric_limits<qint64>::min() ? *giorni : *giorni - 1;
-    }
+    case Store::Politica::dopoGiorni:
+        return e.giorni - 1;
     default:
         return std::nullopt;
     }
@@ -107,7 +89,7 @@ void rilasciaManiglie()
 
 void apriDatabase(const QString& percorso, const QString& password)
 {
-    dbImpegni = Store::OpenDatabase(percorso, false, false, Store::connectString(password));
+    dbImpegni = Store::OpenDatabase(percorso, false, false, Store::stringaDiConnessione(password));
     rsImpegni = dbImpegni.OpenRecordset(Store::Tabella::Impegni);
     rsConfig = dbImpegni.OpenRecordset(Store::Tabella::Config);
     rsImpegni.richiediCampi(Store::campiImpegni);
@@ -133,7 +115,7 @@ void aggiornaConteggi(const QDate& oggi, const std::optional<QList<qint64>>& sol
     const int eliminate
         = soglia ? dbImpegni.Execute(sqlEliminazione(filtro), { giorno, *soglia }) : 0;
     dbImpegni.Execute(sqlConteggi(filtro), { giorno });
-    transazione.commit();
+    transazione.conferma();
     // The table cursor counts what is left.
     if (eliminate > 0) {
         rsImpegni = dbImpegni.OpenRecordset(Store::Tabella::Impegni);

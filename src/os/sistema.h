@@ -38,6 +38,12 @@ Voce voce(const Percorso& percorso);
 // What a link leads to; Assente when nothing is there.
 Voce voceSeguita(const Percorso& percorso);
 
+// Whether a user other than this process's may create, rename or remove entries in the folder
+// (a link is followed): others may write it, or its group may and the group is not this user's
+// own (one named after the user, the user's primary group, with no other member). On Windows:
+// someone other than the owner, the system and the administrators may write it.
+bool altriScrivonoIn(const Percorso& cartella);
+
 // Whether this process may write the file, or create files in the folder.
 bool puoScrivere(const Percorso& file);
 bool puoCreareIn(const Percorso& cartella);

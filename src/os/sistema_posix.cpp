@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -62,6 +64,29 @@ Voce voceSeguita(const Percorso& percorso)
     if (::stat(percorso.c_str(), &st) != 0)
         return {};
     return daStat(st);
+}
+
+bool altriScrivonoIn(const Percorso& cartella)
+{
+    struct stat st { };
+    if (::stat(cartella.c_str(), &st) != 0)
+        return false;
+    if ((st.st_mode & S_IWOTH) != 0)
+        return true;
+    if ((st.st_mode & S_IWGRP) == 0)
+        return false;
+    // A user private group (the usual umask 002 setup) gives nobody else the right.
+    const passwd* utente = ::getpwuid(::geteuid());
+    if (!utente || utente->pw_gid != st.st_gid)
+        return true;
+    const std::string nomeUtente = utente->pw_name;
+    const group* gruppo = ::getgrgid(st.st_gid);
+    if (!gruppo || nomeUtente != gruppo->gr_name)
+        return true;
+    for (char** membro = gruppo->gr_mem; membro && *membro; ++membro)
+        if (nomeUtente != *membro)
+            return true;
+    return false;
 }
 
 bool puoScrivere(const Percorso& file)

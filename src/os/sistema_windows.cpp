@@ -86,6 +86,21 @@ bool altriAccedono(PACL dacl, PSID proprietario, PSID utente)
     return false;
 }
 
+// FlushFileBuffers needs the right to write, which a handle opened to read lacks (fsync has no
+// such need): the file is then flushed through a second handle of its own with that right.
+bool scriviSulDisco(HANDLE h)
+{
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    if (::FlushFileBuffers(h))
+        return true;
+    if (::GetLastError() != ERROR_ACCESS_DENIED)
+        return false;
+    const ChiusuraManiglia scrivibile { ::ReOpenFile(
+        h, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0) };
+    return scrivibile.h != INVALID_HANDLE_VALUE && ::FlushFileBuffers(scrivibile.h) != 0;
+}
+
 Voce voceDaManiglia(HANDLE h)
 {
     Voce v;
@@ -194,6 +209,13 @@ Voce voceSeguita(const Percorso& percorso)
 
 // The C library's check: the read-only attribute. Rights refused by the access list show at
 // the open that follows, with the system's reason.
+bool altriScrivonoIn(const Percorso& cartella)
+{
+    // voce gives 0777 to a folder that someone but the owner, the system and the administrators
+    // may use; the rights are not told apart further.
+    return (voceSeguita(cartella).permessi & 022u) != 0;
+}
+
 bool puoScrivere(const Percorso& file)
 {
     return ::_waccess(file.c_str(), 2) == 0;
@@ -242,8 +264,7 @@ bool rendiPrivato(int, const Percorso& percorso)
 
 bool sincronizza(int descrittore)
 {
-    const auto h = reinterpret_cast<HANDLE>(::_get_osfhandle(descrittore));
-    return h != INVALID_HANDLE_VALUE && ::FlushFileBuffers(h) != 0;
+    return scriviSulDisco(reinterpret_cast<HANDLE>(::_get_osfhandle(descrittore)));
 }
 
 std::string ultimoErrore()
@@ -348,7 +369,7 @@ bool File::scriviTutto(const void* dati, std::size_t quanti)
 
 bool File::sincronizza()
 {
-    return ::FlushFileBuffers(maniglia(m_maniglia)) != 0;
+    return scriviSulDisco(maniglia(m_maniglia));
 }
 
 Voce File::stato() const

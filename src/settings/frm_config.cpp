@@ -4,6 +4,7 @@
 #include "platform/message_box.h"
 #include "settings/icona_config.h"
 #include "shortcut/logon.h"
+#include "store/eliminazione.h"
 #include "store/schema.h"
 #include "widgets/casella_cifre.h"
 #include "widgets/controlli.h"
@@ -16,6 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
+#include <QShowEvent>
+#include <QTimer>
 
 using Platform::MessageBox;
 
@@ -38,6 +41,12 @@ qint64 intero(const QVariant& valore, qint64 altrimenti)
     return valore.isNull() || !ok ? altrimenti : n;
 }
 
+// A stored value as the notice names it.
+QString testoValore(const QVariant& valore)
+{
+    return valore.isNull() ? QStringLiteral("vuoto") : valore.toString();
+}
+
 } // namespace
 
 frmConfig::frmConfig(Store::Recordset config, SeFallisce seFallisce, QWidget* parent)
@@ -55,7 +64,7 @@ frmConfig::frmConfig(Store::Recordset config, SeFallisce seFallisce, QWidget* pa
     creaControlli();
     try {
         Load();
-        m_caricato = true;
+        m_caricatoBene = true;
     } catch (const Store::ErroreDiArchivio& e) {
         m_seFallisce(e.messaggio());
     }
@@ -119,16 +128,39 @@ void frmConfig::creaControlli()
 void frmConfig::Load()
 {
     m_config.MoveFirst();
-    // A policy that the pass does not know keeps every row, as the first option does.
-    const qint64 elimina = intero(m_config.Value(campoElimina), 0);
-    const int politica = elimina >= 0 && elimina <= 2 ? static_cast<int>(elimina) : 0;
-    chkElimina[politica]->setChecked(true);
-    chkElimina_Click(politica);
-    if (politica == 2) {
-        const QVariant giorni = m_config.Value(campoGiorni);
-        txtGiorni->setText(giorni.isNull() ? QString() : giorni.toString());
-    }
+    // Read as the refresh pass reads it: the dialog shows the policy in force, and stored values
+    // outside the range, which keep every row, show as the first option, with a notice.
+    const QVariant elimina = m_config.Value(campoElimina);
+    const QVariant giorni = m_config.Value(campoGiorni);
+    const Store::Eliminazione e = Store::leggiEliminazione(elimina, giorni);
+    chkElimina[e.politica]->setChecked(true);
+    chkElimina_Click(e.politica);
+    if (e.politica == Store::Politica::dopoGiorni)
+        txtGiorni->setText(QString::number(e.giorni));
     chkStartUp->setChecked(intero(m_config.Value(campoStartup), 0) != 0);
+    if (e.fuoriIntervallo)
+        m_avvisoFuoriIntervallo
+            = QStringLiteral("Le impostazioni di eliminazione salvate (Elimina = %1, giorni = %2) "
+                             "sono fuori dall'intervallo previsto, e nessun appuntamento viene "
+                             "eliminato: finché non se ne salvano di nuove vale \"%3\".")
+                  .arg(testoValore(elimina), testoValore(giorni), chkElimina[0]->text());
+    m_caricato = {
+        e.politica,
+        txtGiorni->text(),
+        chkStartUp->isChecked(),
+    };
+}
+
+void frmConfig::showEvent(QShowEvent* event)
+{
+    FinestraFissa::showEvent(event);
+    if (m_avvisoFuoriIntervallo.isEmpty() || m_avvisoDato)
+        return;
+    m_avvisoDato = true;
+    // Over the dialog once it is on screen.
+    QTimer::singleShot(0, this, [this] {
+        MessageBox::exclamation(this, QStringLiteral("Attenzione"), m_avvisoFuoriIntervallo);
+    });
 }
 
 void frmConfig::chkElimina_Click(int indice)
@@ -169,20 +201,31 @@ bool frmConfig::salva()
         MessageBox::exclamation(this, QStringLiteral("Errore"), messaggioGiorniMancanti);
         return false;
     }
-    try {
-        m_config.MoveFirst();
-        m_config.Edit();
-        m_config.Collect(campoElimina, politica);
-        if (politica == 2) {
-            // The box keeps "00" as typed; the delay is at least one day all the same.
-            m_config.Collect(campoGiorni, std::max(1, txtGiorni->text().toInt()));
+    // Only what the user changed is written: an untouched dialog leaves the row as it was, also
+    // when its values lie outside the range and the dialog shows the first option for them.
+    const bool politicaCambiata = politica != m_caricato.politica
+        || (politica == Store::Politica::dopoGiorni && txtGiorni->text() != m_caricato.giorni);
+    const bool avvioCambiato = chkStartUp->isChecked() != m_caricato.avvio;
+    if (politicaCambiata || avvioCambiato) {
+        try {
+            m_config.MoveFirst();
+            m_config.Edit();
+            if (politicaCambiata) {
+                m_config.Collect(campoElimina, politica);
+                // The box keeps "00" as typed; the delay is at least one day all the same.
+                if (politica == Store::Politica::dopoGiorni)
+                    m_config.Collect(
+                        campoGiorni, std::max(Store::giorniMinimi, txtGiorni->text().toInt()));
+            }
+            if (avvioCambiato)
+                m_config.Collect(campoStartup, chkStartUp->isChecked() ? 1 : 0);
+            m_config.Update();
+        } catch (const Store::ErroreDiArchivio& e) {
+            Store::saltaSeFallisce([this] { m_config.CancelUpdate(); });
+            m_seFallisce(e.messaggio());
+            return false;
         }
-        m_config.Collect(campoStartup, chkStartUp->isChecked() ? 1 : 0);
-        m_config.Update();
-    } catch (const Store::ErroreDiArchivio& e) {
-        Store::saltaSeFallisce([this] { m_config.CancelUpdate(); });
-        m_seFallisce(e.messaggio());
-        return false;
+        m_caricato = { politica, txtGiorni->text(), chkStartUp->isChecked() };
     }
     // Only once the row is stored: a failure from here on leaves the new settings in place.
     return seguiSceltaAvvio();

@@ -31,7 +31,7 @@ public:
 
     // False when the load failed (and `seFallisce` has been called): the dialog is not to be
     // shown.
-    bool caricato() const { return m_caricato; }
+    bool caricato() const { return m_caricatoBene; }
 
     // The option buttons: the option with index i selected means policy i.
     void chkElimina_Click(int indice);
@@ -56,6 +56,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void creaControlli();
@@ -69,5 +70,15 @@ private:
 
     Store::Recordset m_config;
     SeFallisce m_seFallisce;
-    bool m_caricato = false;
+    bool m_caricatoBene = false;
+    // What the dialog showed when it was loaded, or last saved: only a change of it is written.
+    struct Mostrato {
+        int politica = 0;
+        QString giorni;
+        bool avvio = false;
+    };
+    Mostrato m_caricato;
+    // Said once, when the dialog is first shown, for stored values outside the range.
+    QString m_avvisoFuoriIntervallo;
+    bool m_avvisoDato = false;
 };

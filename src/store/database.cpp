@@ -316,7 +316,7 @@ Transazione::~Transazione()
     }
 }
 
-void Transazione::commit()
+void Transazione::conferma()
 {
     m_db.CommitTrans();
     m_aperta = false;

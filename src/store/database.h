@@ -81,12 +81,12 @@ Database OpenDatabase(
 // end. The program keeps it; the tests shorten it, set before the opens it is meant for.
 void impostaAttesaFileBloccato(std::chrono::milliseconds attesa);
 
-// Commits on commit(); rolls back if destroyed before, e.g. by an exception.
+// Commits on conferma(); rolls back if destroyed before, e.g. by an exception.
 class Transazione {
 public:
     explicit Transazione(const Database& db);
     ~Transazione();
-    void commit();
+    void conferma();
     Transazione(const Transazione&) = delete;
     Transazione& operator=(const Transazione&) = delete;
 

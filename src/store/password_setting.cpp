@@ -2,29 +2,20 @@
 
 #include "store/errori.h"
 #include "store/memoria_riservata.h"
+#include "store/portachiavi.h"
 #include "store/sistema_qt.h"
 #include "store/virgolette.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringDecoder>
-#include <QTimer>
-
-#include <qt6keychain/keychain.h>
-
-#include <memory>
 
 namespace Store {
 
 namespace {
-
-// Long enough for someone to type the keyring's password at an unlock
-// prompt, bounded so that a prompt nobody answers does not hang the program.
-constexpr int attesaPortachiaviMs = 60'000;
 
 // A password is a line of text; anything bigger is not a key file.
 constexpr qint64 dimensioneMassimaFileChiave = 4096;
@@ -43,47 +34,16 @@ constexpr qint64 dimensioneMassimaFileChiave = 4096;
 
 // ---- the secret store ------------------------------------------------------
 
-struct RispostaPortachiavi {
-    bool inTempo = false;
-    QKeychain::Error errore = QKeychain::OtherError;
-    QString messaggio;
-    QString dati;
-};
+using Portachiavi::Esito;
 
-// Runs one job to its end or to the time limit. A job that is still running
-// at the limit is left to finish and delete itself: the keychain library
-// still holds it in its callbacks.
-RispostaPortachiavi esegui(QKeychain::Job* job, bool leggiDati)
+QString servizio()
 {
-    std::unique_ptr<QKeychain::Job> proprieta(job);
-    RispostaPortachiavi r;
-    job->setAutoDelete(false);
-    // Never the library's plain-text settings file in place of a secret store.
-    job->setInsecureFallback(false);
-
-    QEventLoop ciclo;
-    QObject::connect(job, &QKeychain::Job::finished, &ciclo, [&](QKeychain::Job* fatto) {
-        r.inTempo = true;
-        r.errore = fatto->error();
-        r.messaggio = fatto->errorString();
-        if (leggiDati && r.errore == QKeychain::NoError)
-            r.dati = static_cast<QKeychain::ReadPasswordJob*>(fatto)->textData();
-        ciclo.quit();
-    });
-    QTimer::singleShot(attesaPortachiaviMs, &ciclo, &QEventLoop::quit);
-    job->start();
-    ciclo.exec();
-
-    if (!r.inTempo) {
-        job->setAutoDelete(true);
-        proprieta.release();
-    }
-    return r;
+    return QString::fromLatin1(servizioPortachiavi);
 }
 
 void richiediApplicazione(const QString& percorsoDb, bool lettura)
 {
-    if (QCoreApplication::instance())
+    if (!Portachiavi::richiedeApplicazione() || QCoreApplication::instance())
         return;
     const QString motivo = QStringLiteral("il portachiavi del desktop richiede "
                                           "un'applicazione Qt avviata");
@@ -94,7 +54,7 @@ QString tempoScaduto()
 {
     return QStringLiteral("il portachiavi del desktop non ha risposto entro %1 secondi "
                           "(forse attende di essere sbloccato)")
-        .arg(attesaPortachiaviMs / 1000);
+        .arg(Portachiavi::attesaMs / 1000);
 }
 
 // ---- the key file ------------------------------------------------------------
@@ -221,16 +181,18 @@ QString leggiPassword(const QString& percorsoDb, DovePassword* da)
 
     richiediApplicazione(percorsoDb, true);
     const QString voce = vocePortachiavi(percorsoDb);
-    auto* job = new QKeychain::ReadPasswordJob(QString::fromLatin1(servizioPortachiavi));
-    job->setKey(voce);
-    const RispostaPortachiavi r = esegui(job, true);
+    const Portachiavi::Risposta r = Portachiavi::leggi(servizio(), voce, true);
 
     const QString senzaFile
         = QStringLiteral("accanto al database non c'è il file %1 e ").arg(virgolette(fileChiave));
-    if (!r.inTempo)
+    switch (r.esito) {
+    case Esito::TempoScaduto:
         rifiutaLettura(percorsoDb, senzaFile + tempoScaduto());
-    switch (r.errore) {
-    case QKeychain::NoError:
+    case Esito::Fatto:
+        if (r.nonTesto)
+            rifiutaLettura(percorsoDb,
+                QStringLiteral("la voce %1 del portachiavi del desktop non è testo UTF-8")
+                    .arg(virgolette(voce)));
         if (r.dati.isEmpty())
             rifiutaLettura(percorsoDb,
                 QStringLiteral("la voce %1 del portachiavi del desktop è vuota")
@@ -238,7 +200,7 @@ QString leggiPassword(const QString& percorsoDb, DovePassword* da)
         if (da)
             *da = DovePassword::Portachiavi;
         return r.dati;
-    case QKeychain::EntryNotFound:
+    case Esito::NonTrovata:
         // A locked keyring answers the same way: this is never a reason to
         // make a new password.
         rifiutaLettura(percorsoDb,
@@ -247,19 +209,20 @@ QString leggiPassword(const QString& percorsoDb, DovePassword* da)
                                  "servizio %2 (se il portachiavi è bloccato, "
                                  "sbloccarlo; altrimenti impostare la password con "
                                  "«VildaroDb set-password CARTELLA»)")
-                      .arg(virgolette(voce), virgolette(QString::fromLatin1(servizioPortachiavi))));
-    case QKeychain::AccessDenied:
-    case QKeychain::AccessDeniedByUser:
+                      .arg(virgolette(voce), virgolette(servizio())));
+    case Esito::Negato:
         rifiutaLettura(percorsoDb,
             senzaFile
                 + QStringLiteral("il portachiavi del desktop è bloccato o ha negato "
                                  "l'accesso (%1)")
                       .arg(r.messaggio));
-    default:
-        rifiutaLettura(percorsoDb,
-            senzaFile
-                + QStringLiteral("il portachiavi del desktop non risponde (%1)").arg(r.messaggio));
+    case Esito::Assente:
+    case Esito::Altro:
+        break;
     }
+    rifiutaLettura(percorsoDb,
+        senzaFile
+            + QStringLiteral("il portachiavi del desktop non risponde (%1)").arg(r.messaggio));
 }
 
 PasswordSalvata salvaPassword(const QString& percorsoDb, const QString& password)
@@ -274,36 +237,32 @@ PasswordSalvata salvaPassword(const QString& percorsoDb, const QString& password
     }
 
     richiediApplicazione(percorsoDb, false);
-    auto* job = new QKeychain::WritePasswordJob(QString::fromLatin1(servizioPortachiavi));
-    job->setKey(vocePortachiavi(percorsoDb));
-    job->setTextData(password);
-    const RispostaPortachiavi r = esegui(job, false);
+    const Portachiavi::Risposta r
+        = Portachiavi::scrivi(servizio(), vocePortachiavi(percorsoDb), password);
 
     // Only a secret store that is not there sends the password to a file; one
     // that is there but locked, refusing or slow is reported, so that nobody
     // ends up with a plain file they did not choose.
-    if (!r.inTempo)
+    switch (r.esito) {
+    case Esito::TempoScaduto:
         rifiutaSalvataggio(percorsoDb, tempoScaduto());
-    switch (r.errore) {
-    case QKeychain::NoError:
+    case Esito::Fatto:
         return { DovePassword::Portachiavi, QString() };
-    case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented:
-    case QKeychain::OtherError:
+    case Esito::Assente:
         scriviFileChiave(percorsoDb, fileChiave, password);
         return { DovePassword::FileChiave,
             QStringLiteral("il portachiavi del desktop non risponde (%1)").arg(r.messaggio) };
-    case QKeychain::AccessDenied:
-    case QKeychain::AccessDeniedByUser:
+    case Esito::Negato:
         rifiutaSalvataggio(percorsoDb,
             QStringLiteral("il portachiavi del desktop è bloccato o ha negato "
                            "l'accesso (%1): sbloccarlo e riprovare")
                 .arg(r.messaggio));
-    default:
-        rifiutaSalvataggio(percorsoDb,
-            QStringLiteral("il portachiavi del desktop ha rifiutato la voce (%1)")
-                .arg(r.messaggio));
+    case Esito::NonTrovata:
+    case Esito::Altro:
+        break;
     }
+    rifiutaSalvataggio(percorsoDb,
+        QStringLiteral("il portachiavi del desktop ha rifiutato la voce (%1)").arg(r.messaggio));
 }
 
 ImpostazioniEsistenti cercaImpostazioni(const QString& percorsoDb)
@@ -311,21 +270,19 @@ ImpostazioniEsistenti cercaImpostazioni(const QString& percorsoDb)
     ImpostazioniEsistenti trovate;
     trovate.fileChiave = esisteVoce(percorsoFileChiave(percorsoDb));
     richiediApplicazione(percorsoDb, true);
-    auto* job = new QKeychain::ReadPasswordJob(QString::fromLatin1(servizioPortachiavi));
-    job->setKey(vocePortachiavi(percorsoDb));
-    const RispostaPortachiavi r = esegui(job, false);
-    if (!r.inTempo)
+    const Portachiavi::Risposta r
+        = Portachiavi::leggi(servizio(), vocePortachiavi(percorsoDb), false);
+    switch (r.esito) {
+    case Esito::TempoScaduto:
         rifiutaLettura(percorsoDb, tempoScaduto());
-    switch (r.errore) {
-    case QKeychain::NoError:
+    case Esito::Fatto:
         trovate.portachiavi = true;
         break;
-    case QKeychain::EntryNotFound:
-    case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented:
-    case QKeychain::OtherError:
+    case Esito::NonTrovata:
+    case Esito::Assente:
         break;
-    default:
+    case Esito::Negato:
+    case Esito::Altro:
         rifiutaLettura(percorsoDb,
             QStringLiteral("il portachiavi del desktop è bloccato o ha negato l'accesso (%1)")
                 .arg(r.messaggio));
@@ -348,12 +305,10 @@ void togliPassword(const QString& percorsoDb)
         return;
     }
     richiediApplicazione(percorsoDb, false);
-    auto* job = new QKeychain::DeletePasswordJob(QString::fromLatin1(servizioPortachiavi));
-    job->setKey(vocePortachiavi(percorsoDb));
-    const RispostaPortachiavi r = esegui(job, false);
-    if (!r.inTempo)
+    const Portachiavi::Risposta r = Portachiavi::togli(servizio(), vocePortachiavi(percorsoDb));
+    if (r.esito == Esito::TempoScaduto)
         rifiuta(tempoScaduto());
-    if (r.errore != QKeychain::NoError && r.errore != QKeychain::EntryNotFound)
+    if (r.esito != Esito::Fatto && r.esito != Esito::NonTrovata)
         rifiuta(QStringLiteral("il portachiavi del desktop ha rifiutato (%1)").arg(r.messaggio));
 }
 

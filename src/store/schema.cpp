@@ -55,7 +55,7 @@ QString percorsoDatabase(const QString& cartella)
     return QDir(cartella).filePath(QString::fromLatin1(nomeFileDatabase));
 }
 
-QString connectString(const QString& password)
+QString stringaDiConnessione(const QString& password)
 {
     return QStringLiteral(";PWD=") + password;
 }

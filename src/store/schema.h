@@ -38,7 +38,7 @@ inline const QStringList campiConfig = { Campo::Elimina, Campo::giorni, Campo::S
 QString percorsoDatabase(const QString& cartella);
 
 // The connect string that OpenDatabase takes.
-QString connectString(const QString& password);
+QString stringaDiConnessione(const QString& password);
 
 // The two views, run exactly as written.
 inline constexpr char queryTutti[] = "SELECT ALL * FROM Impegni ORDER BY Differenza ASC;";

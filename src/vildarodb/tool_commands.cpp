@@ -122,8 +122,8 @@ bool lasciataDaCreazioneInterrotta(const QString& cartella, const QString& perco
         if (compagno || avanzo.contains(QStringLiteral(".Vildaro.key-")))
             continue;
         if (Store::saltaSeFallisce([&] {
-                Store::Database db
-                    = Store::OpenDatabase(avanzo, false, false, Store::connectString(password));
+                Store::Database db = Store::OpenDatabase(
+                    avanzo, false, false, Store::stringaDiConnessione(password));
                 db.Close();
             }))
             return true;
@@ -166,7 +166,7 @@ struct Contenuto {
 Contenuto apri(const QString& percorsoDb, const QString& password)
 {
     Store::Database db
-        = Store::OpenDatabase(percorsoDb, false, false, Store::connectString(password));
+        = Store::OpenDatabase(percorsoDb, false, false, Store::stringaDiConnessione(password));
     const Store::Recordset impegni = db.OpenRecordset(Store::Tabella::Impegni);
     Store::Recordset config = db.OpenRecordset(Store::Tabella::Config);
     impegni.richiediCampi(Store::campiImpegni);

@@ -1,6 +1,8 @@
 // VildaroDb: the installation tool of the appointment store.
 
+#ifndef VILDARO_SENZA_CALENDARIO
 #include "calendario/comandi_calendario.h"
+#endif
 #include "generale/generale.h"
 #include "store/errori.h"
 #include "store/memoria_riservata.h"
@@ -40,6 +42,17 @@ const char* const uso = "Uso:\n"
                         "--dry-run\n"
                         "                                   dice solo che cosa aggiungerebbe";
 
+#ifdef VILDARO_SENZA_CALENDARIO
+// The Windows build has no iCalendar library: the words are known, and refused as such.
+std::optional<int> comandoCalendario(const QStringList& parole)
+{
+    VildaroDb::scrivi(true,
+        QStringLiteral("Il comando «VildaroDb %1» non c'è nella versione per Windows: "
+                       "esportare e importare gli appuntamenti con la versione per Linux.")
+            .arg(parole[0]));
+    return 2;
+}
+#else
 void stampa(const Calendario::Resoconto& r)
 {
     if (!r.calendario.isEmpty()) {
@@ -75,6 +88,7 @@ std::optional<int> comandoCalendario(const QStringList& parole)
     }
     return std::nullopt;
 }
+#endif
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // next start must bring it to the state after the pass. A log left by the
 // kill is kept as a copy by that next start, beside the file.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/file_di_prova.h"
 #include "common/processo_ucciso.h"
@@ -68,13 +69,13 @@ Stato leggi(ConnessioneEsterna& connessione, const QDate& oggi)
 
 // Read the way the next program would: a connection of its own, closed after.
 // Read-only and on a copy, so that a log the kill left stays for the next start.
-Stato leggiSenzaToccare(const QString& path, const QDate& oggi, bool colRegistro = true)
+Stato leggiSenzaToccare(const QString& percorso, const QDate& oggi, bool colRegistro = true)
 {
     QTemporaryDir copia;
     const QString file = copia.filePath(QStringLiteral("copia.dat"));
-    QFile::copy(path, file);
-    if (colRegistro && QFile::exists(path + QStringLiteral("-wal")))
-        QFile::copy(path + QStringLiteral("-wal"), file + QStringLiteral("-wal"));
+    QFile::copy(percorso, file);
+    if (colRegistro && QFile::exists(percorso + QStringLiteral("-wal")))
+        QFile::copy(percorso + QStringLiteral("-wal"), file + QStringLiteral("-wal"));
     ConnessioneEsterna connessione(file, password);
     return leggi(connessione, oggi);
 }
@@ -94,10 +95,10 @@ void ripristina(const QString& cartella, const QString& originale)
 }
 
 // When the file was last written, to the nanosecond.
-qint64 scritto(const QString& path)
+qint64 scritto(const QString& percorso)
 {
     struct stat st { };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(QFile::encodeName(percorso).constData(), &st) != 0)
         return -1;
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
@@ -110,8 +111,8 @@ qint64 scritto(const QString& path)
 // worked when the program is still running, its window shown, after a second.
 qint64 avviaFinoAlPassoFatto(const QString& cartella, qint64 limite, bool daScrivere = true)
 {
-    const QString path = Store::percorsoDatabase(cartella);
-    const qint64 primaScrittura = scritto(path);
+    const QString percorso = Store::percorsoDatabase(cartella);
+    const qint64 primaScrittura = scritto(percorso);
     QProcess programma;
     programma.setProcessChannelMode(QProcess::ForwardedChannels);
     QElapsedTimer orologio;
@@ -120,8 +121,8 @@ qint64 avviaFinoAlPassoFatto(const QString& cartella, qint64 limite, bool daScri
     programma.waitForStarted(10000);
     qint64 fatto = -1;
     while (orologio.elapsed() < limite && programma.state() == QProcess::Running) {
-        const bool scrittoOra = scritto(path) != primaScrittura
-            && QFileInfo(path + QStringLiteral("-wal")).size() == 0;
+        const bool scrittoOra = scritto(percorso) != primaScrittura
+            && QFileInfo(percorso + QStringLiteral("-wal")).size() == 0;
         if (daScrivere ? scrittoOra : orologio.elapsed() >= 1000) {
             fatto = orologio.elapsed();
             break;
@@ -139,6 +140,8 @@ class TestKillProgram : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void everyKillOfTheStartLeavesThePassWholeOrUndone();
 };
 
@@ -150,7 +153,7 @@ void TestKillProgram::everyKillOfTheStartLeavesThePassWholeOrUndone()
     const QString originale = radice.filePath(QStringLiteral("preparato.dat"));
     const QString cartella = radice.filePath(QStringLiteral("programma"));
     QVERIFY(QDir().mkpath(cartella));
-    const QString path = Store::percorsoDatabase(cartella);
+    const QString percorso = Store::percorsoDatabase(cartella);
     ProcessoUcciso::preparaPerIlPasso(originale, password, oggi, righe, stantio);
     if (QTest::currentTestFailed())
         return;
@@ -173,11 +176,11 @@ void TestKillProgram::everyKillOfTheStartLeavesThePassWholeOrUndone()
         ripristina(cartella, originale);
         const auto e = ProcessoUcciso::esegui(
             cartella + QStringLiteral("/Vildaro"), {}, ProcessoUcciso::Momento { ms, {} });
-        const bool registro = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
-        const Stato s = leggiSenzaToccare(path, oggi);
+        const bool registro = QFileInfo(percorso + QStringLiteral("-wal")).size() > 0;
+        const Stato s = leggiSenzaToccare(percorso, oggi);
         // A log that changes what the file holds has a commit, and must be copied; one that
         // changes nothing either holds no commit (not copied) or one the file already holds.
-        const Stato soloIlFile = leggiSenzaToccare(path, oggi, false);
+        const Stato soloIlFile = leggiSenzaToccare(percorso, oggi, false);
         const bool conCommit
             = registro && (soloIlFile.totale != s.totale || soloIlFile.stantii != s.stantii);
         qInfo("trial %d: kill at %lld ms%s: %lld rows, %lld stale, %lld past%s", i, ms,
@@ -194,7 +197,7 @@ void TestKillProgram::everyKillOfTheStartLeavesThePassWholeOrUndone()
         QVERIFY2(avviaFinoAlPassoFatto(cartella, 60000, !s.dopo() || registro) > 0,
             "the next start failed");
         const Stato poi = [&] {
-            ConnessioneEsterna connessione(path, password);
+            ConnessioneEsterna connessione(percorso, password);
             return leggi(connessione, oggi);
         }();
         QCOMPARE(poi.integrita, QStringLiteral("ok"));

@@ -22,7 +22,12 @@ QString CartellaProgramma::fileChiave() const
 void CartellaProgramma::crea()
 {
     creaDatabaseDiProva(database(), password());
+#ifdef Q_OS_WIN
+    // Windows keeps it in its Credential Manager, where an installation keeps it.
+    Store::salvaPassword(database(), password());
+#else
     scriviChiave(password());
+#endif
 }
 
 void CartellaProgramma::scriviChiave(const QString& chiave) const
@@ -61,5 +66,5 @@ QByteArray CartellaProgramma::contenuto() const
 
 Store::Database CartellaProgramma::apri() const
 {
-    return Store::OpenDatabase(database(), false, false, Store::connectString(password()));
+    return Store::OpenDatabase(database(), false, false, Store::stringaDiConnessione(password()));
 }

@@ -3,8 +3,9 @@
 // A program folder for the tests that start the program: a temporary folder
 // with a real encrypted Vildaro.dat and its key file "Vildaro.key" (0600), so
 // the password is read the way an installation without a secret store reads
-// it. Appointments are written through the store; dates are given as days from
-// the folder's today: the real one, or a day the test states.
+// it (on Windows: its entry in the Credential Manager). Appointments are
+// written through the store; dates are given as days from the folder's today:
+// the real one, or a day the test states.
 
 #include "store/database.h"
 #include "store/recordset.h"

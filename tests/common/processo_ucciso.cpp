@@ -62,16 +62,16 @@ Prova prova(const Esito& e, const QByteArray& inizio, const QByteArray& fine)
     return p;
 }
 
-void prepara(const QString& path, const QString& password, const QByteArray& sql)
+void prepara(const QString& percorso, const QString& password, const QByteArray& sql)
 {
-    creaDatabaseDiProva(path, password);
-    sqlDiretto(path, password, sql);
+    creaDatabaseDiProva(percorso, password);
+    sqlDiretto(percorso, password, sql);
 }
 
 void preparaPerIlPasso(
-    const QString& path, const QString& password, const QDate& oggi, int righe, int stantio)
+    const QString& percorso, const QString& password, const QDate& oggi, int righe, int stantio)
 {
-    prepara(path, password,
+    prepara(percorso, password,
         QStringLiteral(
             "BEGIN;"
             "UPDATE Config SET Elimina = 1, giorni = 1;"
@@ -86,11 +86,11 @@ void preparaPerIlPasso(
             .toUtf8());
 }
 
-void ripristina(const QString& originale, const QString& path)
+void ripristina(const QString& originale, const QString& percorso)
 {
     for (const char* suffisso : { "", "-wal", "-shm", "-journal" })
-        QFile::remove(path + QLatin1String(suffisso));
-    QVERIFY(QFile::copy(originale, path));
+        QFile::remove(percorso + QLatin1String(suffisso));
+    QVERIFY(QFile::copy(originale, percorso));
 }
 
 } // namespace ProcessoUcciso

@@ -98,15 +98,15 @@ void provaOgniMomento(
 }
 
 // A new database at `path` filled by `sql`, run in one go.
-void prepara(const QString& path, const QString& password, const QByteArray& sql);
+void prepara(const QString& percorso, const QString& password, const QByteArray& sql);
 
 // The file of the tests that kill a start pass: `righe` rows dated (i % 400)
 // - 100 days from `oggi`, so that a quarter lie in the past, each with the
 // stale count `stantio`, under purge policy 1.
 void preparaPerIlPasso(
-    const QString& path, const QString& password, const QDate& oggi, int righe, int stantio);
+    const QString& percorso, const QString& password, const QDate& oggi, int righe, int stantio);
 
 // Puts the prepared file back, without the companions of the last trial.
-void ripristina(const QString& originale, const QString& path);
+void ripristina(const QString& originale, const QString& percorso);
 
 } // namespace ProcessoUcciso

@@ -5,6 +5,7 @@
 // nothing deleted) or the table after the whole pass (every count right, every
 // past row gone), never a part of each.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/processo_ucciso.h"
 #include "store/schema.h"
@@ -36,10 +37,10 @@ struct Contenuto {
 };
 
 // Opens the file as the next start of the program would.
-Contenuto leggi(const QString& path, const QDate& oggi)
+Contenuto leggi(const QString& percorso, const QDate& oggi)
 {
     Contenuto c;
-    ConnessioneEsterna connessione(path, password);
+    ConnessioneEsterna connessione(percorso, password);
     sqlite3* db = connessione.motore();
     c.integrita = connessione.integrita();
     sqlite3_stmt* st = nullptr;
@@ -88,11 +89,11 @@ const char* nome(Fase f)
 }
 
 // Runs the pass and kills it at `momento`, unless it ends before.
-ProcessoUcciso::Prova esegui(const QString& path, const QDate& oggi, const Momento& momento)
+ProcessoUcciso::Prova esegui(const QString& percorso, const QDate& oggi, const Momento& momento)
 {
     return ProcessoUcciso::prova(
         ProcessoUcciso::esegui(QStringLiteral(VILDARO_GENERALE_PASS_RUNNER),
-            { path, password, oggi.toString(Qt::ISODate) }, momento),
+            { percorso, password, oggi.toString(Qt::ISODate) }, momento),
         "conteggi", "fatto");
 }
 
@@ -102,6 +103,8 @@ class TestKillDuringPass : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void everyKillLeavesThePassWholeOrUndone();
 };
 
@@ -111,7 +114,7 @@ void TestKillDuringPass::everyKillLeavesThePassWholeOrUndone()
     QTemporaryDir cartella;
     QVERIFY(cartella.isValid());
     const QString originale = cartella.filePath(QStringLiteral("preparato.dat"));
-    const QString path = Store::percorsoDatabase(cartella.path());
+    const QString percorso = Store::percorsoDatabase(cartella.path());
     ProcessoUcciso::preparaPerIlPasso(originale, password, oggi, righe, stantio);
     if (QTest::currentTestFailed())
         return;
@@ -123,12 +126,12 @@ void TestKillDuringPass::everyKillLeavesThePassWholeOrUndone()
 
     // An uninterrupted pass: every count right, the past purged, and how long
     // the phases take here.
-    ProcessoUcciso::ripristina(originale, path);
-    const auto intero = esegui(path, oggi, Momento { 600000, {} });
+    ProcessoUcciso::ripristina(originale, percorso);
+    const auto intero = esegui(percorso, oggi, Momento { 600000, {} });
     QVERIFY(intero.finito);
     QCOMPARE(intero.fase, Fase::Dopo);
     {
-        const Contenuto c = leggi(path, oggi);
+        const Contenuto c = leggi(percorso, oggi);
         QCOMPARE(c.integrita, QStringLiteral("ok"));
         QVERIFY2(dopoIlPasso(c),
             qPrintable(QStringLiteral("%1 rows, %2 right, %3 past")
@@ -142,9 +145,9 @@ void TestKillDuringPass::everyKillLeavesThePassWholeOrUndone()
     int prova = 0;
     ProcessoUcciso::provaOgniMomento(
         intero, { "conteggi", "fatto" }, 8, [&](const Momento& momento) {
-            ProcessoUcciso::ripristina(originale, path);
-            const auto e = esegui(path, oggi, momento);
-            const Contenuto c = leggi(path, oggi);
+            ProcessoUcciso::ripristina(originale, percorso);
+            const auto e = esegui(percorso, oggi, momento);
+            const Contenuto c = leggi(percorso, oggi);
             qInfo("trial %d: kill at %s, %s%s: %lld rows, %lld stale, %lld right, %lld past",
                 prova++, momento.descrizione().constData(), nome(e.fase),
                 e.finito ? " (had already ended)" : "", c.totale, c.stantii, c.giusti,

@@ -1,6 +1,7 @@
 // The pass over a real database: day counts, the purge policies at their
 // boundaries, rows without a date, and the choice of view.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/database_di_prova.h"
 #include "common/shell_sqlcipher.h"
@@ -30,9 +31,9 @@ struct Riga {
 
 // The pass as a walk of the table, one row at a time through the cursors: the
 // reference the statements over the whole table must match to the row.
-void passaRigaPerRiga(const QString& path, const QDate& oggi)
+void passaRigaPerRiga(const QString& percorso, const QDate& oggi)
 {
-    Database db = OpenDatabase(path, false, false, connectString(password));
+    Database db = OpenDatabase(percorso, false, false, stringaDiConnessione(password));
     Recordset rs = db.OpenRecordset(Tabella::Impegni);
     Recordset config = db.OpenRecordset(Tabella::Config);
     if (rs.RecordCount() < 1)
@@ -54,8 +55,9 @@ void passaRigaPerRiga(const QString& path, const QDate& oggi)
         case 1:
             return true;
         case 2: {
+            // A delay outside 1 to 10 keeps every row.
             const auto giorni = intero(config.Fields(Campo::giorni).Value());
-            return giorni && *giorni - 1 < std::abs(conteggio);
+            return giorni && *giorni >= 1 && *giorni <= 10 && *giorni - 1 < std::abs(conteggio);
         }
         default:
             return false;
@@ -80,13 +82,13 @@ void passaRigaPerRiga(const QString& path, const QDate& oggi)
             rs.Update();
         }
     }
-    transazione.commit();
+    transazione.conferma();
 }
 
 // Every row and the settings, each value with its type, as the shell prints them: a line a row.
-QStringList contenuto(const QString& path)
+QStringList contenuto(const QString& percorso)
 {
-    return sqlcipher(path, password,
+    return sqlcipher(percorso, password,
         "SELECT quote(\"ID Impegni\"), quote(Data), quote(OraInizio), quote(OraFine), "
         "quote(Descrizione), quote(Anticipo), quote(Differenza) FROM Impegni "
         "ORDER BY \"ID Impegni\";\n"
@@ -153,13 +155,13 @@ class TestRefreshPass : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_cartella;
-    QString m_path;
+    QString m_percorso;
     // The pass takes its day: a stated one, so that no row depends on when the suite runs.
     QDate m_oggi = QDate(2027, 3, 1);
 
     void scrivi(const QList<Riga>& righe, QVariant elimina = 0, QVariant giorni = 1)
     {
-        Database db = OpenDatabase(m_path, false, false, connectString(password));
+        Database db = OpenDatabase(m_percorso, false, false, stringaDiConnessione(password));
         Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
         for (const Riga& r : righe) {
             rs.AddNew();
@@ -180,7 +182,7 @@ class TestRefreshPass : public QObject {
 
     void passa()
     {
-        Generale::apriDatabase(m_path, password);
+        Generale::apriDatabase(m_percorso, password);
         Generale::aggiornaConteggi(m_oggi);
     }
 
@@ -188,7 +190,7 @@ class TestRefreshPass : public QObject {
     QMap<QString, QVariant> conteggi() const
     {
         QMap<QString, QVariant> risultato;
-        Recordset rs = OpenDatabase(m_path, false, false, connectString(password))
+        Recordset rs = OpenDatabase(m_percorso, false, false, stringaDiConnessione(password))
                            .OpenRecordset(QString::fromLatin1(queryTutti));
         if (rs.RecordCount() == 0)
             return risultato;
@@ -203,10 +205,11 @@ class TestRefreshPass : public QObject {
 private slots:
     void init()
     {
+        soloAvvisiAttesi();
         QVERIFY(m_cartella.isValid());
-        m_path = percorsoDatabase(m_cartella.path());
-        QFile::remove(m_path);
-        creaDatabaseDiProva(m_path, password);
+        m_percorso = percorsoDatabase(m_cartella.path());
+        QFile::remove(m_percorso);
+        creaDatabaseDiProva(m_percorso, password);
     }
 
     void cleanup() { Generale::rilasciaManiglie(); }
@@ -249,9 +252,9 @@ private slots:
     }
 
     // Settings written by another program, outside what the settings dialog
-    // writes: a delay below 1 counts as 1 (every past row has a count of -1
-    // or less), a policy or a delay that is not a whole number counts as no
-    // value and keeps every row, and the pass never fails on them.
+    // writes: a policy outside 0 to 2, a delay of policy 2 outside 1 to 10, or
+    // a value that is not a whole number keeps every row, as the dialog says,
+    // and the pass never fails on them.
     void settingsOutOfRange_data()
     {
         QTest::addColumn<QString>("impostazioni");
@@ -261,11 +264,24 @@ private slots:
         QTest::newRow("policy 3") << "Elimina = 3, giorni = 1" << true << true;
         QTest::newRow("policy as text") << "Elimina = 'uno', giorni = 1" << true << true;
         QTest::newRow("policy 1.5") << "Elimina = 1.5, giorni = 1" << true << true;
-        QTest::newRow("delay 0") << "Elimina = 2, giorni = 0" << false << false;
-        QTest::newRow("delay -5") << "Elimina = 2, giorni = -5" << false << false;
-        QTest::newRow("delay 9999") << "Elimina = 2, giorni = 9999" << true << true;
-        QTest::newRow("delay 20") << "Elimina = 2, giorni = 20" << true << false;
+        QTest::newRow("policy 2.5") << "Elimina = 2.5, giorni = 1" << true << true;
+        QTest::newRow("policy INT64_MIN")
+            << "Elimina = -9223372036854775808, giorni = 1" << true << true;
+        QTest::newRow("delay 0") << "Elimina = 2, giorni = 0" << true << true;
+        QTest::newRow("delay -5") << "Elimina = 2, giorni = -5" << true << true;
+        QTest::newRow("delay INT64_MIN")
+            << "Elimina = 2, giorni = -9223372036854775808" << true << true;
+        QTest::newRow("delay INT64_MAX")
+            << "Elimina = 2, giorni = 9223372036854775807" << true << true;
+        QTest::newRow("delay 11") << "Elimina = 2, giorni = 11" << true << true;
+        QTest::newRow("delay 20") << "Elimina = 2, giorni = 20" << true << true;
+        QTest::newRow("delay 2.5") << "Elimina = 2, giorni = 2.5" << true << true;
+        QTest::newRow("delay 1e300") << "Elimina = 2, giorni = 1e300" << true << true;
         QTest::newRow("delay as text") << "Elimina = 2, giorni = 'tre'" << true << true;
+        QTest::newRow("delay missing") << "Elimina = 2, giorni = NULL" << true << true;
+        // Within the range, whatever the type the value was stored with.
+        QTest::newRow("delay 10 as 10.0") << "Elimina = 2, giorni = 10.0" << true << false;
+        QTest::newRow("policy 1 as text") << "Elimina = '1', giorni = 99" << false << false;
     }
     void settingsOutOfRange()
     {
@@ -275,7 +291,7 @@ private slots:
         scrivi({ { QStringLiteral("ieri"), giorno(-1) }, { QStringLiteral("mese fa"), giorno(-30) },
             { QStringLiteral("oggi"), giorno(0) } });
         // Written as another program would, past the store's own checks.
-        sqlDiretto(m_path, password, ("UPDATE Config SET " + impostazioni + u';').toUtf8());
+        sqlDiretto(m_percorso, password, ("UPDATE Config SET " + impostazioni + u';').toUtf8());
 
         passa();
         const auto dopo = conteggi();
@@ -289,7 +305,7 @@ private slots:
     {
         scrivi({ { QStringLiteral("ieri"), giorno(-1) } }, 0, 1);
         {
-            Database db = OpenDatabase(m_path, false, false, connectString(password));
+            Database db = OpenDatabase(m_percorso, false, false, stringaDiConnessione(password));
             Recordset config = db.OpenRecordset(QStringLiteral("Config"));
             config.AddNew();
             config.Collect(QStringLiteral("Elimina"), 1);
@@ -298,7 +314,7 @@ private slots:
         }
         passa();
         QVERIFY(conteggi().contains(QStringLiteral("ieri")));
-        QCOMPARE(OpenDatabase(m_path, false, false, connectString(password))
+        QCOMPARE(OpenDatabase(m_percorso, false, false, stringaDiConnessione(password))
                      .OpenRecordset(QStringLiteral("Config"))
                      .RecordCount(),
             2);
@@ -415,7 +431,8 @@ private slots:
             QStringLiteral("Elimina = 2, giorni = -3"), QStringLiteral("Elimina = 2, giorni = 'x'"),
             QStringLiteral("Elimina = '1', giorni = 1"),
             QStringLiteral("Elimina = 2.0, giorni = 4"),
-            QStringLiteral("Elimina = 1.5, giorni = 1") };
+            QStringLiteral("Elimina = 1.5, giorni = 1"), QStringLiteral("Elimina = 2, giorni = 11"),
+            QStringLiteral("Elimina = 2, giorni = 10.0") };
         for (const QString& i : impostazioni)
             for (quint32 seme = 1; seme <= 2; ++seme)
                 QTest::addRow("%s, seed %u", qPrintable(i), seme) << i << seme;
@@ -428,7 +445,7 @@ private slots:
         QRandomGenerator caso(seme * 7919u + quint32(qHash(impostazioni)));
         const QDate oggi = QDate(2026, 1, 1).addDays(caso.bounded(3650));
         {
-            ConnessioneEsterna esterna(m_path, password);
+            ConnessioneEsterna esterna(m_percorso, password);
             QVERIFY(esterna.esegui(QStringLiteral("UPDATE Config SET %1;").arg(impostazioni)));
             QStringList righe;
             const int quante = caso.bounded(1, 300);
@@ -446,16 +463,16 @@ private slots:
         }
         const QString copia = m_cartella.filePath(QStringLiteral("camminata.dat"));
         QFile::remove(copia);
-        QVERIFY(QFile::copy(m_path, copia));
+        QVERIFY(QFile::copy(m_percorso, copia));
 
         passaRigaPerRiga(copia, oggi);
-        Generale::apriDatabase(m_path, password);
+        Generale::apriDatabase(m_percorso, password);
         Generale::aggiornaConteggi(oggi);
         const int rimaste = Generale::rsImpegni.RecordCount();
         Generale::rilasciaManiglie();
 
         const QStringList atteso = contenuto(copia);
-        QCOMPARE(contenuto(m_path), atteso);
+        QCOMPARE(contenuto(m_percorso), atteso);
         // The settings row and the empty line after the last.
         QCOMPARE(rimaste, atteso.size() - 2);
     }

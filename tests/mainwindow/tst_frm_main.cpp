@@ -3,6 +3,7 @@
 // the display of the current record, "Mostra tutti", the one-row view and the
 // close request.
 
+#include "common/avvisi_attesi.h"
 #include "common/cartella_programma.h"
 #include "common/file_di_prova.h"
 #include "common/twip_atteso.h"
@@ -97,6 +98,8 @@ private slots:
 
     void init()
     {
+
+        soloAvvisiAttesi();
         m_cartella = std::make_unique<CartellaProgramma>();
         QVERIFY(m_cartella->valida());
         m_cartella->crea();

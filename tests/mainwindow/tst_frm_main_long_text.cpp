@@ -3,6 +3,7 @@
 // kept whole, and an unchanged Modifica + Salva writes back the very bytes it read. The position
 // label and the "Mostra tutti" square are drawn whole too, at scale factors 1 and 2.
 
+#include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
 
 #include <QClipboard>
@@ -70,7 +71,11 @@ class TestFrmMainLongText : public QObject {
     }
 
 private slots:
-    void init() { m_p.prepara(); }
+    void init()
+    {
+        soloAvvisiAttesi();
+        m_p.prepara();
+    }
     void cleanup() { m_p.chiudi(); }
 
     // A description written by another program or an earlier version: Modifica and Salva

@@ -2,6 +2,8 @@
 // what Wine cannot show: links refused where a link must not be, rights kept on new files, the
 // lock byte asked about without touching it, and the channel of SIGHUP.
 
+#include "common/avvisi_attesi.h"
+
 #include "os/sistema.h"
 
 #include <QDir>
@@ -50,6 +52,8 @@ class TstSistemaPosix : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void voceDiUnFileDiUnaCartellaEDelNulla()
     {
         QTemporaryDir c;

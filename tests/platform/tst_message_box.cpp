@@ -1,5 +1,6 @@
 #include "platform/message_box.h"
 
+#include "common/avvisi_attesi.h"
 #include "common/modal_closer.h"
 
 #include <QLibraryInfo>
@@ -55,6 +56,7 @@ private slots:
 
 void TestMessageBox::init()
 {
+    soloAvvisiAttesi();
     MessageBox::clearAnswers();
     MessageBox::clearShown();
 }

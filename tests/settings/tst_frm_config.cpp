@@ -3,6 +3,7 @@
 // by a connection of its own, as another program sees the file), a store failure, the layout
 // in twips and the accessibility of its controls.
 
+#include "common/avvisi_attesi.h"
 #include "common/cartella_programma.h"
 #include "common/connessione_esterna.h"
 #include "common/file_di_prova.h"
@@ -63,7 +64,7 @@ class TestFrmConfig : public QObject {
 
     void scrivi(const Impostazioni& i)
     {
-        ConnessioneEsterna c(path(), CartellaProgramma::password());
+        ConnessioneEsterna c(database(), CartellaProgramma::password());
         QVERIFY(
             c.esegui(QStringLiteral("UPDATE Config SET Elimina = %1, giorni = %2, Startup = %3;")
                          .arg(sql(i.elimina), sql(i.giorni), sql(i.startup))));
@@ -94,10 +95,10 @@ class TestFrmConfig : public QObject {
         return f;
     }
 
-    QString path() const { return m_cartella->database(); }
+    QString database() const { return m_cartella->database(); }
     QString autostart() const { return m_config->path() + QStringLiteral("/autostart"); }
     // The file and its write-ahead log: equal contents mean nothing was written.
-    QByteArray contenutoFile() const { return contenutoConRegistro(path()); }
+    QByteArray contenutoFile() const { return contenutoConRegistro(database()); }
 
     static void clic(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 6)); }
     static void scegli(frmConfig& f, int i) { clic(f.chkElimina[i]); }
@@ -115,9 +116,14 @@ class TestFrmConfig : public QObject {
     }
 
 private slots:
-    void initTestCase() { Platform::installaSostitutiDeiFont(); }
+    void initTestCase()
+    {
+        Platform::installaSostitutiDeiFont();
+        abbreviaAttesaFileBloccato();
+    }
     void init()
     {
+        soloAvvisiAttesi();
         // A configuration folder of the test's own, without an autostart folder yet.
         m_config = std::make_unique<QTemporaryDir>();
         QVERIFY(m_config->isValid());
@@ -142,6 +148,8 @@ private slots:
 
     void load_data();
     void load();
+    void untouchedOkWritesNothing_data();
+    void untouchedOkWritesNothing();
     void optionClicksEnableTheDelay();
     void emptyDelayShowsTheMessageAndSavesNothing();
     void savingPolicy0Or1KeepsTheDelay_data();
@@ -174,20 +182,34 @@ void TestFrmConfig::load_data()
     QTest::addColumn<int>("option");
     QTest::addColumn<QString>("delay");
     QTest::addColumn<bool>("startup");
-    QTest::newRow("never") << Impostazioni { 0, 5, 0 } << 0 << QString() << false;
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("never") << Impostazioni { 0, 5, 0 } << 0 << QString() << false << false;
     // The delay of an older choice is not shown under another policy.
-    QTest::newRow("at once, a delay stored") << Impostazioni { 1, 7, 0 } << 1 << QString() << false;
-    QTest::newRow("after a delay") << Impostazioni { 2, 7, 1 } << 2 << QStringLiteral("7") << true;
+    QTest::newRow("at once, a delay stored")
+        << Impostazioni { 1, 7, 0 } << 1 << QString() << false << false;
+    QTest::newRow("at once, a delay out of range stored")
+        << Impostazioni { 1, -5, 0 } << 1 << QString() << false << false;
+    QTest::newRow("after a delay")
+        << Impostazioni { 2, 7, 1 } << 2 << QStringLiteral("7") << true << false;
     QTest::newRow("after a delay of 10")
-        << Impostazioni { 2, 10, 0 } << 2 << QStringLiteral("10") << false;
+        << Impostazioni { 2, 10, 0 } << 2 << QStringLiteral("10") << false << false;
+    QTest::newRow("after a delay of 1.0")
+        << Impostazioni { 2, 1.0, 0 } << 2 << QStringLiteral("1") << false << false;
+    // Values the dialog never writes keep every row, as the refresh pass reads them: the dialog
+    // shows the first option, which is what is in force, and says the stored values are out of
+    // range. Any startup value but 0 means the program starts at logon.
     QTest::newRow("after a delay without one")
-        << Impostazioni { 2, QVariant(), 0 } << 2 << QString() << false;
-    // Values the dialog never writes: a policy the pass does not know keeps every row, as the
-    // first option says; any value but 0 means the program starts at logon.
-    QTest::newRow("unknown policy") << Impostazioni { 5, 3, 0 } << 0 << QString() << false;
+        << Impostazioni { 2, QVariant(), 0 } << 0 << QString() << false << true;
+    QTest::newRow("unknown policy") << Impostazioni { 5, 3, 0 } << 0 << QString() << false << true;
+    QTest::newRow("policy -1") << Impostazioni { -1, 3, 0 } << 0 << QString() << false << true;
+    QTest::newRow("policy 2.5") << Impostazioni { 2.5, 3, 0 } << 0 << QString() << false << true;
+    QTest::newRow("delay 11") << Impostazioni { 2, 11, 0 } << 0 << QString() << false << true;
+    QTest::newRow("delay 0") << Impostazioni { 2, 0, 0 } << 0 << QString() << false << true;
+    QTest::newRow("delay -5") << Impostazioni { 2, -5, 0 } << 0 << QString() << false << true;
+    QTest::newRow("delay 2.5") << Impostazioni { 2, 2.5, 0 } << 0 << QString() << false << true;
     QTest::newRow("no policy") << Impostazioni { QVariant(), 3, QVariant() } << 0 << QString()
-                               << false;
-    QTest::newRow("startup -1") << Impostazioni { 0, 1, -1 } << 0 << QString() << true;
+                               << false << false;
+    QTest::newRow("startup -1") << Impostazioni { 0, 1, -1 } << 0 << QString() << true << false;
 }
 
 void TestFrmConfig::load()
@@ -196,13 +218,77 @@ void TestFrmConfig::load()
     QFETCH(int, option);
     QFETCH(QString, delay);
     QFETCH(bool, startup);
+    QFETCH(bool, notice);
     scrivi(stored);
+    if (notice)
+        MessageBox::setNextAnswer(QMessageBox::Ok);
     auto f = apri();
     QVERIFY(f->caricato());
     QCOMPARE(scelta(*f), option);
     QCOMPARE(f->txtGiorni->isEnabled(), option == 2);
     QCOMPARE(f->txtGiorni->text(), delay);
     QCOMPARE(f->chkStartUp->isChecked(), startup);
+    QTRY_COMPARE(MessageBox::queuedAnswers(), 0);
+    const QList<MessageBox::Shown> detti = MessageBox::shown();
+    QCOMPARE(detti.size(), notice ? 1 : 0);
+    if (notice) {
+        qInfo("%s", qPrintable(detti[0].text));
+        QCOMPARE(detti[0].icon, MessageBox::Icon::Exclamation);
+        QVERIFY2(detti[0].text.contains(QStringLiteral("fuori dall'intervallo")),
+            qPrintable(detti[0].text));
+        QVERIFY2(
+            detti[0].text.contains(QStringLiteral("giorni = %1")
+                                       .arg(stored.giorni.isNull() ? QStringLiteral("vuoto")
+                                                                   : stored.giorni.toString())),
+            qPrintable(detti[0].text));
+        // Once: shown again, the dialog says nothing more.
+        f->hide();
+        f->show();
+        QTest::qWait(20);
+        QCOMPARE(MessageBox::shown().size(), 1);
+    }
+}
+
+// OK on a dialog the user did not touch writes nothing: a policy out of range, shown as the
+// first option, stays as it is stored, and keeps every row.
+void TestFrmConfig::untouchedOkWritesNothing_data()
+{
+    QTest::addColumn<Impostazioni>("stored");
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("never") << Impostazioni { 0, 5, 0 } << false;
+    QTest::newRow("after 7 days, at logon") << Impostazioni { 2, 7, 1 } << false;
+    QTest::newRow("policy 2.5, delay 11") << Impostazioni { 2.5, 11, 0 } << true;
+    QTest::newRow("delay 11") << Impostazioni { 2, 11, 0 } << true;
+    QTest::newRow("delay -5") << Impostazioni { 2, -5, 0 } << true;
+    QTest::newRow("policy 7") << Impostazioni { 7, 3, 0 } << true;
+}
+
+void TestFrmConfig::untouchedOkWritesNothing()
+{
+    QFETCH(Impostazioni, stored);
+    QFETCH(bool, notice);
+    scrivi(stored);
+    const QByteArray prima = contenutoFile();
+    if (notice)
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+    auto f = apri();
+    QTRY_COMPARE(MessageBox::queuedAnswers(), 0);
+    premi(*f, 0);
+    QVERIFY(!f->isVisible());
+    m_db.reset();
+    QCOMPARE(contenutoFile(), prima);
+    // Touched, it writes what it shows.
+    MessageBox::clearShown();
+    if (notice)
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+    f = apri();
+    QTRY_COMPARE(MessageBox::queuedAnswers(), 0);
+    scegli(*f, 2);
+    f->txtGiorni->setText(QStringLiteral("4"));
+    premi(*f, 0);
+    const Impostazioni r = letto();
+    QCOMPARE(r.elimina.toInt(), 2);
+    QCOMPARE(r.giorni.toInt(), 4);
 }
 
 void TestFrmConfig::optionClicksEnableTheDelay()
@@ -516,7 +602,7 @@ void TestFrmConfig::storeFailureOnSaveIsReportedAndLeavesTheRow()
     scegli(*f, 1);
     {
         // Another program holds the file for writing.
-        ConnessioneEsterna altro(path(), CartellaProgramma::password());
+        ConnessioneEsterna altro(database(), CartellaProgramma::password());
         QVERIFY(altro.esegui(QStringLiteral("BEGIN EXCLUSIVE;")));
         premi(*f, 0);
         QVERIFY(altro.esegui(QStringLiteral("ROLLBACK;")));
@@ -528,7 +614,7 @@ void TestFrmConfig::storeFailureOnSaveIsReportedAndLeavesTheRow()
 
 void TestFrmConfig::loadFailureIsReported()
 {
-    ConnessioneEsterna c(path(), CartellaProgramma::password());
+    ConnessioneEsterna c(database(), CartellaProgramma::password());
     QVERIFY(c.esegui(QStringLiteral("DELETE FROM Config;")));
     auto f = apri();
     QVERIFY(!f->caricato());

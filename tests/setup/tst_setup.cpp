@@ -3,6 +3,7 @@
 // installer folders, an applications folder that cannot be written, and what a menu and a
 // launcher make of the entries.
 
+#include "common/avvisi_attesi.h"
 #include "common/entry_tools.h"
 #include "common/glib_reading.h"
 #include "common/xdg_sandbox.h"
@@ -21,6 +22,8 @@ class TestSetup : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void makesTheFiveEntries_data();
     void makesTheFiveEntries();
     void secondRunRewritesTheEntries();

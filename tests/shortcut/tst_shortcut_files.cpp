@@ -1,6 +1,7 @@
 // The shortcut files themselves: the special folders and their defaults, making, replacing and
 // removing an entry, the logon entry of the settings dialog, and the group shown as a submenu.
 
+#include "common/avvisi_attesi.h"
 #include "common/entry_tools.h"
 #include "common/glib_reading.h"
 #include "common/scoped_variable.h"
@@ -24,6 +25,8 @@ class TestShortcutFiles : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void foldersFollowTheXdgVariables();
     void foldersFallBackBelowHome_data();
     void foldersFallBackBelowHome();

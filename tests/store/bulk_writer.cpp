@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     }
     try {
         const Store::Database db = Store::OpenDatabase(QString::fromLocal8Bit(argv[1]), false,
-            false, Store::connectString(QString::fromUtf8(argv[2])));
+            false, Store::stringaDiConnessione(QString::fromUtf8(argv[2])));
         Store::Transazione transazione(db);
         std::printf("transazione\n");
         std::fflush(stdout);
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
         }
         std::printf("commit\n");
         std::fflush(stdout);
-        transazione.commit();
+        transazione.conferma();
         std::printf("fatto\n");
         std::fflush(stdout);
     } catch (const Store::ErroreDiArchivio& e) {

@@ -2,6 +2,7 @@
 // and says what is wrong with it, and each one is left exactly as it was, byte
 // for byte, whatever step of the open, read or write the refusal came at.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/database_di_prova.h"
 #include "common/utente_comune.h"
@@ -68,20 +69,20 @@ const char* const righeImpegni = "INSERT INTO Impegni (Data, OraInizio, OraFine,
                                  "('2030-01-02', '09:00', '10', 'dentista', 3, 7), "
                                  "('2029-12-31', '', NULL, 'riunione', 1, -2);";
 
-void preparaFixture(Fixture f, const QString& path)
+void preparaFixture(Fixture f, const QString& percorso)
 {
     switch (f) {
     case Fixture::Mancante:
         return;
     case Fixture::Vuoto: {
-        QFile file(path);
+        QFile file(percorso);
         QVERIFY(file.open(QIODevice::WriteOnly));
         return;
     }
     case Fixture::UnByte: {
         // Shorter than any page: the engine alone would take it for an empty
         // database.
-        QFile file(path);
+        QFile file(percorso);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write("x", 1), 1);
         return;
@@ -92,7 +93,7 @@ void preparaFixture(Fixture f, const QString& path)
         QRandomGenerator generatore(20240611);
         for (char& b : byte)
             b = char(generatore.bounded(256));
-        QFile file(path);
+        QFile file(percorso);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(byte), byte.size());
         return;
@@ -100,26 +101,26 @@ void preparaFixture(Fixture f, const QString& path)
     case Fixture::SQLiteInChiaro:
         // The same tables and rows, but never keyed: what a plain SQLite tool
         // would have made.
-        sqlDiretto(path, QString(),
+        sqlDiretto(percorso, QString(),
             "CREATE TABLE Impegni (\"ID Impegni\" INTEGER PRIMARY KEY AUTOINCREMENT, "
             "Data TEXT, OraInizio TEXT, OraFine TEXT, Descrizione TEXT, Anticipo INTEGER, "
             "Differenza INTEGER);"
             "CREATE TABLE Config (Elimina INTEGER, giorni INTEGER, Startup INTEGER);"
             "INSERT INTO Config VALUES (0, 1, 0);");
-        sqlDiretto(path, QString(), righeImpegni);
+        sqlDiretto(percorso, QString(), righeImpegni);
         return;
     case Fixture::Buono:
-        creaDatabaseDiProva(path, password);
-        sqlDiretto(path, password, righeImpegni);
+        creaDatabaseDiProva(percorso, password);
+        sqlDiretto(percorso, password, righeImpegni);
         return;
     case Fixture::SenzaImpegni:
-        creaDatabaseDiProva(path, password);
-        sqlDiretto(path, password, "DROP TABLE Impegni;");
+        creaDatabaseDiProva(percorso, password);
+        sqlDiretto(percorso, password, "DROP TABLE Impegni;");
         return;
     case Fixture::ConfigVuota:
-        creaDatabaseDiProva(path, password);
-        sqlDiretto(path, password, righeImpegni);
-        sqlDiretto(path, password, "DELETE FROM Config;");
+        creaDatabaseDiProva(percorso, password);
+        sqlDiretto(percorso, password, righeImpegni);
+        sqlDiretto(percorso, password, "DELETE FROM Config;");
         return;
     }
 }
@@ -128,11 +129,11 @@ QString connectPer(Chiave k)
 {
     switch (k) {
     case Chiave::Giusta:
-        return connectString(password);
+        return stringaDiConnessione(password);
     case Chiave::Sbagliata:
-        return connectString(password + u'!');
+        return stringaDiConnessione(password + u'!');
     case Chiave::Vuota:
-        return connectString(QString());
+        return stringaDiConnessione(QString());
     case Chiave::SenzaMarcatore:
         return QString();
     }
@@ -145,10 +146,10 @@ struct Istantanea {
     QByteArray byte;
 };
 
-Istantanea istantanea(const QString& path)
+Istantanea istantanea(const QString& percorso)
 {
     Istantanea i;
-    QFile file(path);
+    QFile file(percorso);
     i.esiste = file.exists();
     if (i.esiste && file.open(QIODevice::ReadOnly)) {
         i.dimensione = file.size();
@@ -161,10 +162,10 @@ Istantanea istantanea(const QString& path)
 // left behind in the -wal file shows even when the main file is still
 // identical. As the last connection to close it folds the -wal back into the
 // file and removes both companions.
-QStringList contenuto(const QString& path)
+QStringList contenuto(const QString& percorso)
 {
     try {
-        return ConnessioneEsterna(path, password).ogniRiga();
+        return ConnessioneEsterna(percorso, password).ogniRiga();
     } catch (const std::exception&) {
         return { QStringLiteral("apertura fallita") };
     }
@@ -177,20 +178,20 @@ QStringList fileIn(const QString& cartella)
 
 // The names without the engine's -wal and -shm companions, which an open may
 // leave behind: a journal or a copy would still show.
-QStringList senzaCompagni(QStringList nomi, const QString& path)
+QStringList senzaCompagni(QStringList nomi, const QString& percorso)
 {
-    nomi.removeAll(QFileInfo(path).fileName() + QStringLiteral("-wal"));
-    nomi.removeAll(QFileInfo(path).fileName() + QStringLiteral("-shm"));
+    nomi.removeAll(QFileInfo(percorso).fileName() + QStringLiteral("-wal"));
+    nomi.removeAll(QFileInfo(percorso).fileName() + QStringLiteral("-shm"));
     return nomi;
 }
 
 // Another process holding the file, for as long as this object lives.
 class Detentore {
 public:
-    Detentore(const QString& path, const char* modo)
+    Detentore(const QString& percorso, const char* modo)
     {
         m_processo.setProgram(QStringLiteral(VILDARO_STORE_LOCK_HOLDER));
-        m_processo.setArguments({ path, password, QString::fromLatin1(modo) });
+        m_processo.setArguments({ percorso, password, QString::fromLatin1(modo) });
         m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_processo.start();
     }
@@ -226,9 +227,9 @@ private:
 };
 
 // Runs the steps up to `ultimo`; only `ultimo` may raise.
-void eseguiFinoA(Passo ultimo, const QString& path, Chiave chiave, bool soloLettura)
+void eseguiFinoA(Passo ultimo, const QString& percorso, Chiave chiave, bool soloLettura)
 {
-    Database db = OpenDatabase(path, false, soloLettura, connectPer(chiave));
+    Database db = OpenDatabase(percorso, false, soloLettura, connectPer(chiave));
     switch (ultimo) {
     case Passo::Apertura:
         return;
@@ -265,10 +266,10 @@ void eseguiFinoA(Passo ultimo, const QString& path, Chiave chiave, bool soloLett
 // Plants the companion file of a row about the companions. False when the row
 // cannot run here (the test has then been skipped).
 bool preparaCompagno(
-    Condizione condizione, const QString& path, const QString& vittima, const QByteArray& dati)
+    Condizione condizione, const QString& percorso, const QString& vittima, const QByteArray& dati)
 {
     const bool wal = condizione == Condizione::WalCollegato || condizione == Condizione::WalDiAltri;
-    const QString compagno = path + (wal ? QStringLiteral("-wal") : QStringLiteral("-shm"));
+    const QString compagno = percorso + (wal ? QStringLiteral("-wal") : QStringLiteral("-shm"));
     switch (condizione) {
     case Condizione::WalCollegato:
     case Condizione::ShmCollegato: {
@@ -324,6 +325,9 @@ class TestBadInput : public QObject {
     }
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
+    void initTestCase() { abbreviaAttesaFileBloccato(); }
     void refusedAndUntouched_data();
     void refusedAndUntouched();
     void databaseThroughALink();
@@ -405,16 +409,16 @@ void TestBadInput::refusedAndUntouched()
 
     QTemporaryDir cartella;
     QVERIFY(cartella.isValid());
-    const QString path = percorsoDatabase(cartella.path());
-    preparaFixture(fixture, path);
+    const QString percorso = percorsoDatabase(cartella.path());
+    preparaFixture(fixture, percorso);
     if (QTest::currentTestFailed())
         return;
     const bool cifrato = fixture == Fixture::Buono || fixture == Fixture::SenzaImpegni
         || fixture == Fixture::ConfigVuota;
-    const QStringList righePrima = cifrato ? contenuto(path) : QStringList();
+    const QStringList righePrima = cifrato ? contenuto(percorso) : QStringList();
     if (condizione == Condizione::PermessiSolaLettura)
-        QVERIFY(
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(
+            percorso, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const auto permessiCartella = [&](bool scrivibile) {
         return QFile::setPermissions(cartella.path(),
             QFile::ReadOwner | QFile::ExeOwner
@@ -425,34 +429,35 @@ void TestBadInput::refusedAndUntouched()
     QTemporaryDir altrove;
     const QString vittima = altrove.filePath(QStringLiteral("di qualcun altro"));
     const QByteArray datiVittima("a file the link points at, which nothing may write\n");
-    if (!preparaCompagno(condizione, path, vittima, datiVittima))
+    if (!preparaCompagno(condizione, percorso, vittima, datiVittima))
         return;
-    const Istantanea prima = istantanea(path);
+    const Istantanea prima = istantanea(percorso);
     const QStringList filePrima = fileIn(cartella.path());
 
     std::optional<Detentore> detentore;
     if (condizione == Condizione::Esclusivo || condizione == Condizione::InScrittura) {
-        detentore.emplace(path, condizione == Condizione::Esclusivo ? "esclusivo" : "scrittura");
+        detentore.emplace(
+            percorso, condizione == Condizione::Esclusivo ? "esclusivo" : "scrittura");
         QVERIFY(detentore->pronto());
     }
 
     QString messaggio;
     try {
-        eseguiFinoA(passo, path, chiave, condizione == Condizione::AperturaSolaLettura);
+        eseguiFinoA(passo, percorso, chiave, condizione == Condizione::AperturaSolaLettura);
     } catch (const ErroreDiArchivio& e) {
         messaggio = e.messaggio();
     }
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(!messaggio.isEmpty(), "the store accepted it");
-    QVERIFY2(messaggio.contains(u'«' + path + u'»'), qPrintable(messaggio));
+    QVERIFY2(messaggio.contains(u'«' + percorso + u'»'), qPrintable(messaggio));
     QVERIFY2(messaggio.contains(causa), qPrintable(messaggio));
 
     if (detentore)
         QVERIFY(detentore->rilascia());
 
     // Every handle of the step is gone by now, so the engine has closed the file.
-    const Istantanea dopo = istantanea(path);
+    const Istantanea dopo = istantanea(percorso);
     QCOMPARE(dopo.esiste, prima.esiste);
     QCOMPARE(dopo.dimensione, prima.dimensione);
     QVERIFY(dopo.byte == prima.byte);
@@ -460,13 +465,14 @@ void TestBadInput::refusedAndUntouched()
         // Refused before it was opened: not even the engine's companions appear.
         QCOMPARE(fileIn(cartella.path()), filePrima);
     } else {
-        QCOMPARE(senzaCompagni(fileIn(cartella.path()), path), senzaCompagni(filePrima, path));
+        QCOMPARE(
+            senzaCompagni(fileIn(cartella.path()), percorso), senzaCompagni(filePrima, percorso));
     }
     if (condizione == Condizione::CartellaSolaLettura)
         QVERIFY(permessiCartella(true));
     if (condizione == Condizione::PermessiSolaLettura) {
         QVERIFY(QFile::setPermissions(
-            path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+            percorso, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     }
     if (QFileInfo::exists(vittima)) {
         QCOMPARE(istantanea(vittima).byte, datiVittima);
@@ -475,23 +481,24 @@ void TestBadInput::refusedAndUntouched()
     if (condizione >= Condizione::WalCollegato) {
         // The planted companion goes, as the user told by the message removes it.
         for (const char* suffisso : { "-wal", "-shm" })
-            QFile::remove(path + QLatin1String(suffisso));
+            QFile::remove(percorso + QLatin1String(suffisso));
     }
     if (cifrato)
-        QCOMPARE(contenuto(path), righePrima);
+        QCOMPARE(contenuto(percorso), righePrima);
 
     // Nothing the refusal left behind gets in the way once the cause is gone.
     if (fixture == Fixture::Buono) {
         try {
             {
-                const Database db = OpenDatabase(path, false, false, connectString(password));
+                const Database db
+                    = OpenDatabase(percorso, false, false, stringaDiConnessione(password));
                 Recordset impegni = db.OpenRecordset(QStringLiteral("Impegni"));
                 impegni.MoveFirst();
                 impegni.Edit();
                 impegni.Collect(QStringLiteral("Descrizione"), QStringLiteral("dopo"));
                 impegni.Update();
             }
-            Recordset impegni = OpenDatabase(path, false, false, connectString(password))
+            Recordset impegni = OpenDatabase(percorso, false, false, stringaDiConnessione(password))
                                     .OpenRecordset(QStringLiteral("Impegni"));
             impegni.MoveFirst();
             QCOMPARE(impegni.Fields(QStringLiteral("Descrizione")).Value().toString(),
@@ -508,12 +515,13 @@ void TestBadInput::databaseThroughALink()
     QTemporaryDir cartella, sincronizzata;
     QVERIFY(cartella.isValid() && sincronizzata.isValid());
     const QString vero = percorsoDatabase(sincronizzata.path());
-    const QString path = percorsoDatabase(cartella.path());
+    const QString percorso = percorsoDatabase(cartella.path());
     preparaFixture(Fixture::Buono, vero);
-    QVERIFY(QFile::link(vero, path));
+    QVERIFY(QFile::link(vero, percorso));
     try {
         {
-            const Database db = OpenDatabase(path, false, false, connectString(password));
+            const Database db
+                = OpenDatabase(percorso, false, false, stringaDiConnessione(password));
             Recordset impegni = db.OpenRecordset(QStringLiteral("Impegni"));
             impegni.MoveFirst();
             impegni.Edit();
@@ -524,7 +532,7 @@ void TestBadInput::databaseThroughALink()
     } catch (const ErroreDiArchivio& e) {
         QFAIL(qPrintable(e.messaggio()));
     }
-    QVERIFY(QFileInfo(path).isSymLink());
+    QVERIFY(QFileInfo(percorso).isSymLink());
     QVERIFY(contenuto(vero).contains(
         QStringLiteral("Impegni|1|2030-01-02|09:00|10|tramite il collegamento|3|7")));
 }

@@ -4,6 +4,7 @@
 // a file written through the store still opens in the sqlcipher shell with
 // the password alone.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/shell_sqlcipher.h"
 #include "store/chiave_derivata.h"
@@ -21,19 +22,19 @@ using namespace Store;
 
 namespace {
 
-QByteArray saleDi(const QString& path)
+QByteArray saleDi(const QString& percorso)
 {
-    QFile f(path);
+    QFile f(percorso);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.read(detail::lunghezzaSale);
 }
 
 // Whether the engine, given `chiave` as it is, reads the file's schema.
-bool apreConLaChiave(const QString& path, const ByteRiservati& chiave)
+bool apreConLaChiave(const QString& percorso, const ByteRiservati& chiave)
 {
     sqlite3* db = apriConnessioneConChiave(
-        path, QByteArrayView(chiave.constData(), chiave.size()), SQLITE_OPEN_READONLY);
+        percorso, QByteArrayView(chiave.constData(), chiave.size()), SQLITE_OPEN_READONLY);
     const QString errore = eseguiSql(db, "SELECT count(*) FROM sqlite_master;");
     sqlite3_close_v2(db);
     return errore.isEmpty();
@@ -45,6 +46,8 @@ class TestChiaveDerivata : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void chiaveDelMotore_data();
     void chiaveDelMotore();
     void apertaDalloShell();
@@ -72,10 +75,10 @@ void TestChiaveDerivata::chiaveDelMotore()
     const QByteArray utf8 = password.toUtf8();
     // Several files, each with the salt the engine chose for it.
     for (int i = 0; i < 3; ++i) {
-        const QString path
+        const QString percorso
             = m_cartella.filePath(QStringLiteral("%1-%2.dat").arg(QTest::currentDataTag()).arg(i));
-        creaDatabase(path, password);
-        const QByteArray sale = saleDi(path);
+        creaDatabase(percorso, password);
+        const QByteArray sale = saleDi(percorso);
         QCOMPARE(sale.size(), detail::lunghezzaSale);
         QVERIFY2(!m_sali.contains(sale), "two files with the same salt");
         m_sali.insert(sale);
@@ -84,19 +87,19 @@ void TestChiaveDerivata::chiaveDelMotore()
         detail::chiaveGrezza(utf8, sale, chiave);
         QCOMPARE(chiave.size(), 2 * detail::lunghezzaChiave + 3);
         QVERIFY(chiave.dati().startsWith("x'") && chiave.dati().endsWith('\''));
-        QVERIFY(apreConLaChiave(path, chiave));
+        QVERIFY(apreConLaChiave(percorso, chiave));
 
         // Another password, or the right one with another salt, gives a key that does not open.
         ByteRiservati sbagliata;
         detail::chiaveGrezza(utf8 + 'x', sale, sbagliata);
-        QVERIFY(!apreConLaChiave(path, sbagliata));
+        QVERIFY(!apreConLaChiave(percorso, sbagliata));
         QByteArray altroSale = sale;
         altroSale[0] = char(altroSale[0] ^ 1);
         detail::chiaveGrezza(utf8, altroSale, sbagliata);
-        QVERIFY(!apreConLaChiave(path, sbagliata));
+        QVERIFY(!apreConLaChiave(percorso, sbagliata));
 
         // And the store opens the file with its password, as before.
-        const Database db = OpenDatabase(path, false, false, connectString(password));
+        const Database db = OpenDatabase(percorso, false, false, stringaDiConnessione(password));
         QCOMPARE(db.OpenRecordset(Tabella::Config).RecordCount(), 1);
     }
 }
@@ -104,10 +107,10 @@ void TestChiaveDerivata::chiaveDelMotore()
 void TestChiaveDerivata::apertaDalloShell()
 {
     const QString password = QStringLiteral("Shell;PWD=è 'q' 7");
-    const QString path = m_cartella.filePath(QStringLiteral("shell.dat"));
-    creaDatabase(path, password);
+    const QString percorso = m_cartella.filePath(QStringLiteral("shell.dat"));
+    creaDatabase(percorso, password);
     {
-        Database db = OpenDatabase(path, false, false, connectString(password));
+        Database db = OpenDatabase(percorso, false, false, stringaDiConnessione(password));
         Recordset impegni = db.OpenRecordset(Tabella::Impegni);
         impegni.AddNew();
         impegni.Collect(Campo::Data, QDate(2031, 5, 17));
@@ -116,7 +119,7 @@ void TestChiaveDerivata::apertaDalloShell()
         impegni.Update();
         db.Close();
     }
-    QCOMPARE(sqlcipher(path, password, "SELECT Data, Descrizione, Anticipo FROM Impegni;\n"),
+    QCOMPARE(sqlcipher(percorso, password, "SELECT Data, Descrizione, Anticipo FROM Impegni;\n"),
         QStringLiteral("2031-05-17|dal negozio àè|3\n"));
 }
 

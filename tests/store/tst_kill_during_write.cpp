@@ -3,6 +3,7 @@
 // the moment, the file must pass the engine's integrity check, keep every row,
 // and hold either all the old values or all the new ones, never a mix.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/processo_ucciso.h"
 #include "store/schema.h"
@@ -29,10 +30,10 @@ struct Contenuto {
 };
 
 // Opens the file as the next start of the program would.
-Contenuto leggi(const QString& path)
+Contenuto leggi(const QString& percorso)
 {
     Contenuto c;
-    ConnessioneEsterna connessione(path, password);
+    ConnessioneEsterna connessione(percorso, password);
     sqlite3* db = connessione.motore();
     c.integrita = connessione.integrita();
     sqlite3_stmt* st = nullptr;
@@ -53,9 +54,9 @@ Contenuto leggi(const QString& path)
     return c;
 }
 
-void prepara(const QString& path)
+void prepara(const QString& percorso)
 {
-    ProcessoUcciso::prepara(path, password,
+    ProcessoUcciso::prepara(percorso, password,
         QStringLiteral(
             "BEGIN;"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
@@ -80,10 +81,10 @@ const char* nome(Fase f)
 }
 
 // Runs the writer and kills it at `momento`, unless it ends before.
-ProcessoUcciso::Prova esegui(const QString& path, const Momento& momento)
+ProcessoUcciso::Prova esegui(const QString& percorso, const Momento& momento)
 {
     return ProcessoUcciso::prova(ProcessoUcciso::esegui(QStringLiteral(VILDARO_STORE_BULK_WRITER),
-                                     { path, password }, momento),
+                                     { percorso, password }, momento),
         "transazione", "fatto");
 }
 
@@ -93,6 +94,8 @@ class TestKillDuringWrite : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void everyKillLeavesAllOldOrAllNew();
 };
 
@@ -101,7 +104,7 @@ void TestKillDuringWrite::everyKillLeavesAllOldOrAllNew()
     QTemporaryDir cartella;
     QVERIFY(cartella.isValid());
     const QString originale = cartella.filePath(QStringLiteral("preparato.dat"));
-    const QString path = Store::percorsoDatabase(cartella.path());
+    const QString percorso = Store::percorsoDatabase(cartella.path());
     prepara(originale);
     if (QTest::currentTestFailed())
         return;
@@ -112,12 +115,12 @@ void TestKillDuringWrite::everyKillLeavesAllOldOrAllNew()
     }
 
     // An uninterrupted run: every row new, and how long the phases take here.
-    ProcessoUcciso::ripristina(originale, path);
-    const auto intero = esegui(path, Momento { 600000, {} });
+    ProcessoUcciso::ripristina(originale, percorso);
+    const auto intero = esegui(percorso, Momento { 600000, {} });
     QVERIFY(intero.finito);
     QCOMPARE(intero.fase, Fase::Dopo);
     {
-        const Contenuto c = leggi(path);
+        const Contenuto c = leggi(percorso);
         QCOMPARE(c.integrita, QStringLiteral("ok"));
         QCOMPARE(c.totale, qint64(righe));
         QCOMPARE(c.nuove, qint64(righe));
@@ -128,9 +131,9 @@ void TestKillDuringWrite::everyKillLeavesAllOldOrAllNew()
     int prova = 0;
     ProcessoUcciso::provaOgniMomento(
         intero, { "transazione", "commit", "fatto" }, 6, [&](const Momento& momento) {
-            ProcessoUcciso::ripristina(originale, path);
-            const auto e = esegui(path, momento);
-            const Contenuto c = leggi(path);
+            ProcessoUcciso::ripristina(originale, percorso);
+            const auto e = esegui(percorso, momento);
+            const Contenuto c = leggi(percorso);
             qInfo("trial %d: kill at %s, %s%s: %lld old, %lld new", prova++,
                 momento.descrizione().constData(), nome(e.fase),
                 e.finito ? " (had already ended)" : "", c.vecchie, c.nuove);

@@ -2,6 +2,7 @@
 // edit buffer, deletes inside a walk, values without a value, the date field,
 // and handles that outlive the database handle they came from.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/database_di_prova.h"
 #include "common/file_di_prova.h"
@@ -33,25 +34,21 @@ namespace {
 const QString password = QStringLiteral("prova;PWD=è x=1 ü");
 
 // Runs SQL on its own connection, as another program would.
-void sqlEsterno(const QString& path, const QString& sql, const QString& chiave = password)
+void sqlEsterno(const QString& percorso, const QString& sql, const QString& chiave = password)
 {
-    sqlDiretto(path, chiave, sql.toUtf8());
+    sqlDiretto(percorso, chiave, sql.toUtf8());
 }
 
 // The keys of a query's rows in the order the engine gives them for the text as written.
-QList<qint64> chiaviDellaQuery(const QString& path, const char* sql)
+QList<qint64> chiaviDellaQuery(const QString& percorso, const char* sql)
 {
     QList<qint64> chiavi;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path), &db, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray k = password.toUtf8();
-    sqlite3_key(db, k.constData(), k.size());
+    const ConnessioneEsterna c(percorso, password);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+    if (sqlite3_prepare_v2(c.motore(), sql, -1, &st, nullptr) == SQLITE_OK)
         while (sqlite3_step(st) == SQLITE_ROW)
             chiavi.append(sqlite3_column_int64(st, 0));
     sqlite3_finalize(st);
-    sqlite3_close_v2(db);
     return chiavi;
 }
 
@@ -61,9 +58,12 @@ class TestRecordset : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_cartella;
-    QString m_path;
+    QString m_percorso;
 
-    Database apri() const { return OpenDatabase(m_path, false, false, connectString(password)); }
+    Database apri() const
+    {
+        return OpenDatabase(m_percorso, false, false, stringaDiConnessione(password));
+    }
 
     // Rows with descriptions "r1".."rN" and day counts 1..N.
     void riempi(int righe)
@@ -78,7 +78,7 @@ class TestRecordset : public QObject {
             rs.Collect(QStringLiteral("Anticipo"), 5);
             rs.Update();
         }
-        t.commit();
+        t.conferma();
     }
 
     static QString descrizione(const Recordset& rs)
@@ -89,10 +89,11 @@ class TestRecordset : public QObject {
 private slots:
     void init()
     {
+        soloAvvisiAttesi();
         QVERIFY(m_cartella.isValid());
-        m_path = percorsoDatabase(m_cartella.path());
-        QFile::remove(m_path);
-        creaDatabaseDiProva(m_path, password);
+        m_percorso = percorsoDatabase(m_cartella.path());
+        QFile::remove(m_percorso);
+        creaDatabaseDiProva(m_percorso, password);
     }
 
     void newDatabaseHasTheSettingsRow()
@@ -118,12 +119,12 @@ private slots:
     void viewsKeepTheQueryOrder()
     {
         QFETCH(QString, query);
-        sqlEsterno(m_path,
+        sqlEsterno(m_percorso,
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
                            "WHERE i < 499) INSERT INTO Impegni (Data, Descrizione, Anticipo, "
                            "Differenza) SELECT '2031-05-17', 'riga ' || i, i % 7, "
                            "CASE WHEN i % 11 = 0 THEN NULL ELSE (i * 37) % 13 - 3 END FROM n;"));
-        const QList<qint64> attese = chiaviDellaQuery(m_path, query.toUtf8().constData());
+        const QList<qint64> attese = chiaviDellaQuery(m_percorso, query.toUtf8().constData());
         QVERIFY(attese.size() > 100);
         Recordset vista = apri().OpenRecordset(query);
         QList<qint64> lette;
@@ -138,9 +139,9 @@ private slots:
         // it, or the same text in another case, is a different key.
         QVERIFY(apri().aperto());
         QVERIFY_THROWS_EXCEPTION(
-            ErroreDiArchivio, OpenDatabase(m_path, false, false, QStringLiteral(";PWD=prova")));
+            ErroreDiArchivio, OpenDatabase(m_percorso, false, false, QStringLiteral(";PWD=prova")));
         QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio,
-            OpenDatabase(m_path, false, false, connectString(password.toUpper())));
+            OpenDatabase(m_percorso, false, false, stringaDiConnessione(password.toUpper())));
     }
 
     void moves_data()
@@ -429,7 +430,7 @@ private slots:
     {
         QFETCH(QString, sql);
         riempi(1);
-        sqlEsterno(m_path, sql);
+        sqlEsterno(m_percorso, sql);
         Recordset rs = apri().OpenRecordset(QStringLiteral("Impegni"));
         rs.MoveFirst();
         QVERIFY(rs.Fields(QStringLiteral("Data")).Value().isNull());
@@ -483,7 +484,7 @@ private slots:
     {
         QFETCH(Sbaglio, sbaglio);
         riempi(1);
-        const QByteArray prima = ::contenuto(m_path);
+        const QByteArray prima = ::contenuto(m_percorso);
         Database db = apri();
         Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
         rs.MoveFirst();
@@ -493,7 +494,7 @@ private slots:
         QVERIFY(!saltato);
         rs = {};
         db.Close();
-        QCOMPARE(::contenuto(m_path), prima);
+        QCOMPARE(::contenuto(m_percorso), prima);
     }
 
     void cursorOutlivesItsDatabaseHandle()
@@ -529,7 +530,7 @@ private slots:
         riempi(1);
         Database tenuto = apri();
         Recordset prima = tenuto.OpenRecordset(QStringLiteral("Impegni"));
-        sqlEsterno(m_path, QStringLiteral("UPDATE Impegni SET Descrizione = 'da fuori'"));
+        sqlEsterno(m_percorso, QStringLiteral("UPDATE Impegni SET Descrizione = 'da fuori'"));
         Recordset dopo = apri().OpenRecordset(QStringLiteral("Impegni"));
         dopo.MoveFirst();
         QCOMPARE(descrizione(dopo), QStringLiteral("da fuori"));
@@ -544,8 +545,8 @@ private slots:
         const QString altro = m_cartella.filePath(QStringLiteral("altro.dat"));
         creaDatabaseDiProva(altro, password);
         sqlEsterno(altro, QStringLiteral("INSERT INTO Impegni (Descrizione) VALUES ('altro')"));
-        QVERIFY(QFile::remove(m_path));
-        QVERIFY(QFile::rename(altro, m_path));
+        QVERIFY(QFile::remove(m_percorso));
+        QVERIFY(QFile::rename(altro, m_percorso));
         QCOMPARE(apri().OpenRecordset(QStringLiteral("Impegni")).RecordCount(), 1);
     }
 
@@ -556,7 +557,7 @@ private slots:
         riempi(2);
         Recordset rs = apri().OpenRecordset(QStringLiteral("Impegni"));
         rs.MoveFirst();
-        sqlEsterno(m_path, QStringLiteral("DELETE FROM Impegni WHERE Descrizione = 'r1'"));
+        sqlEsterno(m_percorso, QStringLiteral("DELETE FROM Impegni WHERE Descrizione = 'r1'"));
         rs.Edit();
         rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("perso"));
         QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, rs.Update());
@@ -568,9 +569,9 @@ private slots:
     void missingFileIsNotServedFromAHeldConnection()
     {
         Database tenuto = apri();
-        QVERIFY(QFile::remove(m_path));
+        QVERIFY(QFile::remove(m_percorso));
         QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, apri());
-        QVERIFY(!QFile::exists(m_path));
+        QVERIFY(!QFile::exists(m_percorso));
     }
 
     void rollbackLeavesEveryRowAsBefore()
@@ -607,10 +608,10 @@ private slots:
             rs.Edit();
             rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("y"));
             rs.Update();
-            QVERIFY(QFile::exists(m_path + QStringLiteral("-wal")));
+            QVERIFY(QFile::exists(m_percorso + QStringLiteral("-wal")));
             db.Close();
         }
-        QVERIFY(!QFile::exists(m_path + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(m_percorso + QStringLiteral("-wal")));
     }
 
     void dueQueryFollowsTheCachedCount()
@@ -619,7 +620,7 @@ private slots:
         // and one without an advance notice: only the first five are due, in
         // ascending order of the count.
         riempi(5);
-        sqlEsterno(m_path,
+        sqlEsterno(m_percorso,
             QStringLiteral("INSERT INTO Impegni (Descrizione, Differenza, Anticipo) VALUES "
                            "('lontano', 9, 3), ('fuori', 6, 5), ('senza', -3, NULL)"));
         Recordset due = apri().OpenRecordset(QString::fromLatin1(queryInScadenza));

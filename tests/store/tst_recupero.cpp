@@ -7,6 +7,7 @@
 // copied, and only the newest copies stay. And after every commit the main
 // file alone holds the change, so a crash that loses the log loses nothing.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/database_di_prova.h"
 #include "common/file_di_prova.h"
@@ -32,58 +33,58 @@ struct Immagine {
     QByteArray registro;
 };
 
-Immagine dopoUnCrash(const QString& path, const QString& chiave, const char* sql)
+Immagine dopoUnCrash(const QString& percorso, const QString& chiave, const char* sql)
 {
     // Another program, which changes the file and never folds its log back
     // (the engine's own threshold is far away).
-    ConnessioneEsterna altro(path, chiave);
+    ConnessioneEsterna altro(percorso, chiave);
     altro.esegui(QStringLiteral("PRAGMA wal_autocheckpoint = 0;"));
     if (!altro.esegui(QString::fromUtf8(sql)))
         qFatal("the change did not go in");
-    return { contenuto(path), contenuto(path + QStringLiteral("-wal")) };
+    return { contenuto(percorso), contenuto(percorso + QStringLiteral("-wal")) };
 }
 
 // The file and its log while a transaction is still open: the engine has spilled pages of it
 // into the log (a small page cache), but no frame commits it.
-Immagine senzaCommit(const QString& path, const QString& chiave)
+Immagine senzaCommit(const QString& percorso, const QString& chiave)
 {
-    ConnessioneEsterna altro(path, chiave);
+    ConnessioneEsterna altro(percorso, chiave);
     if (!altro.esegui(QStringLiteral(
             "PRAGMA cache_size = 2; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
             "FROM n WHERE i < 400) INSERT INTO Impegni (Descrizione) SELECT printf('mai %d "
             "%0200d', i, i) FROM n;")))
         qFatal("the change did not go in");
-    Immagine i { contenuto(path), contenuto(path + QStringLiteral("-wal")) };
+    Immagine i { contenuto(percorso), contenuto(percorso + QStringLiteral("-wal")) };
     altro.esegui(QStringLiteral("ROLLBACK;"));
     return i;
 }
 
 // The file and its hot journal, as a program in rollback mode (the sqlcipher shell's default)
 // leaves them when it ends inside a transaction that has already written to the file.
-Immagine conGiornaleCaldo(const QString& path, const QString& chiave)
+Immagine conGiornaleCaldo(const QString& percorso, const QString& chiave)
 {
-    ConnessioneEsterna altro(path, chiave);
+    ConnessioneEsterna altro(percorso, chiave);
     if (!altro.esegui(QStringLiteral(
             "PRAGMA journal_mode = DELETE; PRAGMA cache_size = 2; BEGIN; DELETE FROM Impegni; "
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
             "INSERT INTO Impegni (Descrizione) SELECT printf('giornale %d %0200d', i, i) FROM n;")))
         qFatal("the change did not go in");
-    Immagine i { contenuto(path), contenuto(path + QStringLiteral("-journal")) };
+    Immagine i { contenuto(percorso), contenuto(percorso + QStringLiteral("-journal")) };
     altro.esegui(QStringLiteral("ROLLBACK; PRAGMA journal_mode = WAL;"));
     return i;
 }
 
-void scrivi(const QString& path, const QByteArray& dati)
+void scrivi(const QString& percorso, const QByteArray& dati)
 {
-    QFile f(path);
+    QFile f(percorso);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(dati), dati.size());
 }
 
-QStringList descrizioni(const QString& path)
+QStringList descrizioni(const QString& percorso)
 {
     QStringList d;
-    Recordset rs = OpenDatabase(path, false, false, connectString(password))
+    Recordset rs = OpenDatabase(percorso, false, false, stringaDiConnessione(password))
                        .OpenRecordset(QString::fromLatin1(queryTutti));
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
         d.append(rs.Fields(QStringLiteral("Descrizione")).Value().toString());
@@ -92,10 +93,10 @@ QStringList descrizioni(const QString& path)
 }
 
 // The store's refusal to open the file, empty when it opened.
-QString rifiuto(const QString& path)
+QString rifiuto(const QString& percorso)
 {
     try {
-        descrizioni(path);
+        descrizioni(percorso);
     } catch (const ErroreDiArchivio& e) {
         return e.messaggio();
     }
@@ -103,9 +104,9 @@ QString rifiuto(const QString& path)
 }
 
 // The notice of the open's recovery, given once: asked again, it is empty.
-QString avvisoDopoApertura(const QString& path)
+QString avvisoDopoApertura(const QString& percorso)
 {
-    const Database db = OpenDatabase(path, false, false, connectString(password));
+    const Database db = OpenDatabase(percorso, false, false, stringaDiConnessione(password));
     const QString avviso = db.prendiAvvisoDiRecupero();
     if (!db.prendiAvvisoDiRecupero().isEmpty())
         qFatal("the notice was given twice");
@@ -123,30 +124,31 @@ class TestRecupero : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_cartella;
-    QString m_path;
+    QString m_percorso;
 
 private slots:
     void init()
     {
+        soloAvvisiAttesi();
         QVERIFY(m_cartella.isValid());
         for (const QString& nome : elenco(m_cartella.path()))
             QFile::remove(m_cartella.filePath(nome));
-        m_path = percorsoDatabase(m_cartella.path());
-        creaDatabaseDiProva(m_path, password);
+        m_percorso = percorsoDatabase(m_cartella.path());
+        creaDatabaseDiProva(m_percorso, password);
     }
 
     // A crash of a writer: the log is folded in, and the pair as the crash
     // left it is kept beside.
     void crashRecoveredWithACopy()
     {
-        const Immagine crash = dopoUnCrash(
-            m_path, password, "INSERT INTO Impegni (Descrizione) VALUES ('solo nel registro');");
+        const Immagine crash = dopoUnCrash(m_percorso, password,
+            "INSERT INTO Impegni (Descrizione) VALUES ('solo nel registro');");
         QVERIFY(!crash.registro.isEmpty());
-        scrivi(m_path, crash.file);
-        scrivi(m_path + QStringLiteral("-wal"), crash.registro);
+        scrivi(m_percorso, crash.file);
+        scrivi(m_percorso + QStringLiteral("-wal"), crash.registro);
 
-        const QString avviso = avvisoDopoApertura(m_path);
-        QCOMPARE(descrizioni(m_path), QStringList { QStringLiteral("solo nel registro") });
+        const QString avviso = avvisoDopoApertura(m_percorso);
+        QCOMPARE(descrizioni(m_percorso), QStringList { QStringLiteral("solo nel registro") });
         const QStringList fatte = copie(m_cartella.path());
         QCOMPARE(fatte.size(), 2);
         QVERIFY(fatte[0].endsWith(QStringLiteral(".dat")));
@@ -157,7 +159,7 @@ private slots:
         qInfo("%s", qPrintable(avviso));
         QVERIFY2(avviso.contains(m_cartella.filePath(fatte[0])), qPrintable(avviso));
         QVERIFY2(avviso.contains(m_cartella.filePath(fatte[1])), qPrintable(avviso));
-        QVERIFY(avvisoDopoApertura(m_path).isEmpty());
+        QVERIFY(avvisoDopoApertura(m_percorso).isEmpty());
     }
 
     // The database is a link: the engine folds in the log beside the file the link leads to, so
@@ -166,15 +168,15 @@ private slots:
     {
         QTemporaryDir altrove;
         const QString vero = altrove.filePath(QStringLiteral("vero.dat"));
-        QVERIFY(QFile::rename(m_path, vero));
-        QVERIFY(QFile::link(vero, m_path));
+        QVERIFY(QFile::rename(m_percorso, vero));
+        QVERIFY(QFile::link(vero, m_percorso));
         const Immagine crash = dopoUnCrash(
             vero, password, "INSERT INTO Impegni (Descrizione) VALUES ('solo nel registro');");
         scrivi(vero, crash.file);
         scrivi(vero + QStringLiteral("-wal"), crash.registro);
 
-        const QString avviso = avvisoDopoApertura(m_path);
-        QCOMPARE(descrizioni(m_path), QStringList { QStringLiteral("solo nel registro") });
+        const QString avviso = avvisoDopoApertura(m_percorso);
+        QCOMPARE(descrizioni(m_percorso), QStringList { QStringLiteral("solo nel registro") });
         QVERIFY(copie(m_cartella.path()).isEmpty());
         const QStringList fatte
             = QDir(altrove.path()).entryList({ QStringLiteral("vero-recupero-*") }, QDir::Files);
@@ -189,22 +191,22 @@ private slots:
     void hotJournalBesideARestoredBackup()
     {
         {
-            Recordset rs = OpenDatabase(m_path, false, false, connectString(password))
+            Recordset rs = OpenDatabase(m_percorso, false, false, stringaDiConnessione(password))
                                .OpenRecordset(QStringLiteral("Impegni"));
             rs.AddNew();
             rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("nella copia"));
             rs.Update();
         }
-        const QByteArray copiaDiSicurezza = contenuto(m_path);
-        const Immagine crash = conGiornaleCaldo(m_path, password);
+        const QByteArray copiaDiSicurezza = contenuto(m_percorso);
+        const Immagine crash = conGiornaleCaldo(m_percorso, password);
         QVERIFY(!crash.registro.isEmpty());
-        scrivi(m_path, copiaDiSicurezza);
-        scrivi(m_path + QStringLiteral("-journal"), crash.registro);
+        scrivi(m_percorso, copiaDiSicurezza);
+        scrivi(m_percorso + QStringLiteral("-journal"), crash.registro);
 
         QString avviso;
         QString messaggio;
         try {
-            avviso = avvisoDopoApertura(m_path);
+            avviso = avvisoDopoApertura(m_percorso);
         } catch (const ErroreDiArchivio& e) {
             messaggio = e.messaggio();
         }
@@ -215,12 +217,12 @@ private slots:
         QCOMPARE(contenuto(m_cartella.filePath(fatte[0])), copiaDiSicurezza);
         QCOMPARE(contenuto(m_cartella.filePath(fatte[1])), crash.registro);
         const QString detto = messaggio.isEmpty() ? avviso : messaggio;
-        QVERIFY2(detto.contains(m_path + QStringLiteral("-journal")), qPrintable(detto));
+        QVERIFY2(detto.contains(m_percorso + QStringLiteral("-journal")), qPrintable(detto));
         QVERIFY2(detto.contains(m_cartella.filePath(fatte[0])), qPrintable(detto));
         QVERIFY2(detto.contains(m_cartella.filePath(fatte[1])), qPrintable(detto));
         if (!messaggio.isEmpty()) {
-            QCOMPARE(contenuto(m_path), copiaDiSicurezza);
-            QCOMPARE(contenuto(m_path + QStringLiteral("-journal")), crash.registro);
+            QCOMPARE(contenuto(m_percorso), copiaDiSicurezza);
+            QCOMPARE(contenuto(m_percorso + QStringLiteral("-journal")), crash.registro);
         }
     }
 
@@ -237,20 +239,20 @@ private slots:
     {
         QFETCH(bool, soloTestata);
         {
-            Recordset rs = OpenDatabase(m_path, false, false, connectString(password))
+            Recordset rs = OpenDatabase(m_percorso, false, false, stringaDiConnessione(password))
                                .OpenRecordset(QStringLiteral("Impegni"));
             rs.AddNew();
             rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("salvato"));
             rs.Update();
         }
-        const Immagine crash = senzaCommit(m_path, password);
+        const Immagine crash = senzaCommit(m_percorso, password);
         QVERIFY(crash.registro.size() > 32);
-        scrivi(m_path, crash.file);
-        scrivi(m_path + QStringLiteral("-wal"),
+        scrivi(m_percorso, crash.file);
+        scrivi(m_percorso + QStringLiteral("-wal"),
             soloTestata ? crash.registro.left(32) : crash.registro);
 
-        QVERIFY(avvisoDopoApertura(m_path).isEmpty());
-        QCOMPARE(descrizioni(m_path), QStringList { QStringLiteral("salvato") });
+        QVERIFY(avvisoDopoApertura(m_percorso).isEmpty());
+        QCOMPARE(descrizioni(m_percorso), QStringList { QStringLiteral("salvato") });
         QCOMPARE(copie(m_cartella.path()), QStringList());
     }
 
@@ -261,16 +263,16 @@ private slots:
         constexpr int crash = detail::copieTenute + 3;
         Immagine ultimo;
         for (int i = 0; i < crash; ++i) {
-            ultimo = dopoUnCrash(m_path, password,
+            ultimo = dopoUnCrash(m_percorso, password,
                 QStringLiteral("INSERT INTO Impegni (Descrizione) VALUES ('crash %1');")
                     .arg(i)
                     .toUtf8()
                     .constData());
-            scrivi(m_path, ultimo.file);
-            scrivi(m_path + QStringLiteral("-wal"), ultimo.registro);
-            QVERIFY(!avvisoDopoApertura(m_path).isEmpty());
+            scrivi(m_percorso, ultimo.file);
+            scrivi(m_percorso + QStringLiteral("-wal"), ultimo.registro);
+            QVERIFY(!avvisoDopoApertura(m_percorso).isEmpty());
         }
-        QCOMPARE(descrizioni(m_path).size(), crash);
+        QCOMPARE(descrizioni(m_percorso).size(), crash);
         const QStringList fatte = copie(m_cartella.path());
         qInfo("%d crashed starts left %lld copies", crash, qint64(fatte.size()));
         QCOMPARE(fatte.size(), 2 * detail::copieTenute);
@@ -286,21 +288,21 @@ private slots:
     void logBesideARestoredBackup()
     {
         {
-            Recordset rs = OpenDatabase(m_path, false, false, connectString(password))
+            Recordset rs = OpenDatabase(m_percorso, false, false, stringaDiConnessione(password))
                                .OpenRecordset(QStringLiteral("Impegni"));
             rs.AddNew();
             rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("nella copia"));
             rs.Update();
         }
-        const QByteArray copiaDiSicurezza = contenuto(m_path);
-        const Immagine crash = dopoUnCrash(m_path, password,
+        const QByteArray copiaDiSicurezza = contenuto(m_percorso);
+        const Immagine crash = dopoUnCrash(m_percorso, password,
             "DELETE FROM Impegni; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
             "FROM n WHERE i < 300) INSERT INTO Impegni (Descrizione) SELECT "
             "printf('dopo %d', i) FROM n; DROP TABLE Config; CREATE TABLE Config (x);");
-        scrivi(m_path, copiaDiSicurezza);
-        scrivi(m_path + QStringLiteral("-wal"), crash.registro);
+        scrivi(m_percorso, copiaDiSicurezza);
+        scrivi(m_percorso + QStringLiteral("-wal"), crash.registro);
 
-        const QString messaggio = rifiuto(m_path);
+        const QString messaggio = rifiuto(m_percorso);
         qInfo("the engine's result: %s", messaggio.isEmpty() ? "opened" : qPrintable(messaggio));
         const QStringList fatte = copie(m_cartella.path());
         QCOMPARE(fatte.size(), 2);
@@ -309,8 +311,8 @@ private slots:
         if (!messaggio.isEmpty()) {
             QVERIFY2(messaggio.contains(m_cartella.filePath(fatte[0])), qPrintable(messaggio));
             QVERIFY2(messaggio.contains(m_cartella.filePath(fatte[1])), qPrintable(messaggio));
-            QCOMPARE(contenuto(m_path), copiaDiSicurezza);
-            QCOMPARE(contenuto(m_path + QStringLiteral("-wal")), crash.registro);
+            QCOMPARE(contenuto(m_percorso), copiaDiSicurezza);
+            QCOMPARE(contenuto(m_percorso + QStringLiteral("-wal")), crash.registro);
         }
     }
 
@@ -323,20 +325,20 @@ private slots:
         creaDatabaseDiProva(altro, QStringLiteral("un'altra chiave"));
         const Immagine crash = dopoUnCrash(altro, QStringLiteral("un'altra chiave"),
             "INSERT INTO Impegni (Descrizione) VALUES ('altro');");
-        const QByteArray prima = contenuto(m_path);
-        scrivi(m_path + QStringLiteral("-wal"), crash.registro);
+        const QByteArray prima = contenuto(m_percorso);
+        scrivi(m_percorso + QStringLiteral("-wal"), crash.registro);
 
-        const QString messaggio = rifiuto(m_path);
+        const QString messaggio = rifiuto(m_percorso);
         QVERIFY2(!messaggio.isEmpty(), "the foreign log was taken");
         qInfo("%s", qPrintable(messaggio));
         const QStringList fatte = copie(m_cartella.path());
         QCOMPARE(fatte.size(), 2);
         QVERIFY2(messaggio.contains(m_cartella.filePath(fatte[0])), qPrintable(messaggio));
-        QCOMPARE(contenuto(m_path), prima);
-        QCOMPARE(contenuto(m_path + QStringLiteral("-wal")), crash.registro);
+        QCOMPARE(contenuto(m_percorso), prima);
+        QCOMPARE(contenuto(m_percorso + QStringLiteral("-wal")), crash.registro);
 
         // Tried again, the same pair is refused the same way, with the same copies.
-        QCOMPARE(rifiuto(m_path), messaggio);
+        QCOMPARE(rifiuto(m_percorso), messaggio);
         QCOMPARE(copie(m_cartella.path()), fatte);
     }
 
@@ -344,7 +346,7 @@ private slots:
     // loses the log (deleted, or not copied with the file) loses nothing.
     void mainFileAloneHoldsEveryCommit()
     {
-        const Database db = OpenDatabase(m_path, false, false, connectString(password));
+        const Database db = OpenDatabase(m_percorso, false, false, stringaDiConnessione(password));
         Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
         rs.AddNew();
         rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("uno"));
@@ -354,13 +356,13 @@ private slots:
             rs.AddNew();
             rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("due"));
             rs.Update();
-            t.commit();
+            t.conferma();
         }
         rs.MoveFirst();
         rs.Delete();
         // The file as a crash leaves it, the log lost with it.
-        const QByteArray soloIlFile = contenuto(m_path);
-        QVERIFY(QFileInfo(m_path + QStringLiteral("-wal")).size() == 0);
+        const QByteArray soloIlFile = contenuto(m_percorso);
+        QVERIFY(QFileInfo(m_percorso + QStringLiteral("-wal")).size() == 0);
 
         QTemporaryDir dopo;
         const QString copia = percorsoDatabase(dopo.path());

@@ -5,6 +5,7 @@
 // no D-Bus session exists and the password goes to the key file; with it a
 // private unlocked gnome-keyring takes it.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/database_di_prova.h"
 #include "common/file_di_prova.h"
@@ -141,6 +142,8 @@ private slots:
 
     void init()
     {
+
+        soloAvvisiAttesi();
         QVERIFY(m_radice.isValid());
         m_cartella = cartellaDelCaso(m_radice);
         QVERIFY(QDir().mkpath(m_cartella));
@@ -494,7 +497,8 @@ private slots:
     {
         QCOMPARE(vildaroDb({ QStringLiteral("create"), m_cartella }).codice, 0);
         {
-            Database db = OpenDatabase(m_db, false, false, connectString(passwordImpostata(m_db)));
+            Database db
+                = OpenDatabase(m_db, false, false, stringaDiConnessione(passwordImpostata(m_db)));
             Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
             for (int i = 0; i < 2; ++i) {
                 rs.AddNew();

@@ -2,6 +2,8 @@
 // or maximize button, a close request refused, centred once, and the modal run that
 // waits for the window to be closed by its own buttons.
 
+#include "common/avvisi_attesi.h"
+
 #include "widgets/finestra_fissa.h"
 
 #include <QApplication>
@@ -14,6 +16,8 @@ class TestFinestraFissa : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void sizeAndButtons()
     {
         FinestraFissa f(4680, 2505);

@@ -4,7 +4,10 @@
 
 #include "common/windows_check.h"
 
+#include "os/compagni_del_motore.h"
 #include "os/sistema.h"
+
+#include <sqlcipher/sqlite3.h>
 
 #include <fstream>
 #include <string>
@@ -100,6 +103,8 @@ WINDOWS_TEST(unFileNuovoNonSostituisceNullaENasceDelSoloProprietario)
         CHECK(f.sincronizza());
     }
     CHECK_EQUAL(leggiTesto(file), std::string("segreto"));
+    // Flushed through a handle opened only to read, as the store flushes a file it has built.
+    CHECK(Os::File(file, Os::File::Modo::LeggiSenzaCollegamento).sincronizza());
     CHECK(!Os::File(file, Os::File::Modo::CreaNuovo, 0600).aperto());
     CHECK_EQUAL(leggiTesto(file), std::string("segreto"));
     const Os::Voce v = Os::voce(file);
@@ -185,6 +190,75 @@ WINDOWS_TEST(laMemoriaSiCancellaEIlProcessoSiProtegge)
     CHECK_EQUAL(canale, Os::canaleDiFine());
     CHECK_EQUAL(static_cast<long long>(::WaitForSingleObject(reinterpret_cast<HANDLE>(canale), 0)),
         static_cast<long long>(WAIT_TIMEOUT));
+}
+
+// The companion files' names the engine opened, as the hook saw them.
+std::vector<std::string>& compagniVisti()
+{
+    static std::vector<std::string> visti;
+    return visti;
+}
+
+bool eUnCompagno(const char* percorso)
+{
+    const std::string nome(percorso);
+    for (const char* suffisso : { "-wal", "-shm", "-journal" })
+        if (nome.ends_with(suffisso)) {
+            compagniVisti().push_back(nome);
+            return true;
+        }
+    return false;
+}
+
+// Runs `sql` on a file of the engine's own making; the engine's error text, empty when it went.
+std::string eseguiNelMotore(const std::filesystem::path& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(windows_check::utf8(file.wstring()).c_str(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    const std::string errore = rc == SQLITE_OK ? std::string() : sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return errore;
+}
+
+WINDOWS_TEST(ilMotoreApreISuoiCompagniAttraversoIlControllo)
+{
+    // A folder with letters outside the ANSI code page: the hook gets the engine's wide name.
+    const Cartella c(L"vildaro-os-compagni-\u0101\u4e2d");
+    CHECK(Os::proteggiCompagniDelMotore(&eUnCompagno));
+    CHECK(Os::proteggiCompagniDelMotore(&eUnCompagno));
+    const auto file = c / L"Vildaro.dat";
+    CHECK_EQUAL(eseguiNelMotore(file,
+                    "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES('\u00e0');"),
+        std::string());
+    const std::string nome = windows_check::utf8(file.wstring());
+    bool log = false;
+    bool indice = false;
+    for (const std::string& visto : compagniVisti()) {
+        log = log || visto == nome + "-wal";
+        indice = indice || visto == nome + "-shm";
+    }
+    CHECK(log);
+    CHECK(indice);
+}
+
+WINDOWS_TEST(unCompagnoPiantatoComeCollegamentoSiRifiutaNelMotore)
+{
+    const Cartella c(L"vildaro-os-compagno-piantato");
+    CHECK(Os::proteggiCompagniDelMotore(&eUnCompagno));
+    const auto file = c / L"Vildaro.dat";
+    const auto altro = c / L"altro.txt";
+    CHECK_EQUAL(eseguiNelMotore(file, "CREATE TABLE t(x);"), std::string());
+    scriviTesto(altro, "non toccare");
+    const auto giornale = c / L"Vildaro.dat-journal";
+    if (!::CreateSymbolicLinkW(giornale.c_str(), altro.c_str(), 0)
+        || ::GetFileAttributesW(giornale.c_str()) == INVALID_FILE_ATTRIBUTES)
+        throw windows_check::Skip { "no symbolic link can be made and read back here" };
+    // The write needs the rollback journal: the engine's open of it through the link fails.
+    CHECK(!eseguiNelMotore(file, "INSERT INTO t VALUES(1);").empty());
+    CHECK_EQUAL(leggiTesto(altro), std::string("non toccare"));
 }
 
 } // namespace

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# A user's whole path on Windows, under Wine in a Wine prefix of its own, on an X server of its
+# own (Xvfb): the three programs unpacked into a folder whose name has blanks and letters
+# outside the ANSI code page, "VildaroDb.exe create ." there, Setup.exe, then Vildaro.exe
+# started through the target and arguments of the "Vildaro - Nuovo" link as IShellLinkW reads
+# them back, an appointment typed with real keys and saved, the session ended as Windows ends
+# it (WM_QUERYENDSESSION, WM_ENDSESSION), and the row read back with Debian's own sqlcipher
+# shell, with the password read from the Credential Manager entry the tool made.
+#
+#   wine_end_to_end.sh <Vildaro.exe> <VildaroDb.exe> <Setup.exe> <lettore_windows.exe>
+set -euo pipefail
+vildaro=$1 vildarodb=$2 setup=$3 lettore=$4
+wine=${VILDARO_WINE:-/usr/lib/wine/wine64}
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vildaro-wine-e2e.XXXXXX")
+export WINEPREFIX="$scratch/prefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+xvfb=
+pid=
+finish() {
+  [[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null
+  WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
+  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap finish EXIT
+
+# A display number nobody holds: Xvfb itself refuses one that is taken.
+for n in $(seq 90 140); do
+  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+  Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  sleep 0.5
+  if kill -0 "$xvfb" 2>/dev/null; then
+    export DISPLAY=":$n"
+    break
+  fi
+  xvfb=
+done
+[[ -n $xvfb ]] || { echo "no X server could be started" >&2; exit 1; }
+
+mkdir -p "$WINEPREFIX"
+timeout 300 "$wine" wineboot --init >/dev/null 2>&1
+
+cartella="$scratch/Agenda di Zoë — ĀŁ 中文"
+mkdir -p "$cartella"
+cp "$vildaro" "$vildarodb" "$setup" "$cartella/"
+finestre=$(winepath -w "$cartella" 2>/dev/null)
+
+echo "--- VildaroDb.exe create . in $finestre"
+(cd "$cartella" && timeout 120 "$wine" VildaroDb.exe create .) >"$scratch/create.txt" 2>&1 || {
+  echo "VildaroDb.exe create failed:" >&2
+  cat "$scratch/create.txt" >&2
+  exit 1
+}
+cat "$scratch/create.txt"
+[[ -f $cartella/Vildaro.dat ]] || { echo "no Vildaro.dat made" >&2; exit 1; }
+[[ ! -e $cartella/Vildaro.key ]] || { echo "a key file was written: the Credential Manager was not used" >&2; exit 1; }
+
+echo "--- Setup.exe"
+(cd "$cartella" && timeout 120 "$wine" Setup.exe) || { echo "Setup.exe failed: $?" >&2; exit 1; }
+programmi=$(find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Vildaro' -type d | head -n1)
+link="$programmi/Vildaro - Nuovo.lnk"
+[[ -f $link ]] || { echo "no \"Vildaro - Nuovo\" link in the Programs folder" >&2; exit 1; }
+
+letto=$("$wine" "$lettore" link "$(winepath -w "$link")")
+bersaglio=$(sed -n 1p <<<"$letto" | tr -d '\r')
+argomenti=$(sed -n 2p <<<"$letto" | tr -d '\r')
+echo "link: target \"$bersaglio\", arguments \"$argomenti\""
+[[ $bersaglio == "$finestre\\Vildaro.exe" ]] || { echo "the link starts \"$bersaglio\"" >&2; exit 1; }
+[[ $argomenti == "/new" ]] || { echo "the link's arguments are \"$argomenti\"" >&2; exit 1; }
+
+echo "--- the link's start: Vildaro.exe $argomenti"
+# Word-split on purpose: the link's arguments, as the shell passes them.
+# shellcheck disable=SC2086
+(cd "$cartella" && exec "$wine" "$bersaglio" $argomenti) >"$scratch/vildaro.txt" 2>&1 &
+pid=$!
+id=
+for _ in $(seq 1 300); do # at most 30 s: Wine's first window takes a while
+  id=$(xdotool search --name '^Vildaro$' 2>/dev/null | head -n1 || true)
+  [[ -n $id ]] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && break
+  id=
+  kill -0 "$pid" 2>/dev/null || { echo "Vildaro.exe ended:" >&2; cat "$scratch/vildaro.txt" >&2; exit 1; }
+  sleep 0.1
+done
+[[ -n $id ]] || { echo "no window titled Vildaro within 30 s" >&2; xwininfo -root -tree >&2; exit 1; }
+echo "window $id"
+[[ -n ${VILDARO_SCREENSHOT:-} ]] && xwd -silent -id "$id" >"$VILDARO_SCREENSHOT"
+
+data=$(date -d '+10 days' +%d/%m/%Y)
+descrizione="Cena di Natale $RANDOM"
+xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+sleep 0.5
+# /new opens in the new appointment's mode with the date field focused; the tab order is
+# date, start, end, notice, description, then Nuovo/Salva.
+xdotool type --delay 30 "$data"
+xdotool key --delay 30 Tab Tab Tab
+xdotool type --delay 30 "5"
+xdotool key --delay 30 Tab
+xdotool type --delay 30 "$descrizione"
+xdotool key --delay 30 Tab space
+sleep 2
+
+echo "--- the end of the session"
+"$wine" wineboot --end-session >/dev/null 2>&1 || true
+for _ in $(seq 1 150); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "Vildaro.exe did not end with the session" >&2
+  exit 1
+fi
+wait "$pid" || { echo "Vildaro.exe ended with status $?:" >&2; cat "$scratch/vildaro.txt" >&2; exit 1; }
+pid=
+
+echo "--- read back with the Linux sqlcipher shell"
+voce="Vildaro:$finestre\\Vildaro.dat"
+password=$("$wine" "$lettore" credential "$voce")
+[[ -n $password ]] || { echo "no password in the Credential Manager entry $voce" >&2; exit 1; }
+righe=$(printf "PRAGMA key = '%s';\nSELECT Descrizione, Anticipo FROM Impegni;\n" \
+  "${password//\'/\'\'}" | sqlcipher -batch "$cartella/Vildaro.dat" | grep -v '^ok$' || true)
+echo "rows: $righe"
+grep -qxF "$descrizione|5" <<<"$righe" || { echo "the appointment typed is not in the file" >&2; exit 1; }
+echo "the appointment typed under Wine is in the file, read on Linux"
