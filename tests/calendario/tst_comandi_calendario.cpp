@@ -385,6 +385,7 @@ private slots:
         QTest::newRow("not iCalendar")       << QByteArray("Lista della spesa\npane\n") << "Non è un file iCalendar: la riga 1";
         QTest::newRow("empty")               << QByteArray() << "vuoto";
         QTest::newRow("truncated")           << cal("").left(cal("").size() - 30) << "troncato: finisce dentro il componente VEVENT aperto alla riga 4";
+        QTest::newRow("cut inside a line")   << cal("").left(cal("").size() - 24) << "troncato: finisce a metà della riga 9 («END»)";
         QTest::newRow("line without colon")  << ev("questa riga non vale\r\n") << "Riga 13: non è una riga iCalendar";
         QTest::newRow("END of another")      << cal("BEGIN:VEVENT\r\nEND:VTODO\r\n") << "Riga 11: END:VTODO chiude il componente VEVENT aperto alla riga 10";
         QTest::newRow("text after the end")  << cal("") + "altro\r\n" << "Riga 11: testo dopo la fine del calendario";
@@ -397,7 +398,7 @@ private slots:
         QTest::newRow("year 0")              << ev("DTSTART;VALUE=DATE:00000101\r\n") << "L'evento alla riga 10 («Cattivo»): DTSTART 0000-01-01 è fuori dagli anni";
         QTest::newRow("30 February")         << ev("DTSTART;VALUE=DATE:20900230\r\n") << "non è un giorno del calendario";
         QTest::newRow("garbled date")        << ev("DTSTART:domani alle nove\r\n") << "L'evento alla riga 10 («Cattivo») non si legge";
-        QTest::newRow("100 MB")              << QByteArray("grande") << "byte, più dei 20971520";
+        QTest::newRow("100 MB")              << QByteArray("grande") << "il file è di 100.0 MB, più dei 20.0 MB";
         // clang-format on
     }
     void badInputLeavesTheDatabaseUntouched()
