@@ -221,7 +221,7 @@ void conteggiInsieme(sqlite3* db, const QByteArray& oggi, const Politica& p)
     sqlite3_stmt* st = prepara(db,
         "UPDATE Impegni SET Differenza = "
         "CAST(julianday(Data) - julianday(?1) AS INTEGER) WHERE Data IS NOT NULL");
-    sqlite3_bind_text(st, 1, oggi.constData(), oggi.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 1, oggi.constData(), int(oggi.size()), SQLITE_TRANSIENT);
     passoFinito(db, st, "update");
     sqlite3_finalize(st);
     if (p.elimina == 1 || p.elimina == 2) {

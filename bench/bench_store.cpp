@@ -130,7 +130,8 @@ void modificaSql(benchmark::State& state)
                 &st, nullptr)
             != SQLITE_OK)
             SqlDiretto::errore(db, "prepare");
-        sqlite3_bind_text(st, 1, descrizione.constData(), descrizione.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(
+            st, 1, descrizione.constData(), int(descrizione.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(st) != SQLITE_DONE)
             SqlDiretto::errore(db, "update");
         sqlite3_finalize(st);
