@@ -68,6 +68,10 @@ void sincronizzaCartella(const Percorso& cartella);
 bool rendiPrivato(int descrittore, const Percorso& percorso);
 bool sincronizza(int descrittore);
 
+// Whether a system error code (errno here, GetLastError on Windows, as the database engine
+// reports it) says that the disk, or the user's share of it, is full.
+bool discoPieno(int codice);
+
 // The system's words for the last failure of a call above, in the local 8-bit encoding.
 std::string ultimoErrore();
 
@@ -145,6 +149,10 @@ void cancellaMemoria(void* dati, std::size_t quanti);
 
 // Whether standard input is a terminal (a console on Windows).
 bool ingressoDaTerminale();
+
+// The user's home folder as the system's account records name it (the password database here,
+// the profile folder on Windows), whatever the environment says; empty when there is none.
+Percorso cartellaPersonale();
 
 // While one lives, what is typed on the terminal is not shown.
 class SenzaEco {
