@@ -58,6 +58,35 @@ bool prendiBlocco(const QString& cartellaProgramma, Os::File& blocco)
     return true;
 }
 
+QString cartellaDelProgramma()
+{
+    const Os::Percorso eseguibile = Os::eseguibile();
+    if (eseguibile.empty() || !eseguibile.has_parent_path())
+        return {};
+    return Store::testoDelPercorso(eseguibile.parent_path());
+}
+
+QString rifiutoCartellaSenzaNome()
+{
+    const Os::Percorso eseguibile = Os::eseguibile();
+    if (eseguibile.empty())
+        return QStringLiteral("Impossibile avviare Vildaro: il sistema non dice in quale cartella "
+                              "si trova il programma, e il database è quello accanto al "
+                              "programma.");
+#ifdef Q_OS_WIN
+    const QString comeSiLegge = QString::fromStdWString(eseguibile.parent_path().native());
+#else
+    const QString comeSiLegge
+        = QString::fromLocal8Bit(QByteArray::fromStdString(eseguibile.parent_path().native()));
+#endif
+    return QStringLiteral("Impossibile avviare Vildaro: il nome della cartella del programma "
+                          "(%1) non è un testo valido nella codifica del sistema, e il "
+                          "programma non saprebbe aprire il database accanto a sé e non un "
+                          "altro. Dare alla cartella un nome valido (per esempio di sole "
+                          "lettere, cifre e trattini) e avviare di nuovo il programma.")
+        .arg(comeSiLegge);
+}
+
 QString rifiutoCartella(const QString& cartellaProgramma)
 {
     const Os::Percorso cartella = Store::percorsoOs(cartellaProgramma);
@@ -134,6 +163,8 @@ int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool 
     // The hidden window that a pass may create must not keep the program
     // running on its own; the program ends through Esci or when Main shows nothing.
     QApplication::setQuitOnLastWindowClosed(false);
+    if (!istanzaPrecedente)
+        interfacciaQt().preparaFinestra();
 
     // The window refuses every close request; the end of the session and SIGTERM or SIGHUP end
     // the program as "Esci" does, closing the database.

@@ -22,6 +22,12 @@ QString percorsoBlocco(const QString& cartellaProgramma);
 // database's own open says what is wrong with the folder. The lock lives as long as `blocco`.
 bool prendiBlocco(const QString& cartellaProgramma, Os::File& blocco);
 
+// The folder of the running executable, from every byte of the path the system gives for it;
+// empty when the system does not say or when no text names exactly that folder.
+QString cartellaDelProgramma();
+// The message for that case.
+QString rifiutoCartellaSenzaNome();
+
 // Why the program must not start from `cartella`, or nothing: a folder that another user may
 // write, or that is not this user's, lets that user plant the lock, the database or its
 // companions. The database beside the program must be the user's own.

@@ -20,8 +20,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Vildaro"));
     QApplication::setApplicationVersion(QString::fromLatin1(Versione::testo));
 
+    // The database is the one beside the executable, named by the executable's own path, never
+    // by a relative one: a folder the program cannot name is refused, not replaced by another.
+    const QString cartella = Avvio::cartellaDelProgramma();
+    if (cartella.isEmpty())
+        return Avvio::rifiutaAvvio(Avvio::rifiutoCartellaSenzaNome());
     // Fixed at start: whether an earlier instance is running.
-    const QString cartella = QCoreApplication::applicationDirPath();
     if (const QString rifiuto = Avvio::rifiutoCartella(cartella); !rifiuto.isEmpty())
         return Avvio::rifiutaAvvio(rifiuto);
     Os::File blocco;

@@ -33,6 +33,10 @@ struct Voce {
     std::uint64_t indice = 0;
 };
 
+// The running program's executable as the system names it, every byte of it (/proc/self/exe
+// here, GetModuleFileNameW on Windows); empty when the system does not say.
+Percorso eseguibile();
+
 // The entry itself: a symbolic link (a reparse point on Windows) is a Collegamento.
 Voce voce(const Percorso& percorso);
 // What a link leads to; Assente when nothing is there.

@@ -15,6 +15,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <system_error>
+
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
@@ -49,6 +51,17 @@ int descrittore(std::intptr_t maniglia)
 }
 
 } // namespace
+
+Percorso eseguibile()
+{
+    std::error_code errore;
+    Percorso p = std::filesystem::read_symlink("/proc/self/exe", errore);
+    // A program whose file was replaced or removed while it runs is named "… (deleted)": that
+    // name leads nowhere, or to another file.
+    if (errore || !p.is_absolute() || p.native().ends_with(" (deleted)"))
+        return {};
+    return p;
+}
 
 Voce voce(const Percorso& percorso)
 {

@@ -209,6 +209,23 @@ Voce voceSeguita(const Percorso& percorso)
 
 // The C library's check: the read-only attribute. Rights refused by the access list show at
 // the open that follows, with the system's reason.
+Percorso eseguibile()
+{
+    // The path may be longer than MAX_PATH: the buffer grows until it fits.
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n
+            = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0)
+            return {};
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return Percorso(buffer);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 bool altriScrivonoIn(const Percorso& cartella)
 {
     // voce gives 0777 to a folder that someone but the owner, the system and the administrators

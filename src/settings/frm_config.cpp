@@ -1,6 +1,7 @@
 #include "settings/frm_config.h"
 
 #include "inputchecks/input_checks.h"
+#include "os/sistema.h"
 #include "platform/message_box.h"
 #include "settings/icona_config.h"
 #include "shortcut/logon.h"
@@ -12,7 +13,6 @@
 #include "widgets/twip.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -243,8 +243,7 @@ bool frmConfig::seguiSceltaAvvio()
         return true;
     }
     // The running program itself, without arguments.
-    const std::filesystem::path eseguibile(
-        QCoreApplication::applicationFilePath().toStdU16String());
+    const std::filesystem::path eseguibile = Os::eseguibile();
     try {
         DirStartup();
         shortcut::createLogonShortcut(eseguibile);

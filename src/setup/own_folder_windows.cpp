@@ -24,4 +24,9 @@ std::filesystem::path cartellaEseguibile()
     }
 }
 
+bool nomeScrivibile(const std::filesystem::path&)
+{
+    return true;
+}
+
 } // namespace SetupModule

@@ -11,8 +11,20 @@ int main()
 {
     try {
         const std::filesystem::path cartella = SetupModule::cartellaEseguibile();
-        if (cartella.empty())
+        if (cartella.empty()) {
+            std::fprintf(stderr,
+                "Setup: il sistema non dice in quale cartella si trova Setup; "
+                "nessun collegamento è stato creato.\n");
             return 1;
+        }
+        if (!SetupModule::nomeScrivibile(cartella)) {
+            std::fprintf(stderr,
+                "Setup: il nome della cartella %s non è un testo UTF-8 valido, e un collegamento "
+                "nominerebbe un'altra cartella; nessun collegamento è stato creato. Dare alla "
+                "cartella un nome valido e avviare di nuovo Setup.\n",
+                cartella.string().c_str());
+            return 1;
+        }
         const int stato = SetupModule::Main(cartella);
         const std::string avviso
             = shortcut::shortcutWarning(cartella / std::string(SetupModule::nomeEseguibile));

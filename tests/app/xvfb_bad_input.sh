@@ -61,12 +61,17 @@ altro_utente=$(id -u nobody 2>/dev/null || true)
 casi=(${VILDARO_CASI:-mancante vuoto un-byte casuali pagine-casuali sqlite-in-chiaro password-sbagliata
       senza-chiave chiave-0644 chiave-vuota chiave-fifo chiave-altrui wal-collegato shm-altrui
       wal-di-un-altro wal-di-un-altro-collegato senza-impegni config-vuota cartella-aperta
-      cartella-1777})
+      cartella-1777 cartella-non-utf8})
 fallite=0
 for caso in "${casi[@]}"; do
   c=$lavoro/$caso
   mkdir -p "$c"
   installa "$c" "$vildaro" "$vildarodb"
+  # A folder name that is no valid UTF-8: no text names it (the tool refuses it too, so the
+  # installation is made under a plain name first).
+  if [[ $caso == cartella-non-utf8 ]]; then
+    nuovo=$lavoro/$'cartella-\xff\xfe'; mv "$c" "$nuovo"; c=$nuovo
+  fi
   chiave=$(cat "$c/Vildaro.key")
   sql "$c" "$chiave" "INSERT INTO Impegni (Data, Descrizione, Anticipo, Differenza) VALUES ('$(date +%F)', 'oggi', 5, 999);"
   atteso=
@@ -114,6 +119,7 @@ INSERT INTO Impegni (Descrizione) VALUES ('altro');
     # A folder where another user could plant the lock or the database.
     cartella-aperta) chmod 0777 "$c"; nominato="«$c»"; atteso="possono scrivere anche altri utenti" ;;
     cartella-1777) chmod 1777 "$c"; nominato="«$c»"; atteso="possono scrivere anche altri utenti" ;;
+    cartella-non-utf8) nominato=; atteso="non è un testo valido nella codifica del sistema" ;;
     senza-impegni) sql "$c" "$chiave" "DROP TABLE Impegni;"; atteso="manca la tabella «Impegni»" ;;
     config-vuota) sql "$c" "$chiave" "DELETE FROM Config;"; atteso="Config" ;;
   esac

@@ -50,8 +50,8 @@ struct AppuntamentoDovuto {
     QString descrizione;
     int giorni = 0;
     QVariant anticipo = 30;
-    QString inizio; // empty: no start time
-    QString fine; // empty: no end time
+    QString inizio {}; // empty: no start time
+    QString fine {}; // empty: no end time
 };
 
 class ProgrammaDiProva {

@@ -51,7 +51,7 @@ Contenuto leggi(const QString& percorso, const QDate& oggi)
             "total(Data < ?1), count(DISTINCT \"ID Impegni\") FROM Impegni;",
             -1, &st, nullptr)
             == SQLITE_OK
-        && sqlite3_bind_text(st, 1, oggiIso.constData(), oggiIso.size(), SQLITE_TRANSIENT)
+        && sqlite3_bind_text(st, 1, oggiIso.constData(), int(oggiIso.size()), SQLITE_TRANSIENT)
             == SQLITE_OK
         && sqlite3_bind_int(st, 2, stantio) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
         c.totale = sqlite3_column_int64(st, 0);
