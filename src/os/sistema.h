@@ -146,6 +146,10 @@ void cancellaMemoria(void* dati, std::size_t quanti);
 // Whether standard input is a terminal (a console on Windows).
 bool ingressoDaTerminale();
 
+// The user's home folder as the system's account records name it (the password database here,
+// the profile folder on Windows), whatever the environment says; empty when there is none.
+Percorso cartellaPersonale();
+
 // While one lives, what is typed on the terminal is not shown.
 class SenzaEco {
 public:

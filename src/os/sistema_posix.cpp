@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <system_error>
 #include <termios.h>
 #include <unistd.h>
 
@@ -272,6 +273,12 @@ void cancellaMemoria(void* dati, std::size_t quanti)
 bool ingressoDaTerminale()
 {
     return ::isatty(STDIN_FILENO) != 0;
+}
+
+Percorso cartellaPersonale()
+{
+    const passwd* utente = ::getpwuid(::getuid());
+    return utente != nullptr && utente->pw_dir != nullptr ? Percorso(utente->pw_dir) : Percorso();
 }
 
 static_assert(sizeof(termios) <= 128, "SenzaEco keeps a termios in its buffer");

@@ -8,8 +8,10 @@
 #include <aclapi.h>
 #include <io.h>
 #include <sddl.h>
+#include <userenv.h>
 
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <vector>
 
@@ -443,6 +445,23 @@ bool ingressoDaTerminale()
 {
     DWORD modo = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &modo) != 0;
+}
+
+Percorso cartellaPersonale()
+{
+    HANDLE gettone = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &gettone))
+        return {};
+    DWORD lunghezza = 0;
+    ::GetUserProfileDirectoryW(gettone, nullptr, &lunghezza);
+    std::wstring cartella(lunghezza, L'\0');
+    const bool fatto
+        = lunghezza > 0 && ::GetUserProfileDirectoryW(gettone, cartella.data(), &lunghezza);
+    ::CloseHandle(gettone);
+    if (!fatto)
+        return {};
+    cartella.resize(std::wcslen(cartella.c_str()));
+    return Percorso(cartella);
 }
 
 static_assert(sizeof(DWORD) <= 128, "SenzaEco keeps the console mode in its buffer");

@@ -88,7 +88,7 @@ void frmConfig::creaControlli()
         connect(o, &QRadioButton::clicked, this, [this, i] { chkElimina_Click(i); });
         chkElimina.append(o);
     }
-    chkElimina[0]->setChecked(true);
+    chkElimina[Store::Politica::mai]->setChecked(true);
 
     txtGiorni = new CasellaCifre(giorniMassimi, Frame1);
     txtGiorni->setObjectName(QStringLiteral("txtGiorni"));
@@ -143,7 +143,8 @@ void frmConfig::Load()
             = QStringLiteral("Le impostazioni di eliminazione salvate (Elimina = %1, giorni = %2) "
                              "sono fuori dall'intervallo previsto, e nessun appuntamento viene "
                              "eliminato: finché non se ne salvano di nuove vale \"%3\".")
-                  .arg(testoValore(elimina), testoValore(giorni), chkElimina[0]->text());
+                  .arg(testoValore(elimina), testoValore(giorni),
+                      chkElimina[Store::Politica::mai]->text());
     m_caricato = {
         e.politica,
         txtGiorni->text(),
@@ -165,7 +166,7 @@ void frmConfig::showEvent(QShowEvent* event)
 
 void frmConfig::chkElimina_Click(int indice)
 {
-    txtGiorni->setEnabled(indice == 2);
+    txtGiorni->setEnabled(indice == Store::Politica::dopoGiorni);
 }
 
 int frmConfig::politicaScelta() const
@@ -173,7 +174,7 @@ int frmConfig::politicaScelta() const
     for (int i = 0; i < chkElimina.size(); ++i)
         if (chkElimina[i]->isChecked())
             return i;
-    return 0;
+    return Store::Politica::mai;
 }
 
 void frmConfig::Pulsante_Click(int indice)
@@ -197,7 +198,7 @@ void frmConfig::Pulsante_Click(int indice)
 bool frmConfig::salva()
 {
     const int politica = politicaScelta();
-    if (politica == 2 && txtGiorni->text().isEmpty()) {
+    if (politica == Store::Politica::dopoGiorni && txtGiorni->text().isEmpty()) {
         MessageBox::exclamation(this, QStringLiteral("Errore"), messaggioGiorniMancanti);
         return false;
     }

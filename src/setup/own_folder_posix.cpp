@@ -1,15 +1,8 @@
 #include "setup/own_folder.h"
 
-#include <system_error>
+#include <string>
 
 namespace SetupModule {
-
-std::filesystem::path cartellaEseguibile()
-{
-    std::error_code error;
-    const std::filesystem::path eseguibile = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : eseguibile.parent_path();
-}
 
 bool nomeScrivibile(const std::filesystem::path& cartella)
 {

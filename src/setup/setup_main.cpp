@@ -1,6 +1,7 @@
 // Setup: makes the program's shortcuts and ends, with no window and no output but the one warning
 // that the desktop will not start what it wrote.
 
+#include "os/sistema.h"
 #include "setup/own_folder.h"
 #include "setup/setup_module.h"
 #include "shortcut/logon.h"
@@ -10,7 +11,7 @@
 int main()
 {
     try {
-        const std::filesystem::path cartella = SetupModule::cartellaEseguibile();
+        const std::filesystem::path cartella = Os::eseguibile().parent_path();
         if (cartella.empty()) {
             std::fprintf(stderr,
                 "Setup: il sistema non dice in quale cartella si trova Setup; "

@@ -6,8 +6,10 @@
 
 #include "os/sistema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,9 +55,9 @@ class TstSistemaPosix : public QObject {
     Q_OBJECT
 
 private slots:
-
     void init() { soloAvvisiAttesi(); }
-    void voceDiUnFileDiUnaCartellaEDelNulla()
+
+    void entryOfAFileAFolderAndNothing()
     {
         QTemporaryDir c;
         const auto file = in(c, "Vildaro.dat");
@@ -73,7 +76,7 @@ private slots:
         QCOMPARE(aperto.stato().volume, v.volume);
     }
 
-    void unCollegamentoSiVedeESiRifiuta()
+    void linkIsSeenAndRefused()
     {
         QTemporaryDir c;
         const auto file = in(c, "vero");
@@ -92,7 +95,7 @@ private slots:
         QCOMPARE(leggiTesto(file), QByteArray("nuovi"));
     }
 
-    void unFileNuovoNonSostituisceNullaEHaIDirittiChiesti()
+    void newFileReplacesNothingAndHasTheRightsAsked()
     {
         QTemporaryDir c;
         const auto file = in(c, "Vildaro.key");
@@ -109,7 +112,7 @@ private slots:
         QCOMPARE(Os::voce(file).permessi & 077u, 0u);
     }
 
-    void renderePrivatoUnFileAperto()
+    void openFileIsMadePrivate()
     {
         QTemporaryDir c;
         QFile f(c.filePath(QStringLiteral("chiave")));
@@ -122,7 +125,7 @@ private slots:
         QCOMPARE(Os::voce(percorso).permessi, 0600u);
     }
 
-    void sovrascrivereSvuotaPrimaDiScrivere()
+    void overwriteEmptiesBeforeWriting()
     {
         QTemporaryDir c;
         const auto file = in(c, "Vildaro.dat");
@@ -138,7 +141,7 @@ private slots:
         QCOMPARE(Os::voce(nuovo).permessi, 0600u);
     }
 
-    void sostituireRimpiazzaIlFileETogliereLoToglie()
+    void replaceTakesTheFilesPlaceAndRemoveRemovesIt()
     {
         QTemporaryDir c;
         const auto vecchio = in(c, "Vildaro.key");
@@ -240,7 +243,7 @@ private slots:
             QStringList { QStringLiteral("Vildaro.key") });
     }
 
-    void unBloccoEscludeGliAltriFinoAllaChiusura()
+    void lockShutsOthersOutUntilClosed()
     {
         QTemporaryDir c;
         const auto file = in(c, ".Vildaro-creazione.lock");
@@ -257,7 +260,7 @@ private slots:
 
     // The engine holds a shared lock on one byte of its index file while it has the database
     // open; the question sees it, this process's own lock included, and leaves it in place.
-    void ilByteBloccatoSiVedeSenzaToccarlo()
+    void lockedByteIsSeenWithoutTouchingIt()
     {
         QTemporaryDir c;
         const auto file = in(c, "Vildaro.dat-shm");
@@ -279,7 +282,7 @@ private slots:
         QVERIFY(!domanda.byteBloccatoDaAltri(128));
     }
 
-    void laMemoriaSiCancella()
+    void memoryIsWiped()
     {
         char segreto[] = "password";
         Os::cancellaMemoria(segreto, sizeof segreto);
@@ -287,7 +290,28 @@ private slots:
             QCOMPARE(byte, '\0');
     }
 
-    void unSegnaleDiFineArrivaAlCanale()
+    void ownProgramAndHomeComeFromTheSystem()
+    {
+        QCOMPARE(QString::fromStdString(Os::eseguibile().string()),
+            QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+        // The account's home, not what the environment says: the shortcut library falls back on
+        // it exactly when HOME says nothing.
+        const Os::Percorso casa = Os::cartellaPersonale();
+        const passwd* utente = ::getpwuid(::getuid());
+        QVERIFY(utente != nullptr);
+        QCOMPARE(QString::fromStdString(casa.string()), QString::fromLocal8Bit(utente->pw_dir));
+        QTemporaryDir altrove;
+        const QByteArray prima = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(altrove.path()));
+        const Os::Percorso conHome = Os::cartellaPersonale();
+        qunsetenv("HOME");
+        const Os::Percorso senzaHome = Os::cartellaPersonale();
+        qputenv("HOME", prima);
+        QCOMPARE(conHome, casa);
+        QCOMPARE(senzaHome, casa);
+    }
+
+    void endSignalReachesTheChannel()
     {
         const std::intptr_t canale = Os::canaleDiFine();
         QVERIFY(canale != Os::nessunCanale);

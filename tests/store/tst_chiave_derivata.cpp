@@ -48,16 +48,16 @@ class TestChiaveDerivata : public QObject {
 private slots:
 
     void init() { soloAvvisiAttesi(); }
-    void chiaveDelMotore_data();
-    void chiaveDelMotore();
-    void apertaDalloShell();
+    void derivedKeyIsTheEngines_data();
+    void derivedKeyIsTheEngines();
+    void writtenFileOpensInTheShell();
 
 private:
     QTemporaryDir m_cartella;
     QSet<QByteArray> m_sali;
 };
 
-void TestChiaveDerivata::chiaveDelMotore_data()
+void TestChiaveDerivata::derivedKeyIsTheEngines_data()
 {
     QTest::addColumn<QString>("password");
     QTest::newRow("ascii") << QStringLiteral("Vildaro2024");
@@ -69,7 +69,7 @@ void TestChiaveDerivata::chiaveDelMotore_data()
     QTest::newRow("come la installazione") << generaPassword();
 }
 
-void TestChiaveDerivata::chiaveDelMotore()
+void TestChiaveDerivata::derivedKeyIsTheEngines()
 {
     QFETCH(QString, password);
     const QByteArray utf8 = password.toUtf8();
@@ -104,7 +104,7 @@ void TestChiaveDerivata::chiaveDelMotore()
     }
 }
 
-void TestChiaveDerivata::apertaDalloShell()
+void TestChiaveDerivata::writtenFileOpensInTheShell()
 {
     const QString password = QStringLiteral("Shell;PWD=è 'q' 7");
     const QString percorso = m_cartella.filePath(QStringLiteral("shell.dat"));
