@@ -70,6 +70,10 @@ void sincronizzaCartella(const Percorso& cartella);
 bool rendiPrivato(int descrittore, const Percorso& percorso);
 bool sincronizza(int descrittore);
 
+// Whether a system error code (errno here, GetLastError on Windows, as the database engine
+// reports it) says that the disk, or the user's share of it, is full.
+bool discoPieno(int codice);
+
 // The system's words for the last failure of a call above, in the local 8-bit encoding.
 std::string ultimoErrore();
 

@@ -150,6 +150,11 @@ bool sincronizza(int fd)
     return ::fsync(fd) == 0;
 }
 
+bool discoPieno(int codice)
+{
+    return codice == ENOSPC || codice == EDQUOT;
+}
+
 std::string ultimoErrore()
 {
     return std::strerror(errno);

@@ -229,6 +229,11 @@ Percorso eseguibile()
     }
 }
 
+bool discoPieno(int codice)
+{
+    return codice == ERROR_DISK_FULL || codice == ERROR_HANDLE_DISK_FULL;
+}
+
 bool altriScrivonoIn(const Percorso& cartella)
 {
     // voce gives 0777 to a folder that someone but the owner, the system and the administrators

@@ -46,6 +46,19 @@ constexpr qint64 dimensioneMinima = 512;
         QStringLiteral("Impossibile aprire il database %1: %2.").arg(virgolette(percorso), motivo));
 }
 
+// The cause of an engine failure on `db`: a full disk is named as such, with the folder whose
+// disk it is, whatever code the engine gave it (a log or index that cannot grow is a plain I/O
+// error to the engine).
+QString causaSu(sqlite3* db, int rc, const QString& percorso)
+{
+    const int primario = rc & 0xff;
+    if (primario == SQLITE_FULL
+        || (db && primario == SQLITE_IOERR && Os::discoPieno(sqlite3_system_errno(db))))
+        return QStringLiteral("il disco della cartella %1 è pieno: liberare spazio e riprovare")
+            .arg(virgolette(QFileInfo(percorso).absolutePath()));
+    return causa(rc);
+}
+
 struct Identita {
     std::uint64_t dev = 0;
     std::uint64_t ino = 0;
@@ -207,7 +220,7 @@ ConnessionePtr nuovaConnessione(const QString& percorso, const QString& reale, b
     int rc = sqlite3_open_v2(
         percorsoPerIlMotore(reale).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
-        rifiuta(percorso, causa(rc));
+        rifiuta(percorso, causaSu(c->db, rc, reale));
     // What the program can tell from the bytes alone: an encrypted file shows nothing readable,
     // where a plain SQLite file starts with its header in clear.
     const QByteArray sale = inizioDelFile(c->db);
@@ -228,13 +241,13 @@ ConnessionePtr nuovaConnessione(const QString& percorso, const QString& reale, b
     }
     rc = sqlite3_key(c->db, chiave.constData(), chiave.size());
     if (rc != SQLITE_OK)
-        rifiuta(percorso, causa(rc));
+        rifiuta(percorso, causaSu(c->db, rc, reale));
     sqlite3_busy_timeout(c->db, attesaFileBloccatoMs());
 
     // A wrong key only shows at the first read of the file.
     rc = sqlite3_exec(c->db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        rifiuta(percorso, causa(rc));
+        rifiuta(percorso, causaSu(c->db, rc, reale));
 
     // synchronous FULL: a commit is durable when it returns. The page cache:
     // a table cursor reads every page when it opens and its walk then
@@ -248,7 +261,7 @@ ConnessionePtr nuovaConnessione(const QString& percorso, const QString& reale, b
     if (rc == SQLITE_OK)
         rc = registraFunzioni(c->db);
     if (rc != SQLITE_OK)
-        rifiuta(percorso, causa(rc));
+        rifiuta(percorso, causaSu(c->db, rc, reale));
     return c;
 }
 
@@ -258,7 +271,7 @@ void verificaRecupero(const Connessione& c)
     Istruzione st(c, QStringLiteral("PRAGMA quick_check;"));
     const int rc = sqlite3_step(st.maniglia());
     if (rc != SQLITE_ROW)
-        rifiuta(c.percorso, causa(rc));
+        rifiuta(c.percorso, causaSu(c.db, rc, c.percorso));
     const char* esito = reinterpret_cast<const char*>(sqlite3_column_text(st.maniglia(), 0));
     if (!esito || std::strcmp(esito, "ok") != 0)
         rifiuta(c.percorso, causa(SQLITE_CORRUPT));
@@ -361,7 +374,7 @@ QString causa(int rc)
 
 void fallisci(const Connessione& c, int rc)
 {
-    QString motivo = causa(rc);
+    QString motivo = causaSu(c.db, rc, c.percorso);
     const char* messaggioMotore = c.db ? sqlite3_errmsg(c.db) : nullptr;
     if (messaggioMotore && *messaggioMotore)
         motivo += QStringLiteral(" (%1)").arg(QString::fromUtf8(messaggioMotore));

@@ -432,6 +432,12 @@ private slots:
     {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("causa");
+        // Neither the database nor its key file: the database is what is missing, and only the
+        // installation tool makes one.
+        QTest::newRow("neither database nor key file")
+            << "nothing"
+            << "il file non esiste. Per creare un database nuovo in questa cartella: «VildaroDb "
+               "create";
         QTest::newRow("missing file") << "missing"
                                       << "il file non esiste";
         QTest::newRow("wrong password") << "password"
@@ -454,7 +460,8 @@ private slots:
         QFETCH(QString, caso);
         QFETCH(QString, causa);
         std::unique_ptr<BloccoFile> blocco;
-        if (caso == u"missing") {
+        if (caso == u"nothing") {
+        } else if (caso == u"missing") {
             m_cartella->scriviChiave(CartellaProgramma::password());
         } else if (caso == u"garbage") {
             QFile f(m_cartella->database());
@@ -672,8 +679,9 @@ private slots:
         // The first line is the program's own; the platform may add its notes after.
         const QString prima = QString::fromUtf8(errore).section(u'\n', 0, 0);
         QCOMPARE(prima,
-            QStringLiteral("Vildaro: Impossibile aprire il database «%1»: il file non esiste.")
-                .arg(m_cartella->database()));
+            QStringLiteral("Vildaro: Impossibile aprire il database «%1»: il file non esiste. Per "
+                           "creare un database nuovo in questa cartella: «VildaroDb create %2».")
+                .arg(m_cartella->database(), m_cartella->percorso()));
         QVERIFY2(attende, "ended without waiting on its box");
     }
 };

@@ -61,7 +61,7 @@ altro_utente=$(id -u nobody 2>/dev/null || true)
 casi=(${VILDARO_CASI:-mancante vuoto un-byte casuali pagine-casuali sqlite-in-chiaro password-sbagliata
       senza-chiave chiave-0644 chiave-vuota chiave-fifo chiave-altrui wal-collegato shm-altrui
       wal-di-un-altro wal-di-un-altro-collegato senza-impegni config-vuota cartella-aperta
-      cartella-1777 cartella-non-utf8})
+      cartella-1777 cartella-non-utf8 senza-nulla})
 fallite=0
 for caso in "${casi[@]}"; do
   c=$lavoro/$caso
@@ -87,6 +87,8 @@ for caso in "${casi[@]}"; do
       echo "CREATE TABLE Impegni (x); CREATE TABLE Config (y);" | sqlcipher -batch "$c/Vildaro.dat"
       atteso="database SQLite non cifrato" ;;
     password-sbagliata) printf 'non è questa' >"$c/Vildaro.key"; atteso="la password non è corretta" ;;
+    senza-nulla) rm "$c/Vildaro.dat" "$c/Vildaro.key"
+      atteso="il file non esiste. Per creare un database nuovo in questa cartella: «VildaroDb create $c»" ;;
     senza-chiave) rm "$c/Vildaro.key"; atteso="non c'è il file «$c/Vildaro.key»" ;;
     chiave-0644) chmod 0644 "$c/Vildaro.key"; atteso="accessibile anche ad altri utenti" ;;
     chiave-vuota) : >"$c/Vildaro.key"; atteso="è vuoto" ;;
