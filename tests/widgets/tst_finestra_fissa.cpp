@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 class TestFinestraFissa : public QObject {
     Q_OBJECT
@@ -38,6 +39,30 @@ private slots:
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QVERIFY(!f.close());
+        QVERIFY(f.isVisible());
+    }
+
+    // A title bar that draws a maximise button whatever the hints say (Qt's own under Wayland)
+    // can only ask for the state: the window stays as it is, and says so, so that the button's
+    // icon does not turn to "restore" over a window that never grew. Full screen likewise.
+    void maximiseIsUndone_data()
+    {
+        QTest::addColumn<int>("stato");
+        QTest::newRow("maximised") << int(Qt::WindowMaximized);
+        QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+    }
+
+    void maximiseIsUndone()
+    {
+        QFETCH(int, stato);
+        FinestraFissa f(3000, 1500);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const QRect prima = f.geometry();
+        f.windowHandle()->setWindowStates(Qt::WindowStates(stato));
+        QTRY_COMPARE(f.windowHandle()->windowStates(), Qt::WindowStates(Qt::WindowNoState));
+        QCOMPARE(f.windowState(), Qt::WindowNoState);
+        QCOMPARE(f.geometry(), prima);
         QVERIFY(f.isVisible());
     }
 
