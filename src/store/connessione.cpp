@@ -249,14 +249,17 @@ ConnessionePtr nuovaConnessione(const QString& percorso, const QString& reale, b
     if (rc != SQLITE_OK)
         rifiuta(percorso, causaSu(c->db, rc, reale));
 
-    // synchronous FULL: a commit is durable when it returns. The page cache:
-    // a table cursor reads every page when it opens and its walk then
-    // rewrites every row; with pages that stay in memory the walk neither
-    // decrypts a page a second time nor spills half-written pages to the log
-    // before the commit. The engine takes the memory only as pages are read.
+    // synchronous FULL: a commit is durable when it returns. The page cache: every pass reads
+    // the table's keys and the view's, two walks over every page; pages that stay in memory
+    // are not decrypted a second time. 8 MB holds a file of 100,000 appointments (5 MB) whole;
+    // past that the cache, not the file, sets the memory. Measured (bench_refresh_pass, whole
+    // program's peak RSS at the window shown / "/edit"): 32 MB: save 23-31 ms at 100,000 rows,
+    // 42 / 46 MB, and 100 / 138 MB at 1,000,000; 8 MB: 23-25 ms, 42 / 46 MB, 73 / 111 MB;
+    // 2 MB: 60-67 ms, start pass 80-110 ms instead of 32-38, 38 / 42 MB, 67 / 105 MB. The
+    // engine takes the memory only as pages are read.
     const char* impostazioni = exclusive
-        ? "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768; PRAGMA locking_mode = EXCLUSIVE;"
-        : "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;";
+        ? "PRAGMA synchronous = FULL; PRAGMA cache_size = -8192; PRAGMA locking_mode = EXCLUSIVE;"
+        : "PRAGMA synchronous = FULL; PRAGMA cache_size = -8192;";
     rc = sqlite3_exec(c->db, impostazioni, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = registraFunzioni(c->db);
