@@ -13,12 +13,6 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-
-#include <shellapi.h>
-#endif
-
 namespace Avvio {
 
 namespace {
@@ -121,20 +115,13 @@ int rifiutaAvvio(const QString& messaggio)
 QStringList argomentiDelProgramma(int argc, const char* const* argv)
 {
     QStringList argomenti;
-#ifdef Q_OS_WIN
-    // argv holds the ANSI code page's form, which loses every letter outside it: the wide
-    // command line has them all.
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
-    int n = 0;
-    wchar_t** parole = ::CommandLineToArgvW(::GetCommandLineW(), &n);
-    if (parole) {
-        for (int i = 1; i < n; ++i)
-            argomenti.append(QString::fromWCharArray(parole[i]));
-        ::LocalFree(parole);
+    // On Windows argv holds the ANSI code page's form, which loses every letter outside it: the
+    // wide command line has them all.
+    if (const auto estesi = Os::argomentiEstesi()) {
+        for (const std::wstring& argomento : *estesi)
+            argomenti.append(QString::fromStdWString(argomento));
         return argomenti;
     }
-#endif
     for (int i = 1; i < argc; ++i)
         argomenti.append(QString::fromLocal8Bit(argv[i]));
     return argomenti;

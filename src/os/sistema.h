@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace Os {
 
@@ -150,6 +152,11 @@ void cancellaMemoria(void* dati, std::size_t quanti);
 // Whether standard input is a terminal (a console on Windows).
 bool ingressoDaTerminale();
 
+// The program's arguments after its name in the system's own wide form: on Windows the command
+// line split as the C runtime splits it, keeping every letter that main's argv, in the ANSI code
+// page, loses. nullopt where argv already is the system's own form (POSIX) or the system did not
+// answer.
+std::optional<std::vector<std::wstring>> argomentiEstesi();
 // The user's home folder as the system's account records name it (the password database here,
 // the profile folder on Windows), whatever the environment says; empty when there is none.
 Percorso cartellaPersonale();

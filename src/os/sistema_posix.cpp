@@ -280,6 +280,11 @@ bool ingressoDaTerminale()
     return ::isatty(STDIN_FILENO) != 0;
 }
 
+std::optional<std::vector<std::wstring>> argomentiEstesi()
+{
+    return std::nullopt;
+}
+
 Percorso cartellaPersonale()
 {
     const passwd* utente = ::getpwuid(::getuid());

@@ -8,6 +8,7 @@
 #include <aclapi.h>
 #include <io.h>
 #include <sddl.h>
+#include <shellapi.h>
 #include <userenv.h>
 
 #include <cstring>
@@ -450,6 +451,19 @@ bool ingressoDaTerminale()
 {
     DWORD modo = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &modo) != 0;
+}
+
+std::optional<std::vector<std::wstring>> argomentiEstesi()
+{
+    int n = 0;
+    wchar_t** parole = ::CommandLineToArgvW(::GetCommandLineW(), &n);
+    if (parole == nullptr)
+        return std::nullopt;
+    std::vector<std::wstring> argomenti;
+    for (int i = 1; i < n; ++i)
+        argomenti.emplace_back(parole[i]);
+    ::LocalFree(parole);
+    return argomenti;
 }
 
 Percorso cartellaPersonale()

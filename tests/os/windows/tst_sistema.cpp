@@ -202,6 +202,14 @@ WINDOWS_TEST(ownProgramAndHomeComeFromTheSystem)
     CHECK(std::filesystem::is_directory(casa));
 }
 
+WINDOWS_TEST(wideArgumentsComeFromTheCommandLine)
+{
+    // The test runs without arguments: the wide command line holds the program's name alone.
+    const auto argomenti = Os::argomentiEstesi();
+    CHECK(argomenti.has_value());
+    CHECK_EQUAL(static_cast<long long>(argomenti->size()), 0LL);
+}
+
 // The companion files' names the engine opened, as the hook saw them.
 std::vector<std::string>& compagniVisti()
 {
