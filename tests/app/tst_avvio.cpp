@@ -140,9 +140,9 @@ private:
     QProcess m_processo;
 };
 
-QByteArray contenutoDi(const QString& path)
+QByteArray contenutoDi(const QString& percorso)
 {
-    QFile f(path);
+    QFile f(percorso);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -645,7 +645,7 @@ private slots:
         const QString wal = m_cartella->database() + QStringLiteral("-wal");
         QVERIFY(QFile::copy(QStringLiteral(VILDARO_EXECUTABLE), eseguibile));
         QProcess programma;
-        programma.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        inoltraAvvisiDelProgramma(programma);
         programma.start(eseguibile, {});
         QVERIFY(programma.waitForStarted(10000));
         // The pass has opened the file once its write-ahead log is there.
