@@ -5,13 +5,13 @@
 #include "mainwindow/frm_main.h"
 #include "platform/fine_sessione.h"
 #include "platform/fonts.h"
+#include "platform/message_box.h"
 #include "store/sistema_qt.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QLibraryInfo>
 #include <QLockFile>
 #include <QTranslator>
 
@@ -128,8 +128,7 @@ void caricaTraduzioni()
 {
     static QTranslator qtbase;
     if (qtbase.isEmpty()
-        && qtbase.load(
-            QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        && qtbase.load(QStringLiteral("qtbase_it"), Platform::cartellaTraduzioniQt()))
         QCoreApplication::installTranslator(&qtbase);
 }
 
