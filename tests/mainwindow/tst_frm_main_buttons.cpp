@@ -4,6 +4,7 @@
 // (also while it is disabled in edit mode), and Tab, Space and Enter.
 
 #include "common/programma_di_prova.h"
+#include "common/puntatore_di_sistema.h"
 
 #include <QApplication>
 #include <QImage>
@@ -93,6 +94,7 @@ private slots:
 
     void captureSequence()
     {
+        SALTA_SENZA_PUNTATORE();
         QFETCH(QString, nome);
         QFETCH(QString, didascalia);
         avvia();
@@ -122,6 +124,7 @@ private slots:
     // From one highlighted button straight onto the next: the first rests, the second takes over.
     void fromButtonToButton()
     {
+        SALTA_SENZA_PUNTATORE();
         avvia();
         PulsanteTesto* nuovo = m_p.modalità(0);
         PulsanteTesto* modifica = m_p.modalità(1);
@@ -149,6 +152,7 @@ private slots:
 
     void buttonDisabledUnderThePointerRests()
     {
+        SALTA_SENZA_PUNTATORE();
         QFETCH(int, indice);
         QFETCH(QString, posizione);
         avvia();
@@ -173,6 +177,7 @@ private slots:
 
     void repaintReturnsToRest()
     {
+        SALTA_SENZA_PUNTATORE();
         QFETCH(QString, nome);
         QFETCH(QString, didascalia);
         avvia();
@@ -242,6 +247,7 @@ private slots:
 
     void eliminaDrawnAgain()
     {
+        SALTA_SENZA_PUNTATORE();
         QFETCH(int, indice);
         QFETCH(bool, ridisegno);
         avvia();
@@ -259,6 +265,7 @@ private slots:
     // the mouse no longer reaches it, and moves over and repaints of the other two still redraw it.
     void disabledEliminaInEditMode()
     {
+        SALTA_SENZA_PUNTATORE();
         avvia();
         PulsanteTesto* elimina = m_p.modalità(2);
         const QImage comePrima = elimina->istantanea().toImage();

@@ -4,6 +4,7 @@
 // acts at the next refresh pass.
 
 #include "common/programma_di_prova.h"
+#include "common/puntatore_di_sistema.h"
 
 #include "about/frm_info.h"
 #include "settings/frm_config.h"
@@ -66,6 +67,7 @@ private slots:
     void hoverOpensAndLeavingCloses_data() { righeMenu(); }
     void hoverOpensAndLeavingCloses()
     {
+        SALTA_SENZA_PUNTATORE();
         QFETCH(int, indice);
         QFETCH(QString, lettera);
         QFETCH(QString, didascalia);
@@ -108,6 +110,7 @@ private slots:
     }
     void clickOpensItsDialogAtRest()
     {
+        SALTA_SENZA_PUNTATORE();
         QFETCH(int, indice);
         QFETCH(QString, classe);
         QFETCH(QString, titolo);

@@ -32,6 +32,13 @@ std::wstring bersaglio(const QString& db)
         .toStdWString();
 }
 
+// Wine's ntdll has an entry of its own that Windows' lacks.
+bool sottoWine()
+{
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+}
+
 // The entry's bytes as any other client of the Credential Manager sees them; nullopt when
 // there is none.
 std::optional<QByteArray> leggiCredenziale(const QString& db)
@@ -107,6 +114,10 @@ private slots:
         const QString db = percorsoDatabase(dove);
         QVERIFY(QDir::toNativeSeparators(vocePortachiavi(db)).size() > cartella.size());
 
+        // Wine (8.0) keeps each credential under a registry key named after its target, and a
+        // key's name holds at most 255 characters; Windows takes targets of 32767.
+        if (bersaglio(db).size() > 255 && sottoWine())
+            QSKIP("Wine keeps no credential whose target is longer than 255 characters");
         const PasswordSalvata salvata = salvaPassword(db, passwordDiProva);
         QVERIFY(salvata.dove == DovePassword::Portachiavi);
         QVERIFY2(elenco(dove).isEmpty(), qPrintable(elenco(dove).join(u' ')));
