@@ -40,6 +40,10 @@
 //                          process-level figure nearest to it; finestra/1000
 //                          is the in-process one that includes the show.
 //
+// The store's cases also print their memory (bench/memoria.h): the heap the
+// handles hold once the pass has ended (tenuto_kB, B/riga), the engine's own
+// peak during the case and the process's peak resident size so far.
+//
 // The last lines print store time over plain SQL time for the start pass.
 
 #include "app/avvio.h"
@@ -50,6 +54,7 @@
 #include "store/password_setting.h"
 #include "store/schema.h"
 
+#include "memoria.h"
 #include "rapporto.h"
 #include "sql_diretto.h"
 
@@ -122,6 +127,7 @@ void passo(benchmark::State& state)
     const int righe = int(state.range(0));
     const QString percorso = cartella().filePath(QStringLiteral("passo-%1.dat").arg(righe));
     ripristina(preparato(QStringLiteral("passo-prep-%1.dat").arg(righe), righe, 0, -100), percorso);
+    const Memoria::Misura memoria;
     Generale::apriDatabase(percorso, password);
     Generale::aggiornaConteggi(QDate::currentDate());
     Generale::scegliVista(false);
@@ -132,6 +138,8 @@ void passo(benchmark::State& state)
         benchmark::DoNotOptimize(Generale::scegliVista(false));
     }
     state.counters["dovute"] = Generale::rsVista.RecordCount();
+    // What the handles hold between two passes, as the window shows the view.
+    memoria.riporta(state, righe, memoria.tenuto());
     Generale::rilasciaManiglie();
     state.SetItemsProcessed(state.iterations() * righe);
 }
@@ -145,6 +153,7 @@ void salvataggio(benchmark::State& state)
     const QString percorso = cartella().filePath(QStringLiteral("salva-%1.dat").arg(righe));
     ripristina(preparato(QStringLiteral("passo-prep-%1.dat").arg(righe), righe, 0, -100), percorso);
     const QDate oggi = QDate::currentDate();
+    const Memoria::Misura memoria;
     Generale::apriDatabase(percorso, password);
     Generale::aggiornaConteggi(oggi);
     Generale::scegliVista(false);
@@ -161,6 +170,7 @@ void salvataggio(benchmark::State& state)
         benchmark::DoNotOptimize(Generale::scegliVista(false));
     }
     state.counters["dovute"] = Generale::rsVista.RecordCount();
+    memoria.riporta(state, righe, memoria.tenuto());
     Generale::rilasciaManiglie();
 }
 
@@ -170,6 +180,8 @@ void avvioStore(benchmark::State& state)
     const QString originale = preparato(QStringLiteral("avvio-%1.dat").arg(righe), righe, 1, -100);
     const QString percorso = cartella().filePath(QStringLiteral("avvio-store-%1.dat").arg(righe));
     int dovute = 0;
+    const Memoria::Misura memoria;
+    double tenuto = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ripristina(originale, percorso);
@@ -178,9 +190,12 @@ void avvioStore(benchmark::State& state)
         Generale::aggiornaConteggi(QDate::currentDate());
         Generale::scegliVista(false);
         dovute = Generale::rsVista.RecordCount();
+        // The handles as the window would take them over, before they go.
+        tenuto = memoria.tenuto();
         Generale::rilasciaManiglie();
     }
     state.counters["dovute"] = dovute;
+    memoria.riporta(state, righe, tenuto);
     state.SetItemsProcessed(state.iterations() * righe);
 }
 
@@ -221,7 +236,7 @@ void conteggiInsieme(sqlite3* db, const QByteArray& oggi, const Politica& p)
     sqlite3_stmt* st = prepara(db,
         "UPDATE Impegni SET Differenza = "
         "CAST(julianday(Data) - julianday(?1) AS INTEGER) WHERE Data IS NOT NULL");
-    sqlite3_bind_text(st, 1, oggi.constData(), oggi.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 1, oggi.constData(), int(oggi.size()), SQLITE_TRANSIENT);
     passoFinito(db, st, "update");
     sqlite3_finalize(st);
     if (p.elimina == 1 || p.elimina == 2) {

@@ -10,10 +10,15 @@
 //                 table cursor's Edit/Collect/Update walk, against one UPDATE
 //   scadenza/N    the due view opened (all its rows read), against stepping
 //                 through the same SELECT
+//
+// The store's modifica and scadenza also print their memory (bench/memoria.h):
+// the heap still held by the open cursor (tenuto_kB, B/riga), the engine's
+// peak and the process's peak resident size so far.
 
 #include "store/database.h"
 #include "store/schema.h"
 
+#include "memoria.h"
 #include "rapporto.h"
 #include "sql_diretto.h"
 
@@ -98,7 +103,10 @@ QString descrizioneDelGiro(qint64 giro)
 void modificaStore(benchmark::State& state)
 {
     const int righe = int(state.range(0));
-    const Store::Database db = apriStore(file(righe));
+    const QString& percorso = file(righe);
+    const Memoria::Misura memoria;
+    double tenuto = 0;
+    const Store::Database db = apriStore(percorso);
     qint64 giro = 0;
     for (auto _ : state) {
         const QString descrizione = descrizioneDelGiro(++giro);
@@ -112,7 +120,10 @@ void modificaStore(benchmark::State& state)
             impegni.Update();
         }
         transazione.conferma();
+        // The cursor at the end of its walk, still open.
+        tenuto = memoria.tenuto();
     }
+    memoria.riporta(state, righe, tenuto);
     state.SetItemsProcessed(state.iterations() * righe);
 }
 
@@ -130,7 +141,8 @@ void modificaSql(benchmark::State& state)
                 &st, nullptr)
             != SQLITE_OK)
             SqlDiretto::errore(db, "prepare");
-        sqlite3_bind_text(st, 1, descrizione.constData(), descrizione.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(
+            st, 1, descrizione.constData(), int(descrizione.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(st) != SQLITE_DONE)
             SqlDiretto::errore(db, "update");
         sqlite3_finalize(st);
@@ -143,15 +155,21 @@ void modificaSql(benchmark::State& state)
 void scadenzaStore(benchmark::State& state)
 {
     const int righe = int(state.range(0));
-    const Store::Database db = apriStore(file(righe));
+    const QString& percorso = file(righe);
+    const Memoria::Misura memoria;
+    double tenuto = 0;
+    const Store::Database db = apriStore(percorso);
     int dovute = 0;
     for (auto _ : state) {
         const Store::Recordset vista
             = db.OpenRecordset(QString::fromLatin1(Store::queryInScadenza));
         dovute = vista.RecordCount();
         benchmark::DoNotOptimize(dovute);
+        // The open view, as the window holds it.
+        tenuto = memoria.tenuto();
     }
     state.counters["dovute"] = dovute;
+    memoria.riporta(state, righe, tenuto);
     state.SetItemsProcessed(state.iterations() * righe);
 }
 

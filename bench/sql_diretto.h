@@ -29,7 +29,7 @@ inline void esegui(sqlite3* db, const char* sql)
 inline sqlite3* apri(const QString& percorso, const QString& password)
 {
     sqlite3* db = apriConnessione(percorso, password, SQLITE_OPEN_NOMUTEX);
-    esegui(db, "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;");
+    esegui(db, "PRAGMA synchronous = FULL; PRAGMA cache_size = -8192;");
     return db;
 }
 

@@ -10,9 +10,10 @@ function(vildaro_add_library)
   target_link_libraries(${L_NAME} PUBLIC ${L_LIBS})
 endfunction()
 
-# The compiler's warnings on everything under src/. Warnings stay warnings in an ordinary build;
-# the test command (scripts/test.sh) turns them into errors with VILDARO_WERROR=ON.
-option(VILDARO_WERROR "Treat compiler warnings in src/ as errors" OFF)
+# The compiler's warnings on everything built: src/, tests/, bench/ and fuzz/. Warnings stay
+# warnings in an ordinary build; the test command (scripts/test.sh) turns them into errors with
+# VILDARO_WERROR=ON.
+option(VILDARO_WERROR "Treat compiler warnings as errors" OFF)
 add_library(vildaro_warnings INTERFACE)
 target_compile_options(vildaro_warnings INTERFACE
   $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion>

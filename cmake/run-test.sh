@@ -20,8 +20,22 @@ unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XAUTHORITY
 cd "$sandbox"
 
 if (( keyring )); then
+  # The session's bus starts no service of the desktop's: the keyring daemon is started here,
+  # and a locked keyring is refused, not asked about through a prompter that has no display.
+  cat > "$sandbox/bus.conf" <<'CONF'
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
   # A fresh HOME has no login keyring: --unlock with a password creates it.
-  exec dbus-run-session -- sh -c \
+  exec dbus-run-session --config-file="$sandbox/bus.conf" -- sh -c \
     'echo -n vildaro-test | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null && exec "$@"' \
     sh "$@"
 fi

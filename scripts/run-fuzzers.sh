@@ -27,7 +27,8 @@ fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVILDARO_BUILD_FUZZERS=ON -DVILDARO_BUILD_TESTS=OFF -DVILDARO_BUILD_BENCHMARKS=OFF
+    -DVILDARO_BUILD_FUZZERS=ON -DVILDARO_BUILD_TESTS=OFF -DVILDARO_BUILD_BENCHMARKS=OFF \
+    -DVILDARO_WERROR=ON
 cmake --build "$build" --target "${targets[@]}" -j"$jobs"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vildaro-fuzz.XXXXXX")

@@ -19,7 +19,8 @@ jobs=${VILDARO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 sh "$root/scripts/install-deps.sh"
 sh "$root/scripts/check-format.sh"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVILDARO_WERROR=ON
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVILDARO_WERROR=ON \
+    -DVILDARO_BUILD_BENCHMARKS=ON -DVILDARO_GLIB_TESTS=ON
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
@@ -27,7 +28,7 @@ ctest --test-dir "$build" --output-on-failure -j"$jobs"
 # that met it, so its test fails; leaks are reported too, but for the system libraries'
 # own (cmake/lsan.supp).
 cmake -S "$root" -B "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DVILDARO_SANITIZE=ON \
-    -DVILDARO_BUILD_BENCHMARKS=OFF
+    -DVILDARO_BUILD_BENCHMARKS=OFF -DVILDARO_GLIB_TESTS=ON
 cmake --build "$build-asan" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions="$root/cmake/lsan.supp":print_suppressions=0 \

@@ -9,17 +9,9 @@
 #include "store/sistema_qt.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QTranslator>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-
-#include <shellapi.h>
-#endif
 
 namespace Avvio {
 
@@ -29,32 +21,6 @@ InterfacciaQt& interfacciaQt()
 {
     static InterfacciaQt interfaccia;
     return interfaccia;
-}
-
-// $XDG_RUNTIME_DIR when it is a folder of this user that nobody else may
-// write; empty otherwise.
-QString cartellaRuntimePrivata()
-{
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty() || !runtime.startsWith('/'))
-        return {};
-    const Os::Voce st = Os::voce(Store::percorsoOs(QFile::decodeName(runtime)));
-    if (st.tipo != Os::Tipo::Cartella || !st.mia || (st.permessi & 022) != 0)
-        return {};
-    return QFile::decodeName(runtime);
-}
-
-// A process killed between creating its lock file and writing its id in it
-// leaves an empty file that no check can call stale. The holder of a lock
-// keeps a kernel lock on the file: when nobody holds one, the empty file is
-// nobody's.
-bool bloccoVuotoAbbandonato(const QString& percorso)
-{
-    Os::File f(Store::percorsoOs(percorso), Os::File::Modo::LeggiSenzaCollegamento);
-    if (!f.aperto())
-        return false;
-    const Os::Voce st = f.stato();
-    return st.tipo == Os::Tipo::File && st.dimensione == 0 && f.bloccaSubito();
 }
 
 } // namespace
@@ -71,54 +37,91 @@ frmMain* finestraSeEsiste()
 
 QString percorsoBlocco(const QString& cartellaProgramma)
 {
-    // Only a folder that no other user can write: anyone who can create the
-    // lock first makes every start say that another instance is running.
-    const QString runtime = cartellaRuntimePrivata();
-    if (runtime.isEmpty())
-        return QDir(cartellaProgramma).filePath(QStringLiteral(".Vildaro.lock"));
-    const QByteArray impronta = QCryptographicHash::hash(
-        QDir(cartellaProgramma).canonicalPath().toUtf8(), QCryptographicHash::Sha256)
-                                    .toHex()
-                                    .left(16);
-    return QDir(runtime).filePath(
-        QStringLiteral("vildaro-%1.lock").arg(QString::fromLatin1(impronta)));
+    return QDir(cartellaProgramma).filePath(QStringLiteral(".Vildaro.lock"));
 }
 
-bool prendiBlocco(QLockFile& blocco)
+bool prendiBlocco(const QString& cartellaProgramma, Os::File& blocco)
 {
-    // A running instance never refreshes its lock, so age must not make it
-    // stale; a lock whose process is gone is taken over all the same.
-    blocco.setStaleLockTime(0);
-    if (blocco.tryLock(0))
+    // Never removed: a file that is removed and made again could be locked twice at once.
+    Os::File f(Store::percorsoOs(percorsoBlocco(cartellaProgramma)), Os::File::Modo::Blocco, 0600);
+    if (!f.aperto())
         return true;
-    // A lock that cannot be made at all (a folder nobody may write) says
-    // nothing about another instance: the start goes on, and the database's
-    // own open says what is wrong with the folder.
-    if (blocco.error() != QLockFile::LockFailedError)
-        return true;
-    if (!bloccoVuotoAbbandonato(blocco.fileName()))
+    if (!f.bloccaSubito())
         return false;
-    QFile::remove(blocco.fileName());
-    return blocco.tryLock(0);
+    blocco = std::move(f);
+    return true;
+}
+
+QString cartellaDelProgramma()
+{
+    const Os::Percorso eseguibile = Os::eseguibile();
+    if (eseguibile.empty() || !eseguibile.has_parent_path())
+        return {};
+    return Store::testoDelPercorso(eseguibile.parent_path());
+}
+
+QString rifiutoCartellaSenzaNome()
+{
+    const Os::Percorso eseguibile = Os::eseguibile();
+    if (eseguibile.empty())
+        return QStringLiteral("Impossibile avviare Vildaro: il sistema non dice in quale cartella "
+                              "si trova il programma, e il database è quello accanto al "
+                              "programma.");
+#ifdef Q_OS_WIN
+    const QString comeSiLegge = QString::fromStdWString(eseguibile.parent_path().native());
+#else
+    const QString comeSiLegge
+        = QString::fromLocal8Bit(QByteArray::fromStdString(eseguibile.parent_path().native()));
+#endif
+    return QStringLiteral("Impossibile avviare Vildaro: il nome della cartella del programma "
+                          "(%1) non è un testo valido nella codifica del sistema, e il "
+                          "programma non saprebbe aprire il database accanto a sé e non un "
+                          "altro. Dare alla cartella un nome valido (per esempio di sole "
+                          "lettere, cifre e trattini) e avviare di nuovo il programma.")
+        .arg(comeSiLegge);
+}
+
+QString rifiutoCartella(const QString& cartellaProgramma)
+{
+    const Os::Percorso cartella = Store::percorsoOs(cartellaProgramma);
+    const Os::Voce st = Os::voceSeguita(cartella);
+    // A folder that is not there or not a folder is the database open's to report.
+    if (st.tipo != Os::Tipo::Cartella)
+        return {};
+    if (!st.mia)
+        return QStringLiteral(
+            "Impossibile avviare Vildaro: la cartella del programma «%1» appartiene a un altro "
+            "utente. Il database accanto al programma deve essere solo di chi lo usa: "
+            "installare il programma in una cartella propria.")
+            .arg(cartellaProgramma);
+    if (Os::altriScrivonoIn(cartella))
+        return QStringLiteral(
+            "Impossibile avviare Vildaro: nella cartella del programma «%1» possono scrivere "
+            "anche altri utenti, che potrebbero sostituire il database o impedire l'avvio del "
+            "programma. Il database accanto al programma deve essere solo di chi lo usa: "
+            "togliere agli altri il permesso di scrivere nella cartella (chmod go-w «%1») "
+            "oppure installare il programma in una cartella propria.")
+            .arg(cartellaProgramma);
+    return {};
+}
+
+int rifiutaAvvio(const QString& messaggio)
+{
+    collega();
+    Generale::terminaPerErrore(Store::ErroreDiArchivio(messaggio));
+    return Generale::codiceUscita();
 }
 
 QStringList argomentiDelProgramma(int argc, const char* const* argv)
 {
     QStringList argomenti;
-#ifdef Q_OS_WIN
-    // argv holds the ANSI code page's form, which loses every letter outside it: the wide
-    // command line has them all.
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
-    int n = 0;
-    wchar_t** parole = ::CommandLineToArgvW(::GetCommandLineW(), &n);
-    if (parole) {
-        for (int i = 1; i < n; ++i)
-            argomenti.append(QString::fromWCharArray(parole[i]));
-        ::LocalFree(parole);
+    // On Windows argv holds the ANSI code page's form, which loses every letter outside it: the
+    // wide command line has them all.
+    if (const auto estesi = Os::argomentiEstesi()) {
+        for (const std::wstring& argomento : *estesi)
+            argomenti.append(QString::fromStdWString(argomento));
         return argomenti;
     }
-#endif
     for (int i = 1; i < argc; ++i)
         argomenti.append(QString::fromLocal8Bit(argv[i]));
     return argomenti;
@@ -146,6 +149,8 @@ int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool 
     // The hidden window that a pass may create must not keep the program
     // running on its own; the program ends through Esci or when Main shows nothing.
     QApplication::setQuitOnLastWindowClosed(false);
+    if (!istanzaPrecedente)
+        interfacciaQt().preparaFinestra();
 
     // The window refuses every close request; the end of the session and SIGTERM or SIGHUP end
     // the program as "Esci" does, closing the database.

@@ -3,21 +3,39 @@
 #include <QString>
 #include <QStringList>
 
-class QLockFile;
 class frmMain;
+
+namespace Os {
+class File;
+}
 
 namespace Avvio {
 
-// The lock that marks a running instance: one per program folder, in the
-// user's runtime folder when it is private, otherwise ".Vildaro.lock" in the
-// program's folder. A lock left by a crashed instance is taken over.
+// The lock that marks a running instance: a kernel lock on ".Vildaro.lock" in the program's
+// folder, which is the database's, so that every start on one database meets it whatever its
+// environment (a session's runtime folder, a login shell, cron). The system drops it when the
+// process ends, however it ends: no lock is ever stale.
 QString percorsoBlocco(const QString& cartellaProgramma);
 
-// Takes the lock if it is free (or stale); the flag "another instance was
-// already running" is the opposite of the result. A lock that cannot be made
-// at all counts as free. The lock lives as long as
-// `blocco`.
-bool prendiBlocco(QLockFile& blocco);
+// Takes the lock if no other process holds it; the flag "another instance was already running"
+// is the opposite of the result. A lock that cannot be made at all counts as free: the
+// database's own open says what is wrong with the folder. The lock lives as long as `blocco`.
+bool prendiBlocco(const QString& cartellaProgramma, Os::File& blocco);
+
+// The folder of the running executable, from every byte of the path the system gives for it;
+// empty when the system does not say or when no text names exactly that folder.
+QString cartellaDelProgramma();
+// The message for that case.
+QString rifiutoCartellaSenzaNome();
+
+// Why the program must not start from `cartella`, or nothing: a folder that another user may
+// write, or that is not this user's, lets that user plant the lock, the database or its
+// companions. The database beside the program must be the user's own.
+QString rifiutoCartella(const QString& cartellaProgramma);
+
+// A start refused before anything else: the message on standard error and in a critical box
+// titled "Vildaro", then the end. Returns the exit status.
+int rifiutaAvvio(const QString& messaggio);
 
 // The program from the first pass to the end of its event loop, for an
 // application object that exists already: Italian standard buttons, the fonts,

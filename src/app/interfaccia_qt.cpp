@@ -6,13 +6,30 @@
 
 #include <QApplication>
 
+#include <utility>
+
+namespace {
+
+frmMain* nuovaFinestra()
+{
+    return new frmMain({ [] { Generale::Main(); }, [] { Generale::Esci(); },
+        [](const Store::ErroreDiArchivio& errore) { Generale::terminaPerErrore(errore); },
+        [] { return Generale::oggi(); } });
+}
+
+} // namespace
+
 Generale::FinestraPrincipale& InterfacciaQt::finestra()
 {
     if (!m_finestra)
-        m_finestra = new frmMain({ [] { Generale::Main(); }, [] { Generale::Esci(); },
-            [](const Store::ErroreDiArchivio& errore) { Generale::terminaPerErrore(errore); },
-            [] { return Generale::oggi(); } });
+        m_finestra = m_pronta ? std::exchange(m_pronta, nullptr).data() : nuovaFinestra();
     return *m_finestra;
+}
+
+void InterfacciaQt::preparaFinestra()
+{
+    if (!m_finestra && !m_pronta)
+        m_pronta = nuovaFinestra();
 }
 
 Generale::FinestraPrincipale* InterfacciaQt::finestraSeEsiste()
@@ -24,6 +41,8 @@ void InterfacciaQt::distruggiFinestra()
 {
     delete m_finestra.data();
     m_finestra = nullptr;
+    delete m_pronta.data();
+    m_pronta = nullptr;
 }
 
 void InterfacciaQt::nascondiFinestre()

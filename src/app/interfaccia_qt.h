@@ -18,9 +18,15 @@ public:
     void messaggioCritico(const QString& titolo, const QString& testo) override;
     void messaggioEsclamativo(const QString& titolo, const QString& testo) override;
 
-    // The main window itself, once it exists.
+    // Builds the main window, hidden, ahead of the pass that will take it: its widgets, fonts
+    // and pixmaps are made while the key is derived on another thread, not after. Until the
+    // pass asks for the window it is nobody's: finestraSeEsiste still says there is none.
+    void preparaFinestra();
+
+    // The main window itself, once a pass has taken it.
     frmMain* finestraPrincipale() const { return m_finestra.data(); }
 
 private:
     QPointer<frmMain> m_finestra;
+    QPointer<frmMain> m_pronta;
 };

@@ -2,8 +2,8 @@
 #include "store/memoria_riservata.h"
 #include "version.h"
 
+#include "os/sistema.h"
 #include <QApplication>
-#include <QLockFile>
 
 int main(int argc, char* argv[])
 {
@@ -20,10 +20,16 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Vildaro"));
     QApplication::setApplicationVersion(QString::fromLatin1(Versione::testo));
 
+    // The database is the one beside the executable, named by the executable's own path, never
+    // by a relative one: a folder the program cannot name is refused, not replaced by another.
+    const QString cartella = Avvio::cartellaDelProgramma();
+    if (cartella.isEmpty())
+        return Avvio::rifiutaAvvio(Avvio::rifiutoCartellaSenzaNome());
     // Fixed at start: whether an earlier instance is running.
-    const QString cartella = QCoreApplication::applicationDirPath();
-    QLockFile blocco(Avvio::percorsoBlocco(cartella));
-    const bool istanzaPrecedente = !Avvio::prendiBlocco(blocco);
+    if (const QString rifiuto = Avvio::rifiutoCartella(cartella); !rifiuto.isEmpty())
+        return Avvio::rifiutaAvvio(rifiuto);
+    Os::File blocco;
+    const bool istanzaPrecedente = !Avvio::prendiBlocco(cartella, blocco);
 
     return Avvio::esegui(cartella, argomenti, istanzaPrecedente);
 }

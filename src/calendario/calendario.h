@@ -4,7 +4,7 @@
 // Impegni as one event; import reads a whole file before it writes, and writes in one
 // transaction, so a refused file leaves the database as it was.
 
-#include "calendario/righe_ics.h"
+#include "calendario/lettura_ics.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -16,9 +16,6 @@ class Database;
 }
 
 namespace Calendario {
-
-// The advance notice in days of an imported event with no relative alarm.
-inline constexpr int anticipoPredefinito = 1;
 
 // The largest file that import reads.
 inline constexpr qint64 dimensioneMassima = 20 * 1024 * 1024;

@@ -112,19 +112,20 @@ Resoconto importaCartella(
     const QFileInfo info(file);
     if (!info.isFile())
         return rifiuta(QStringLiteral("il file non c'è o non è un file."));
+    const auto megabyte
+        = [](qint64 byte) { return QString::number(double(byte) / (1024 * 1024), 'f', 1); };
     if (info.size() > dimensioneMassima)
-        return rifiuta(QStringLiteral("il file è di %1 byte, più dei %2 che un calendario da "
+        return rifiuta(QStringLiteral("il file è di %1 MB, più dei %2 MB che un calendario da "
                                       "importare può avere.")
-                           .arg(info.size())
-                           .arg(dimensioneMassima));
+                           .arg(megabyte(info.size()), megabyte(dimensioneMassima)));
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return rifiuta(QStringLiteral("il file non si legge (%1).").arg(f.errorString()));
     const QByteArray dati = f.read(dimensioneMassima + 1);
     if (dati.size() > dimensioneMassima)
-        return rifiuta(QStringLiteral("il file è più grande dei %1 byte che un calendario da "
+        return rifiuta(QStringLiteral("il file è più grande dei %1 MB che un calendario da "
                                       "importare può avere.")
-                           .arg(dimensioneMassima));
+                           .arg(megabyte(dimensioneMassima)));
     try {
         Store::Database db = apri(Store::percorsoDatabase(cartella));
         const Importazione i = importa(db, dati, oggi, prova);

@@ -79,11 +79,25 @@ Parti dividi(const RigaLogica& riga)
             .arg(QString::fromUtf8(t.left(i))));
 }
 
+Parti dividiUltima(const RigaLogica& riga)
+{
+    try {
+        return dividi(riga);
+    } catch (const ErroreCalendario&) {
+        throw ErroreCalendario(
+            QStringLiteral("Il file è troncato: finisce a metà della riga %1 («%2»).")
+                .arg(riga.numero)
+                .arg(QString::fromUtf8(riga.testo.left(60))));
+    }
+}
+
 } // namespace
 
 TestoIcs controllaTesto(const QByteArray& dati)
 {
-    if (dati.startsWith("\xFF\xFE") || dati.startsWith("\xFE\xFF"))
+    // Without its byte order mark, UTF-16 shows as a NUL beside each letter of "BEGIN".
+    const bool utf16SenzaBom = dati.size() >= 2 && (dati[0] == '\0') != (dati[1] == '\0');
+    if (dati.startsWith("\xFF\xFE") || dati.startsWith("\xFE\xFF") || utf16SenzaBom)
         throw ErroreCalendario(
             QStringLiteral("Il file è in UTF-16: un file iCalendar va letto in UTF-8 (RFC 5545)."));
     TestoIcs risultato;
@@ -123,7 +137,9 @@ TestoIcs controllaTesto(const QByteArray& dati)
                         .arg(decodificata.left(60)));
             rifiutaRiga(riga.numero, QStringLiteral("testo dopo la fine del calendario"));
         }
-        const Parti parti = dividi(riga);
+        // A file cut in the middle of a line ends in a line that is not one: say it is cut.
+        const bool ultimaSenzaFine = &riga == &righe.last() && !testo.endsWith('\n');
+        const Parti parti = ultimaSenzaFine ? dividiUltima(riga) : dividi(riga);
         const bool inizio = parti.nome == "BEGIN";
         if (inizio) {
             const QByteArray tipo = parti.valore.trimmed().toUpper();

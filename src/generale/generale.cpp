@@ -2,8 +2,10 @@
 
 #include "store/password_setting.h"
 #include "store/schema.h"
+#include "store/sistema_qt.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 #include <exception>
@@ -43,8 +45,18 @@ QString percorsoDatabase()
 
 const QString& password()
 {
-    if (g_password.isEmpty())
-        g_password = Store::leggiPassword(percorsoDatabase());
+    if (g_password.isEmpty()) {
+        // Without a database there is no password to ask for: what is missing is the database,
+        // which only the installation tool makes.
+        const QString percorso = percorsoDatabase();
+        if (!Store::esisteVoce(percorso))
+            throw Store::ErroreDiArchivio(
+                QStringLiteral("Impossibile aprire il database «%1»: il file non esiste. Per "
+                               "creare un database nuovo in questa cartella: «VildaroDb create "
+                               "%2».")
+                    .arg(percorso, QDir::toNativeSeparators(g_contesto.cartella)));
+        g_password = Store::leggiPassword(percorso);
+    }
     return g_password;
 }
 

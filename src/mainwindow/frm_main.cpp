@@ -13,9 +13,10 @@
 #include "widgets/casella_cifre.h"
 #include "widgets/casella_filtrata.h"
 #include "widgets/controlli.h"
+#include "widgets/etichetta_adattata.h"
 #include "widgets/pulsante_menu.h"
 #include "widgets/pulsante_testo.h"
-#include "widgets/sfondo_dipinto.h"
+#include "widgets/spunta_adattata.h"
 #include "widgets/twip.h"
 
 #include <QCheckBox>
@@ -95,7 +96,7 @@ void frmMain::creaControlli()
 
     // The box sits on the frame's lower edge: it hides that stretch of the edge behind its own
     // background instead of letting it run through the caption.
-    chkTutti = new SfondoDipinto<QCheckBox>(QStringLiteral("Mostra tutti"), this);
+    chkTutti = new SpuntaAdattata(QStringLiteral("Mostra tutti"), this);
     chkTutti->setObjectName(QStringLiteral("chkTutti"));
     chkTutti->setGeometry(rettangolo(120, 1680, 1215, 195));
 
@@ -106,7 +107,7 @@ void frmMain::creaControlli()
         Modalità.append(pulsante(this, QStringLiteral("Modalità(%1)").arg(i), modi[i],
             rettangolo(sinistraModi[i], 1920, 735, 255)));
 
-    lblPos = new SfondoDipinto<QLabel>(this);
+    lblPos = new EtichettaAdattata(this);
     lblPos->setObjectName(QStringLiteral("lblPos"));
     lblPos->setGeometry(rettangolo(2520, 1920, 735, 255));
     lblPos->setFrameShape(QFrame::Box);

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace Os {
 
@@ -33,10 +35,20 @@ struct Voce {
     std::uint64_t indice = 0;
 };
 
+// The running program's executable as the system names it, every byte of it (/proc/self/exe
+// here, GetModuleFileNameW on Windows); empty when the system does not say.
+Percorso eseguibile();
+
 // The entry itself: a symbolic link (a reparse point on Windows) is a Collegamento.
 Voce voce(const Percorso& percorso);
 // What a link leads to; Assente when nothing is there.
 Voce voceSeguita(const Percorso& percorso);
+
+// Whether a user other than this process's may create, rename or remove entries in the folder
+// (a link is followed): others may write it, or its group may and the group is not this user's
+// own (one named after the user, the user's primary group, with no other member). On Windows:
+// someone other than the owner, the system and the administrators may write it.
+bool altriScrivonoIn(const Percorso& cartella);
 
 // Whether this process may write the file, or create files in the folder.
 bool puoScrivere(const Percorso& file);
@@ -57,6 +69,10 @@ void sincronizzaCartella(const Percorso& cartella);
 // path, since the handle was opened without the right to change them.
 bool rendiPrivato(int descrittore, const Percorso& percorso);
 bool sincronizza(int descrittore);
+
+// Whether a system error code (errno here, GetLastError on Windows, as the database engine
+// reports it) says that the disk, or the user's share of it, is full.
+bool discoPieno(int codice);
 
 // The system's words for the last failure of a call above, in the local 8-bit encoding.
 std::string ultimoErrore();
@@ -135,6 +151,15 @@ void cancellaMemoria(void* dati, std::size_t quanti);
 
 // Whether standard input is a terminal (a console on Windows).
 bool ingressoDaTerminale();
+
+// The program's arguments after its name in the system's own wide form: on Windows the command
+// line split as the C runtime splits it, keeping every letter that main's argv, in the ANSI code
+// page, loses. nullopt where argv already is the system's own form (POSIX) or the system did not
+// answer.
+std::optional<std::vector<std::wstring>> argomentiEstesi();
+// The user's home folder as the system's account records name it (the password database here,
+// the profile folder on Windows), whatever the environment says; empty when there is none.
+Percorso cartellaPersonale();
 
 // While one lives, what is typed on the terminal is not shown.
 class SenzaEco {

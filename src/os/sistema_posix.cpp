@@ -5,13 +5,18 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <system_error>
 #include <termios.h>
 #include <unistd.h>
+
+#include <system_error>
 
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -48,6 +53,17 @@ int descrittore(std::intptr_t maniglia)
 
 } // namespace
 
+Percorso eseguibile()
+{
+    std::error_code errore;
+    Percorso p = std::filesystem::read_symlink("/proc/self/exe", errore);
+    // A program whose file was replaced or removed while it runs is named "… (deleted)": that
+    // name leads nowhere, or to another file.
+    if (errore || !p.is_absolute() || p.native().ends_with(" (deleted)"))
+        return {};
+    return p;
+}
+
 Voce voce(const Percorso& percorso)
 {
     struct stat st { };
@@ -62,6 +78,29 @@ Voce voceSeguita(const Percorso& percorso)
     if (::stat(percorso.c_str(), &st) != 0)
         return {};
     return daStat(st);
+}
+
+bool altriScrivonoIn(const Percorso& cartella)
+{
+    struct stat st { };
+    if (::stat(cartella.c_str(), &st) != 0)
+        return false;
+    if ((st.st_mode & S_IWOTH) != 0)
+        return true;
+    if ((st.st_mode & S_IWGRP) == 0)
+        return false;
+    // A user private group (the usual umask 002 setup) gives nobody else the right.
+    const passwd* utente = ::getpwuid(::geteuid());
+    if (!utente || utente->pw_gid != st.st_gid)
+        return true;
+    const std::string nomeUtente = utente->pw_name;
+    const group* gruppo = ::getgrgid(st.st_gid);
+    if (!gruppo || nomeUtente != gruppo->gr_name)
+        return true;
+    for (char** membro = gruppo->gr_mem; membro && *membro; ++membro)
+        if (nomeUtente != *membro)
+            return true;
+    return false;
 }
 
 bool puoScrivere(const Percorso& file)
@@ -109,6 +148,11 @@ bool rendiPrivato(int fd, const Percorso&)
 bool sincronizza(int fd)
 {
     return ::fsync(fd) == 0;
+}
+
+bool discoPieno(int codice)
+{
+    return codice == ENOSPC || codice == EDQUOT;
 }
 
 std::string ultimoErrore()
@@ -234,6 +278,17 @@ void cancellaMemoria(void* dati, std::size_t quanti)
 bool ingressoDaTerminale()
 {
     return ::isatty(STDIN_FILENO) != 0;
+}
+
+std::optional<std::vector<std::wstring>> argomentiEstesi()
+{
+    return std::nullopt;
+}
+
+Percorso cartellaPersonale()
+{
+    const passwd* utente = ::getpwuid(::getuid());
+    return utente != nullptr && utente->pw_dir != nullptr ? Percorso(utente->pw_dir) : Percorso();
 }
 
 static_assert(sizeof(termios) <= 128, "SenzaEco keeps a termios in its buffer");

@@ -8,8 +8,11 @@
 #include <aclapi.h>
 #include <io.h>
 #include <sddl.h>
+#include <shellapi.h>
+#include <userenv.h>
 
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <vector>
 
@@ -209,6 +212,35 @@ Voce voceSeguita(const Percorso& percorso)
 
 // The C library's check: the read-only attribute. Rights refused by the access list show at
 // the open that follows, with the system's reason.
+Percorso eseguibile()
+{
+    // The path may be longer than MAX_PATH: the buffer grows until it fits.
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n
+            = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0)
+            return {};
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return Percorso(buffer);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool discoPieno(int codice)
+{
+    return codice == ERROR_DISK_FULL || codice == ERROR_HANDLE_DISK_FULL;
+}
+
+bool altriScrivonoIn(const Percorso& cartella)
+{
+    // voce gives 0777 to a folder that someone but the owner, the system and the administrators
+    // may use; the rights are not told apart further.
+    return (voceSeguita(cartella).permessi & 022u) != 0;
+}
+
 bool puoScrivere(const Percorso& file)
 {
     return ::_waccess(file.c_str(), 2) == 0;
@@ -419,6 +451,36 @@ bool ingressoDaTerminale()
 {
     DWORD modo = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &modo) != 0;
+}
+
+std::optional<std::vector<std::wstring>> argomentiEstesi()
+{
+    int n = 0;
+    wchar_t** parole = ::CommandLineToArgvW(::GetCommandLineW(), &n);
+    if (parole == nullptr)
+        return std::nullopt;
+    std::vector<std::wstring> argomenti;
+    for (int i = 1; i < n; ++i)
+        argomenti.emplace_back(parole[i]);
+    ::LocalFree(parole);
+    return argomenti;
+}
+
+Percorso cartellaPersonale()
+{
+    HANDLE gettone = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &gettone))
+        return {};
+    DWORD lunghezza = 0;
+    ::GetUserProfileDirectoryW(gettone, nullptr, &lunghezza);
+    std::wstring cartella(lunghezza, L'\0');
+    const bool fatto
+        = lunghezza > 0 && ::GetUserProfileDirectoryW(gettone, cartella.data(), &lunghezza);
+    ::CloseHandle(gettone);
+    if (!fatto)
+        return {};
+    cartella.resize(std::wcslen(cartella.c_str()));
+    return Percorso(cartella);
 }
 
 static_assert(sizeof(DWORD) <= 128, "SenzaEco keeps the console mode in its buffer");

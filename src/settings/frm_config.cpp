@@ -1,6 +1,7 @@
 #include "settings/frm_config.h"
 
 #include "inputchecks/input_checks.h"
+#include "os/sistema.h"
 #include "platform/message_box.h"
 #include "settings/icona_config.h"
 #include "shortcut/logon.h"
@@ -12,7 +13,6 @@
 #include "widgets/twip.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -88,7 +88,7 @@ void frmConfig::creaControlli()
         connect(o, &QRadioButton::clicked, this, [this, i] { chkElimina_Click(i); });
         chkElimina.append(o);
     }
-    chkElimina[0]->setChecked(true);
+    chkElimina[Store::Politica::mai]->setChecked(true);
 
     txtGiorni = new CasellaCifre(giorniMassimi, Frame1);
     txtGiorni->setObjectName(QStringLiteral("txtGiorni"));
@@ -143,7 +143,8 @@ void frmConfig::Load()
             = QStringLiteral("Le impostazioni di eliminazione salvate (Elimina = %1, giorni = %2) "
                              "sono fuori dall'intervallo previsto, e nessun appuntamento viene "
                              "eliminato: finché non se ne salvano di nuove vale \"%3\".")
-                  .arg(testoValore(elimina), testoValore(giorni), chkElimina[0]->text());
+                  .arg(testoValore(elimina), testoValore(giorni),
+                      chkElimina[Store::Politica::mai]->text());
     m_caricato = {
         e.politica,
         txtGiorni->text(),
@@ -165,7 +166,7 @@ void frmConfig::showEvent(QShowEvent* event)
 
 void frmConfig::chkElimina_Click(int indice)
 {
-    txtGiorni->setEnabled(indice == 2);
+    txtGiorni->setEnabled(indice == Store::Politica::dopoGiorni);
 }
 
 int frmConfig::politicaScelta() const
@@ -173,7 +174,7 @@ int frmConfig::politicaScelta() const
     for (int i = 0; i < chkElimina.size(); ++i)
         if (chkElimina[i]->isChecked())
             return i;
-    return 0;
+    return Store::Politica::mai;
 }
 
 void frmConfig::Pulsante_Click(int indice)
@@ -197,7 +198,7 @@ void frmConfig::Pulsante_Click(int indice)
 bool frmConfig::salva()
 {
     const int politica = politicaScelta();
-    if (politica == 2 && txtGiorni->text().isEmpty()) {
+    if (politica == Store::Politica::dopoGiorni && txtGiorni->text().isEmpty()) {
         MessageBox::exclamation(this, QStringLiteral("Errore"), messaggioGiorniMancanti);
         return false;
     }
@@ -243,8 +244,7 @@ bool frmConfig::seguiSceltaAvvio()
         return true;
     }
     // The running program itself, without arguments.
-    const std::filesystem::path eseguibile(
-        QCoreApplication::applicationFilePath().toStdU16String());
+    const std::filesystem::path eseguibile = Os::eseguibile();
     try {
         DirStartup();
         shortcut::createLogonShortcut(eseguibile);

@@ -33,7 +33,7 @@ public:
     // shown.
     bool caricato() const { return m_caricatoBene; }
 
-    // The option buttons: the option with index i selected means policy i.
+    // The option buttons: the option with index i selected means policy i (Store::Politica).
     void chkElimina_Click(int indice);
     // The indices of the buttons `Pulsante`.
     struct IndicePulsante {

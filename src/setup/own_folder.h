@@ -4,7 +4,8 @@
 
 namespace SetupModule {
 
-// The folder of the running executable, empty when the system does not say.
-std::filesystem::path cartellaEseguibile();
+// Whether a shortcut can name the folder: a desktop entry is UTF-8 text, and a folder whose name
+// is not would be named as another. Every name can on Windows.
+bool nomeScrivibile(const std::filesystem::path& cartella);
 
 } // namespace SetupModule

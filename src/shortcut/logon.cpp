@@ -20,6 +20,15 @@ void createLogonShortcut(const std::filesystem::path& executable)
         throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
             "the system names no Startup folder");
     }
+    // Made here with its failure kept: a folder that cannot be made (a configuration folder
+    // that may not be written) would otherwise show only as the entry's missing folder.
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        const std::u8string name = folder.u8string();
+        throw std::system_error(
+            error, "cannot make the folder " + std::string(name.begin(), name.end()));
+    }
     create({ folder, std::string(logonShortcutName), executable, {}, programIcon(executable) });
 }
 

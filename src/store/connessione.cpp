@@ -46,6 +46,19 @@ constexpr qint64 dimensioneMinima = 512;
         QStringLiteral("Impossibile aprire il database %1: %2.").arg(virgolette(percorso), motivo));
 }
 
+// The cause of an engine failure on `db`: a full disk is named as such, with the folder whose
+// disk it is, whatever code the engine gave it (a log or index that cannot grow is a plain I/O
+// error to the engine).
+QString causaSu(sqlite3* db, int rc, const QString& percorso)
+{
+    const int primario = rc & 0xff;
+    if (primario == SQLITE_FULL
+        || (db && primario == SQLITE_IOERR && Os::discoPieno(sqlite3_system_errno(db))))
+        return QStringLiteral("il disco della cartella %1 è pieno: liberare spazio e riprovare")
+            .arg(virgolette(QFileInfo(percorso).absolutePath()));
+    return causa(rc);
+}
+
 struct Identita {
     std::uint64_t dev = 0;
     std::uint64_t ino = 0;
@@ -207,7 +220,7 @@ ConnessionePtr nuovaConnessione(const QString& percorso, const QString& reale, b
     int rc = sqlite3_open_v2(
         percorsoPerIlMotore(reale).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
-        rifiuta(percorso, causa(rc));
+        rifiuta(percorso, causaSu(c->db, rc, reale));
     // What the program can tell from the bytes alone: an encrypted file shows nothing readable,
     // where a plain SQLite file starts with its header in clear.
     const QByteArray sale = inizioDelFile(c->db);
@@ -228,27 +241,30 @@ ConnessionePtr nuovaConnessione(const QString& percorso, const QString& reale, b
     }
     rc = sqlite3_key(c->db, chiave.constData(), chiave.size());
     if (rc != SQLITE_OK)
-        rifiuta(percorso, causa(rc));
+        rifiuta(percorso, causaSu(c->db, rc, reale));
     sqlite3_busy_timeout(c->db, attesaFileBloccatoMs());
 
     // A wrong key only shows at the first read of the file.
     rc = sqlite3_exec(c->db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        rifiuta(percorso, causa(rc));
+        rifiuta(percorso, causaSu(c->db, rc, reale));
 
-    // synchronous FULL: a commit is durable when it returns. The page cache:
-    // a table cursor reads every page when it opens and its walk then
-    // rewrites every row; with pages that stay in memory the walk neither
-    // decrypts a page a second time nor spills half-written pages to the log
-    // before the commit. The engine takes the memory only as pages are read.
+    // synchronous FULL: a commit is durable when it returns. The page cache: every pass reads
+    // the table's keys and the view's, two walks over every page; pages that stay in memory
+    // are not decrypted a second time. 8 MB holds a file of 100,000 appointments (5 MB) whole;
+    // past that the cache, not the file, sets the memory. Measured (bench_refresh_pass, whole
+    // program's peak RSS at the window shown / "/edit"): 32 MB: save 23-31 ms at 100,000 rows,
+    // 42 / 46 MB, and 100 / 138 MB at 1,000,000; 8 MB: 23-25 ms, 42 / 46 MB, 73 / 111 MB;
+    // 2 MB: 60-67 ms, start pass 80-110 ms instead of 32-38, 38 / 42 MB, 67 / 105 MB. The
+    // engine takes the memory only as pages are read.
     const char* impostazioni = exclusive
-        ? "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768; PRAGMA locking_mode = EXCLUSIVE;"
-        : "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;";
+        ? "PRAGMA synchronous = FULL; PRAGMA cache_size = -8192; PRAGMA locking_mode = EXCLUSIVE;"
+        : "PRAGMA synchronous = FULL; PRAGMA cache_size = -8192;";
     rc = sqlite3_exec(c->db, impostazioni, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = registraFunzioni(c->db);
     if (rc != SQLITE_OK)
-        rifiuta(percorso, causa(rc));
+        rifiuta(percorso, causaSu(c->db, rc, reale));
     return c;
 }
 
@@ -258,7 +274,7 @@ void verificaRecupero(const Connessione& c)
     Istruzione st(c, QStringLiteral("PRAGMA quick_check;"));
     const int rc = sqlite3_step(st.maniglia());
     if (rc != SQLITE_ROW)
-        rifiuta(c.percorso, causa(rc));
+        rifiuta(c.percorso, causaSu(c.db, rc, c.percorso));
     const char* esito = reinterpret_cast<const char*>(sqlite3_column_text(st.maniglia(), 0));
     if (!esito || std::strcmp(esito, "ok") != 0)
         rifiuta(c.percorso, causa(SQLITE_CORRUPT));
@@ -361,7 +377,7 @@ QString causa(int rc)
 
 void fallisci(const Connessione& c, int rc)
 {
-    QString motivo = causa(rc);
+    QString motivo = causaSu(c.db, rc, c.percorso);
     const char* messaggioMotore = c.db ? sqlite3_errmsg(c.db) : nullptr;
     if (messaggioMotore && *messaggioMotore)
         motivo += QStringLiteral(" (%1)").arg(QString::fromUtf8(messaggioMotore));
@@ -381,6 +397,25 @@ QString identificatore(const QString& nome)
     return u'"' + q + u'"';
 }
 
+// A checkpoint after every commit, measured against what else keeps the same promise, on
+// this machine (15 cores, other builds running), one save = one row written in a commit of
+// its own, 200 saves on a 1,000-row file; the times from bench_refresh_pass/bench_store in a
+// quiet round, every round and variant interleaved:
+//
+//   write-ahead log, FULL, checkpoint after each commit   4 fdatasync + 2 ftruncate a save
+//       save and its pass 1.53 ms, 1,000-row walk in one transaction 2.75 ms
+//   the same, checkpoint after the pass and at exit only  1 fdatasync a save (until the pass)
+//       1.45 ms, 2.81 ms; killed during a save from the window 12 times, the main file alone
+//       held 9 of the 11 saved appointments: the saves between a commit and its pass live
+//       only in the log
+//   write-ahead log, NORMAL, checkpoint after each commit  3 fdatasync a save; 1.75, 2.89 ms;
+//       a checkpoint that a reader stops leaves the commit unsynced
+//   rollback journal, FULL: DELETE 4 fdatasync + 1 unlink (2.69, 3.03 ms), TRUNCATE 5 + 1
+//       ftruncate (2.75, 3.76 ms), PERSIST 5 (2.57, 3.56 ms); a reader of another program
+//       also blocks every commit
+//
+// Under load the disk's flushes drift tenfold, which swamps every difference but the counts.
+// The fastest that keeps every commit in the main file at once is the checkpoint after each.
 void riportaNelFile(const Connessione& c)
 {
     if (!sqlite3_get_autocommit(c.db))

@@ -20,6 +20,20 @@ inline Os::Percorso percorsoOs(const QString& percorso)
 #endif
 }
 
+// The text of a path that the system named, when a text names exactly that path: on POSIX a name
+// that is not valid in the local 8-bit encoding (bytes that are no UTF-8) has none, and a text
+// made of it by replacing those bytes would lead elsewhere. Empty then.
+inline QString testoDelPercorso(const Os::Percorso& percorso)
+{
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(percorso.native());
+#else
+    const QByteArray byte = QByteArray::fromStdString(percorso.native());
+    const QString testo = QFile::decodeName(byte);
+    return QFile::encodeName(testo) == byte ? testo : QString();
+#endif
+}
+
 // A file name for the engine, which takes UTF-8 on every system: on Windows QFile::encodeName
 // gives the ANSI code page, which loses every letter outside it.
 inline QByteArray percorsoPerIlMotore(const QString& percorso)

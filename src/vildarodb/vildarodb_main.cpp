@@ -9,6 +9,7 @@
 #include "vildarodb/tool_commands.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -98,6 +99,19 @@ int main(int argc, char** argv)
     Store::proteggiMemoria();
     QCoreApplication applicazione(argc, argv);
     const QStringList argomenti = QCoreApplication::arguments().mid(1);
+    // A word whose bytes are no text of the system's encoding (a folder named with bytes that
+    // are no UTF-8) would reach the tool with those bytes replaced, naming another folder.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray byte(argv[i]);
+        if (QFile::encodeName(QFile::decodeName(byte)) != byte) {
+            VildaroDb::scrivi(true,
+                QStringLiteral("L'argomento «%1» non è un testo valido nella codifica del "
+                               "sistema, e non si può sapere quale cartella o file nomini: dare "
+                               "alla cartella un nome valido e ripetere il comando.")
+                    .arg(QFile::decodeName(byte)));
+            return 2;
+        }
+    }
 
     if (argomenti.size() == 1
         && (argomenti[0] == QLatin1String("--help") || argomenti[0] == QLatin1String("-h"))) {

@@ -25,6 +25,9 @@ QAccessibleInterface* accessibilitaFinestra(const QString& classe, QObject* ogge
         finestra, finestra->parentWidget() ? QAccessible::Dialog : QAccessible::Window);
 }
 
+// The states of a window larger than its fixed size.
+constexpr Qt::WindowStates grandi = Qt::WindowMaximized | Qt::WindowFullScreen;
+
 } // namespace
 
 FinestraFissa::FinestraFissa(int larghezzaTwip, int altezzaTwip, QWidget* parent)
@@ -70,6 +73,24 @@ void FinestraFissa::hideEvent(QHideEvent* event)
     // the window comes back as it was when the user restores it.
     if (m_attesa && !event->spontaneous())
         m_attesa->quit();
+}
+
+void FinestraFissa::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // The window cannot grow, yet a maximised state would stay and turn the title bar's button
+    // into "restore": the state goes back, after this change has been delivered everywhere.
+    if (windowState() & grandi) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (windowState() & grandi)
+                    setWindowState(windowState() & ~grandi);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void FinestraFissa::closeEvent(QCloseEvent* event)

@@ -2,7 +2,9 @@
 
 // A window of fixed size with a title bar and no close, minimize or maximize button. A request
 // to close it that does not come from the window itself (a window manager's close button or
-// menu) is refused; the window is centred on the screen the first time it is shown.
+// menu) is refused, and so is one to maximise it or make it full screen (Qt's own title bar
+// under Wayland draws those buttons whatever the window's hints say); the window is centred on
+// the screen the first time it is shown.
 
 #include <QWidget>
 
@@ -20,6 +22,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool m_centrata = false;

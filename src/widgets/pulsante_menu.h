@@ -26,7 +26,6 @@ public:
         int larghezzaApertaTwip, QWidget* parent = nullptr);
 
     QString lettera() const { return m_lettera; }
-    QString didascaliaAperta() const { return m_didascaliaAperta; }
 
     // The box as it stands now, in twips.
     int sinistraTwip() const { return m_sinistraTwip; }

@@ -8,7 +8,7 @@
 // "Clear and draw" means: change the state (caption, font, colour), then paint the whole box
 // anew. A paint that the button did not ask for itself (first show, exposure, a repaint asked for
 // from outside) is a repaint: the owning window decides what a repaint does (reset the style,
-// redraw its siblings...) through repaintRequested() and repainted().
+// redraw its siblings...) through ridipinturaRichiesta() and ridipinto().
 
 #include <QColor>
 #include <QFont>
@@ -90,7 +90,7 @@ private:
     // Set while a paint that this button asked for is on its way: the paint that consumes it is
     // a redraw, not a repaint.
     bool m_disegnoProprioInAttesa = false;
-    // Set while the owner reacts to repaintRequested(): the paint under way draws whatever it
+    // Set while the owner reacts to ridipinturaRichiesta(): the paint under way draws whatever it
     // changes, so no further paint is asked for.
     bool m_dentroRegolaRidipintura = false;
     bool m_inIstantanea = false;

@@ -2,6 +2,7 @@
 // text whole in its label, the version label from the project's version, and the "OK" button
 // closing it by mouse, keyboard and accessibility action.
 
+#include "common/avvisi_attesi.h"
 #include "common/twip_atteso.h"
 
 #include "about/frm_info.h"
@@ -23,6 +24,8 @@ class TestFrmInfo : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void initTestCase() { Platform::installaSostitutiDeiFont(); }
 
     void window();

@@ -9,8 +9,8 @@
 
 #include "app/avvio.h"
 
+#include "os/sistema.h"
 #include <QCoreApplication>
-#include <QLockFile>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -22,8 +22,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "uso: %s <cartella>\n", argv[0]);
         return 2;
     }
-    QLockFile blocco(Avvio::percorsoBlocco(QString::fromLocal8Bit(argv[1])));
-    std::cout << (Avvio::prendiBlocco(blocco) ? "preso" : "occupato") << std::endl;
+    Os::File blocco;
+    std::cout << (Avvio::prendiBlocco(QString::fromLocal8Bit(argv[1]), blocco) ? "preso"
+                                                                               : "occupato")
+              << std::endl;
     for (std::string riga; std::getline(std::cin, riga);) { }
     return 0;
 }

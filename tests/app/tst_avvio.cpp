@@ -5,6 +5,7 @@
 // The last part runs the real Vildaro executable, copied into the folder it
 // takes its database from.
 
+#include "common/avvisi_attesi.h"
 #include "common/cartella_programma.h"
 #include "common/connessione_esterna.h"
 #include "common/messaggi_avvio.h"
@@ -13,12 +14,12 @@
 #include "app/avvio.h"
 #include "generale/generale.h"
 #include "mainwindow/frm_main.h"
+#include "os/sistema.h"
 #include "platform/message_box.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Platform::MessageBox;
@@ -95,8 +97,19 @@ private:
 // The lock runner: another instance as far as the lock goes.
 class AltraIstanza {
 public:
-    explicit AltraIstanza(const QString& cartella)
+    // `ambiente` changes the environment it starts with: each name to its value, or unset when
+    // the value is null.
+    explicit AltraIstanza(
+        const QString& cartella, const QList<std::pair<QString, QString>>& ambiente = {})
     {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [nome, valore] : ambiente) {
+            if (valore.isNull())
+                env.remove(nome);
+            else
+                env.insert(nome, valore);
+        }
+        m_processo.setProcessEnvironment(env);
         m_processo.setProgram(QStringLiteral(VILDARO_APP_LOCK_RUNNER));
         m_processo.setArguments({ cartella });
         m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -127,6 +140,12 @@ private:
     QProcess m_processo;
 };
 
+QByteArray contenutoDi(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Notes every frmMain that is ever shown.
 class OsservaMostra : public QObject {
 public:
@@ -153,8 +172,12 @@ class TestAvvio : public QObject {
     QString bloccoPath() const { return Avvio::percorsoBlocco(m_cartella->percorso()); }
 
 private slots:
+    void initTestCase() { abbreviaAttesaFileBloccato(); }
+
     void init()
     {
+
+        soloAvvisiAttesi();
         m_cartella = std::make_unique<CartellaProgramma>();
         QVERIFY(m_cartella->valida());
         MessageBox::clearAnswers();
@@ -168,93 +191,87 @@ private slots:
         m_cartella.reset();
     }
 
-    void lockPathIsPrivateAndPerFolder()
-    {
-        const QString blocco = bloccoPath();
-        QVERIFY(blocco.startsWith(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + u'/'));
-        CartellaProgramma altra;
-        QVERIFY(Avvio::percorsoBlocco(altra.percorso()) != blocco);
-        // The same folder named another way is the same program.
-        QCOMPARE(Avvio::percorsoBlocco(m_cartella->percorso() + QStringLiteral("/./")), blocco);
-    }
-
-    // Without a private runtime folder the lock goes into the program's
-    // folder, never into one where another user could make it first.
-    void lockNeverWhereOthersCanWrite_data()
+    // The lock lies beside the database, whatever the environment: two starts on one database
+    // meet it also when one has a session's runtime folder and the other none (su -, sudo -u,
+    // cron).
+    void lockIsBesideTheDatabaseWhateverTheEnvironment_data()
     {
         QTest::addColumn<QString>("runtime");
         QTest::newRow("XDG_RUNTIME_DIR not set") << "nessuna";
         QTest::newRow("XDG_RUNTIME_DIR empty") << "vuota";
+        QTest::newRow("XDG_RUNTIME_DIR a private folder") << "privata";
         QTest::newRow("XDG_RUNTIME_DIR writable by all") << "aperta";
-        QTest::newRow("XDG_RUNTIME_DIR of another user") << "altrui";
         QTest::newRow("XDG_RUNTIME_DIR missing") << "mancante";
     }
-    void lockNeverWhereOthersCanWrite()
+    void lockIsBesideTheDatabaseWhateverTheEnvironment()
     {
         QFETCH(QString, runtime);
-        const QByteArray prima = qgetenv("XDG_RUNTIME_DIR");
         QTemporaryDir cartella;
         QVERIFY(cartella.isValid());
-        if (runtime == u"nessuna") {
-            qunsetenv("XDG_RUNTIME_DIR");
-        } else if (runtime == u"vuota") {
-            qputenv("XDG_RUNTIME_DIR", QByteArray());
+        QString valore;
+        if (runtime == u"vuota") {
+            valore = QStringLiteral("");
+        } else if (runtime == u"privata") {
+            valore = cartella.path();
         } else if (runtime == u"aperta") {
             QVERIFY(QFile::setPermissions(cartella.path(), QFileDevice::Permissions(0x7777)));
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(cartella.path()));
-        } else if (runtime == u"altrui") {
-            const passwd* altro = UtenteComune::altro();
-            if (!altro)
-                QSKIP("only root can make a folder of another user");
-            QCOMPARE(::chown(QFile::encodeName(cartella.path()).constData(), altro->pw_uid,
-                         altro->pw_gid),
-                0);
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(cartella.path()));
-        } else {
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(cartella.filePath(QStringLiteral("no"))));
+            valore = cartella.path();
+        } else if (runtime == u"mancante") {
+            valore = cartella.filePath(QStringLiteral("no"));
         }
-        const QString blocco = bloccoPath();
+        const QByteArray prima = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(cartella.path()));
+        Os::File mio;
+        const bool preso = Avvio::prendiBlocco(m_cartella->percorso(), mio);
         qputenv("XDG_RUNTIME_DIR", prima);
-        QCOMPARE(blocco, m_cartella->percorso() + QStringLiteral("/.Vildaro.lock"));
+        QVERIFY(preso);
+        QCOMPARE(bloccoPath(), m_cartella->percorso() + QStringLiteral("/.Vildaro.lock"));
+        // Another start with another environment finds it held.
+        AltraIstanza altra(
+            m_cartella->percorso(), { { QStringLiteral("XDG_RUNTIME_DIR"), valore } });
+        QCOMPARE(altra.risposta(), QByteArray("occupato"));
+        QVERIFY(QDir(cartella.path())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
     }
 
     // A lock that cannot be made (its folder is not there, or nobody may write
     // it) is no sign of another instance.
     void unmakeableLockIsNoOtherInstance()
     {
-        QLockFile blocco(m_cartella->percorso() + QStringLiteral("/manca/.Vildaro.lock"));
-        QVERIFY(Avvio::prendiBlocco(blocco));
+        Os::File blocco;
+        QVERIFY(Avvio::prendiBlocco(m_cartella->percorso() + QStringLiteral("/manca"), blocco));
     }
 
-    // Killed between making its lock file and writing its id into it, an
-    // instance leaves an empty file: the next start takes it over.
-    void emptyLockOfAKilledStartIsTakenOver()
+    // A lock file that a killed start left, empty or not, holds no lock: the next start takes it.
+    void lockFileOfAKilledStartIsTakenOver()
     {
         QFile vuoto(bloccoPath());
         QVERIFY(vuoto.open(QIODevice::WriteOnly));
+        vuoto.write("1234\n");
         vuoto.close();
-        QLockFile blocco(bloccoPath());
-        QVERIFY(Avvio::prendiBlocco(blocco));
+        Os::File blocco;
+        QVERIFY(Avvio::prendiBlocco(m_cartella->percorso(), blocco));
         AltraIstanza dopo(m_cartella->percorso());
         QCOMPARE(dopo.risposta(), QByteArray("occupato"));
     }
 
     void secondInstanceInThisProcess()
     {
-        QLockFile prima(bloccoPath());
-        QVERIFY(Avvio::prendiBlocco(prima));
-        QLockFile seconda(bloccoPath());
-        QVERIFY(!Avvio::prendiBlocco(seconda));
-        prima.unlock();
-        QVERIFY(Avvio::prendiBlocco(seconda));
+        Os::File prima;
+        QVERIFY(Avvio::prendiBlocco(m_cartella->percorso(), prima));
+        Os::File seconda;
+        QVERIFY(!Avvio::prendiBlocco(m_cartella->percorso(), seconda));
+        prima.chiudi();
+        QVERIFY(Avvio::prendiBlocco(m_cartella->percorso(), seconda));
     }
 
     void secondInstanceInAnotherProcess()
     {
         AltraIstanza altra(m_cartella->percorso());
         QCOMPARE(altra.risposta(), QByteArray("preso"));
-        QLockFile blocco(bloccoPath());
-        QVERIFY(!Avvio::prendiBlocco(blocco));
+        Os::File blocco;
+        QVERIFY(!Avvio::prendiBlocco(m_cartella->percorso(), blocco));
         // And the other way round: the lock held here keeps a later one out.
         AltraIstanza terza(m_cartella->percorso());
         QCOMPARE(terza.risposta(), QByteArray("occupato"));
@@ -267,12 +284,111 @@ private slots:
             QCOMPARE(morta.risposta(), QByteArray("preso"));
             morta.uccidi();
         }
-        QVERIFY2(QFile::exists(bloccoPath()), "the killed instance left no lock behind");
-        QLockFile blocco(bloccoPath());
-        QVERIFY(Avvio::prendiBlocco(blocco));
+        QVERIFY2(QFile::exists(bloccoPath()), "the killed instance left no lock file behind");
+        Os::File blocco;
+        QVERIFY(Avvio::prendiBlocco(m_cartella->percorso(), blocco));
         // Taken over for real: the next instance finds it held.
         AltraIstanza dopo(m_cartella->percorso());
         QCOMPARE(dopo.risposta(), QByteArray("occupato"));
+    }
+
+    // A program folder that another user may write, or that is another user's: that user could
+    // plant the lock (every start would say another instance runs) or the database. Refused.
+    void folderOthersMayWriteIsRefused_data()
+    {
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<bool>("altrui");
+        QTest::addColumn<QString>("causa");
+        QTest::newRow("0700") << 0700 << false << QString();
+        QTest::newRow("0755") << 0755 << false << QString();
+        QTest::newRow("0777") << 0777 << false << QStringLiteral("possono scrivere");
+        QTest::newRow("1777") << 01777 << false << QStringLiteral("possono scrivere");
+        QTest::newRow("0757") << 0757 << false << QStringLiteral("possono scrivere");
+        QTest::newRow("another user's, 0755")
+            << 0755 << true << QStringLiteral("appartiene a un altro utente");
+    }
+    void folderOthersMayWriteIsRefused()
+    {
+        QFETCH(int, modo);
+        QFETCH(bool, altrui);
+        QFETCH(QString, causa);
+        const QString cartella = m_cartella->percorso();
+        if (altrui) {
+            const passwd* altro = UtenteComune::altro();
+            if (!altro)
+                QSKIP("only root can make a folder of another user");
+            QCOMPARE(
+                ::chown(QFile::encodeName(cartella).constData(), altro->pw_uid, altro->pw_gid), 0);
+        }
+        QCOMPARE(::chmod(QFile::encodeName(cartella).constData(), mode_t(modo)), 0);
+        const QString rifiuto = Avvio::rifiutoCartella(cartella);
+        ::chmod(QFile::encodeName(cartella).constData(), 0700);
+        if (altrui)
+            QCOMPARE(::chown(QFile::encodeName(cartella).constData(), ::geteuid(), ::getegid()), 0);
+        if (causa.isEmpty()) {
+            QCOMPARE(rifiuto, QString());
+            return;
+        }
+        QVERIFY2(rifiuto.contains(causa), qPrintable(rifiuto));
+        QVERIFY2(rifiuto.contains(QStringLiteral("«%1»").arg(cartella)), qPrintable(rifiuto));
+    }
+
+    // The real program in a folder that every user may write, where another user holds the lock:
+    // the start is refused with the folder's message on standard error and in its box, not with
+    // "another instance", and nothing of the folder is touched.
+    void lockPlantedByAnotherUserIsNoInstance()
+    {
+        const passwd* altro = UtenteComune::altro();
+        if (!altro)
+            QSKIP("needs root, to act as another user");
+        QTemporaryDir aperta(UtenteComune::modelloCartella());
+        QVERIFY(aperta.isValid());
+        m_cartella->crea();
+        m_cartella->aggiungi({ { QStringLiteral("oggi"), 0 } });
+        const QString database = aperta.filePath(QStringLiteral("Vildaro.dat"));
+        QVERIFY(QFile::copy(m_cartella->database(), database));
+        QVERIFY(
+            QFile::copy(m_cartella->fileChiave(), aperta.filePath(QStringLiteral("Vildaro.key"))));
+        const QString eseguibile = aperta.filePath(QStringLiteral("Vildaro"));
+        QVERIFY(QFile::copy(QStringLiteral(VILDARO_EXECUTABLE), eseguibile));
+        QCOMPARE(::chmod(QFile::encodeName(aperta.path()).constData(), 0777), 0);
+
+        QProcess piantatore;
+        UtenteComune::avviaComeAltro(piantatore, *altro);
+        piantatore.setProgram(QStringLiteral(VILDARO_APP_LOCK_RUNNER));
+        piantatore.setArguments({ aperta.path() });
+        piantatore.start();
+        QVERIFY(piantatore.waitForStarted(10000));
+        while (!piantatore.canReadLine() && piantatore.waitForReadyRead(10000)) { }
+        QCOMPARE(piantatore.readLine().trimmed(), QByteArray("preso"));
+        const QByteArray prima = contenutoDi(database);
+
+        QProcess vildaro;
+        vildaro.setReadChannel(QProcess::StandardError);
+        vildaro.start(eseguibile, {});
+        QVERIFY(vildaro.waitForStarted(10000));
+        // The program's own line; the platform may write notes of its own around it.
+        QString riga;
+        QByteArray errore;
+        while (riga.isEmpty() && vildaro.waitForReadyRead(20000)) {
+            errore += vildaro.readAllStandardError();
+            for (const QString& r :
+                QString::fromUtf8(errore).split(u'\n').mid(0, errore.count('\n')))
+                if (r.startsWith(QStringLiteral("Vildaro: ")))
+                    riga = r;
+        }
+        vildaro.kill();
+        vildaro.waitForFinished(5000);
+        piantatore.closeWriteChannel();
+        piantatore.waitForFinished(5000);
+        ::chmod(QFile::encodeName(aperta.path()).constData(), 0700);
+        QVERIFY2(
+            riga.startsWith(QStringLiteral("Vildaro: Impossibile avviare Vildaro: nella cartella "
+                                           "del programma «%1» possono scrivere anche altri utenti")
+                                .arg(aperta.path())),
+            qPrintable(riga));
+        QCOMPARE(contenutoDi(database), prima);
+        QVERIFY(!QFile::exists(database + QStringLiteral("-wal")));
     }
 
     void secondInstanceIsRefused_data()
@@ -291,10 +407,10 @@ private slots:
         m_cartella->impostaPolitica(1);
         const QByteArray prima = m_cartella->contenuto();
 
-        QLockFile altra(bloccoPath());
-        QVERIFY(Avvio::prendiBlocco(altra));
-        QLockFile mia(bloccoPath());
-        const bool istanzaPrecedente = !Avvio::prendiBlocco(mia);
+        Os::File altra;
+        QVERIFY(Avvio::prendiBlocco(m_cartella->percorso(), altra));
+        Os::File mia;
+        const bool istanzaPrecedente = !Avvio::prendiBlocco(m_cartella->percorso(), mia);
         QVERIFY(istanzaPrecedente);
 
         MessageBox::setNextAnswer(QMessageBox::Ok);
@@ -316,6 +432,12 @@ private slots:
     {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("causa");
+        // Neither the database nor its key file: the database is what is missing, and only the
+        // installation tool makes one.
+        QTest::newRow("neither database nor key file")
+            << "nothing"
+            << "il file non esiste. Per creare un database nuovo in questa cartella: «VildaroDb "
+               "create";
         QTest::newRow("missing file") << "missing"
                                       << "il file non esiste";
         QTest::newRow("wrong password") << "password"
@@ -338,7 +460,8 @@ private slots:
         QFETCH(QString, caso);
         QFETCH(QString, causa);
         std::unique_ptr<BloccoFile> blocco;
-        if (caso == u"missing") {
+        if (caso == u"nothing") {
+        } else if (caso == u"missing") {
             m_cartella->scriviChiave(CartellaProgramma::password());
         } else if (caso == u"garbage") {
             QFile f(m_cartella->database());
@@ -556,8 +679,9 @@ private slots:
         // The first line is the program's own; the platform may add its notes after.
         const QString prima = QString::fromUtf8(errore).section(u'\n', 0, 0);
         QCOMPARE(prima,
-            QStringLiteral("Vildaro: Impossibile aprire il database «%1»: il file non esiste.")
-                .arg(m_cartella->database()));
+            QStringLiteral("Vildaro: Impossibile aprire il database «%1»: il file non esiste. Per "
+                           "creare un database nuovo in questa cartella: «VildaroDb create %2».")
+                .arg(m_cartella->database(), m_cartella->percorso()));
         QVERIFY2(attende, "ended without waiting on its box");
     }
 };

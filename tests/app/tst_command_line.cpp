@@ -2,6 +2,7 @@
 // in edit mode, "/edit" with nothing to edit and any other argument are refused and end the
 // program, the refusal comes after the pass, and the command is acted on at the first run only.
 
+#include "common/avvisi_attesi.h"
 #include "common/messaggi_avvio.h"
 #include "common/programma_di_prova.h"
 
@@ -50,7 +51,11 @@ class TestCommandLine : public QObject {
     }
 
 private slots:
-    void init() { m_p.prepara(); }
+    void init()
+    {
+        soloAvvisiAttesi();
+        m_p.prepara();
+    }
     void cleanup() { m_p.chiudi(); }
 
     void newOnAnEmptyDatabase()

@@ -5,6 +5,7 @@
 // next start must bring it to the state after the pass. A log left by the
 // kill is kept as a copy by that next start, beside the file.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/file_di_prova.h"
 #include "common/processo_ucciso.h"
@@ -139,6 +140,8 @@ class TestKillProgram : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void everyKillOfTheStartLeavesThePassWholeOrUndone();
 };
 

@@ -6,6 +6,7 @@
 // in the file afterwards. The program is the real main window over a real file in this process;
 // the others are real programs.
 
+#include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
 
 #include <QFileInfo>
@@ -107,7 +108,11 @@ class TestSharedFile : public QObject {
     }
 
 private slots:
-    void init() { m_p.prepara(); }
+    void init()
+    {
+        soloAvvisiAttesi();
+        m_p.prepara();
+    }
     void cleanup() { m_p.chiudi(); }
 
     void anotherProgramNeverTakesTheFileFromTheProgram_data()

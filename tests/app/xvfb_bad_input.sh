@@ -42,9 +42,13 @@ fuori=$lavoro/fuori
 mkdir -p "$fuori"
 chmod 0755 "$lavoro"
 
-# Every entry of a folder with its kind and, for files, its bytes' hash.
+# Every entry of a folder with its kind and, for files, its bytes' hash. The program's own
+# single-instance lock, an empty file of its user alone that it never removes, is not the
+# user's data: it is left out, but only as the program makes it.
 impronta() {
   (cd "$1" && for nome in $(ls -A | sort); do
+    if [[ $nome == .Vildaro.lock && -f $nome && ! -L $nome && ! -s $nome \
+          && $(stat -c '%a %u' "$nome") == "600 $(id -u)" ]]; then continue; fi
     if [[ -L $nome ]]; then echo "$nome -> $(readlink "$nome")"
     elif [[ -p $nome ]]; then echo "$nome fifo"
     elif [[ -f $nome ]]; then echo "$nome $(stat -c '%a %U' "$nome") $(sha256sum <"$nome" | cut -c1-64)"
@@ -56,15 +60,22 @@ altro_utente=$(id -u nobody 2>/dev/null || true)
 
 casi=(${VILDARO_CASI:-mancante vuoto un-byte casuali pagine-casuali sqlite-in-chiaro password-sbagliata
       senza-chiave chiave-0644 chiave-vuota chiave-fifo chiave-altrui wal-collegato shm-altrui
-      wal-di-un-altro wal-di-un-altro-collegato senza-impegni config-vuota})
+      wal-di-un-altro wal-di-un-altro-collegato senza-impegni config-vuota cartella-aperta
+      cartella-1777 cartella-non-utf8 senza-nulla})
 fallite=0
 for caso in "${casi[@]}"; do
   c=$lavoro/$caso
   mkdir -p "$c"
   installa "$c" "$vildaro" "$vildarodb"
+  # A folder name that is no valid UTF-8: no text names it (the tool refuses it too, so the
+  # installation is made under a plain name first).
+  if [[ $caso == cartella-non-utf8 ]]; then
+    nuovo=$lavoro/$'cartella-\xff\xfe'; mv "$c" "$nuovo"; c=$nuovo
+  fi
   chiave=$(cat "$c/Vildaro.key")
   sql "$c" "$chiave" "INSERT INTO Impegni (Data, Descrizione, Anticipo, Differenza) VALUES ('$(date +%F)', 'oggi', 5, 999);"
   atteso=
+  nominato="«$c/Vildaro.dat»"
   case $caso in
     mancante) rm "$c/Vildaro.dat"; atteso="il file non esiste" ;;
     vuoto) : >"$c/Vildaro.dat"; atteso="il file è vuoto" ;;
@@ -76,6 +87,8 @@ for caso in "${casi[@]}"; do
       echo "CREATE TABLE Impegni (x); CREATE TABLE Config (y);" | sqlcipher -batch "$c/Vildaro.dat"
       atteso="database SQLite non cifrato" ;;
     password-sbagliata) printf 'non è questa' >"$c/Vildaro.key"; atteso="la password non è corretta" ;;
+    senza-nulla) rm "$c/Vildaro.dat" "$c/Vildaro.key"
+      atteso="il file non esiste. Per creare un database nuovo in questa cartella: «VildaroDb create $c»" ;;
     senza-chiave) rm "$c/Vildaro.key"; atteso="non c'è il file «$c/Vildaro.key»" ;;
     chiave-0644) chmod 0644 "$c/Vildaro.key"; atteso="accessibile anche ad altri utenti" ;;
     chiave-vuota) : >"$c/Vildaro.key"; atteso="è vuoto" ;;
@@ -105,6 +118,10 @@ INSERT INTO Impegni (Descrizione) VALUES ('altro');
 INSERT INTO Impegni (Descrizione) VALUES ('altro');
 .system cp $a/Vildaro.dat-wal $bersaglio/Vildaro.dat-wal" >/dev/null
       atteso="una copia del file e del registro è in" ;;
+    # A folder where another user could plant the lock or the database.
+    cartella-aperta) chmod 0777 "$c"; nominato="«$c»"; atteso="possono scrivere anche altri utenti" ;;
+    cartella-1777) chmod 1777 "$c"; nominato="«$c»"; atteso="possono scrivere anche altri utenti" ;;
+    cartella-non-utf8) nominato=; atteso="non è un testo valido nella codifica del sistema" ;;
     senza-impegni) sql "$c" "$chiave" "DROP TABLE Impegni;"; atteso="manca la tabella «Impegni»" ;;
     config-vuota) sql "$c" "$chiave" "DELETE FROM Config;"; atteso="Config" ;;
   esac
@@ -121,7 +138,7 @@ INSERT INTO Impegni (Descrizione) VALUES ('altro');
   dopo=$(impronta "$c")
   problemi=()
   [[ $stato == 1 ]] || problemi+=("status $stato")
-  [[ $errore == "Vildaro: "*"«$c/Vildaro.dat»"*"$atteso"* ]] || problemi+=("stderr: $errore")
+  [[ $errore == "Vildaro: "*"$nominato"*"$atteso"* ]] || problemi+=("stderr: $errore")
   if [[ $caso == wal-di-un-altro ]]; then
     # The pair as it was, and two copies more, named in the message.
     nuovi=$(comm -13 <(echo "$prima") <(echo "$dopo") | awk '{print $1}')

@@ -2,6 +2,7 @@
 // database gives the same events, hand-written files of other calendars become the appointments
 // they describe, and a file that cannot be read whole adds nothing.
 
+#include "common/avvisi_attesi.h"
 #include "common/cartella_programma.h"
 
 #include "calendario/calendario.h"
@@ -101,32 +102,42 @@ class TestCalendario : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { impostaFuso("Europe/Rome"); }
+    void init()
+    {
+        soloAvvisiAttesi();
+        impostaFuso("Europe/Rome");
+    }
     void cleanupTestCase() { impostaFuso("UTC"); }
 
     // What the window stores goes out and comes back as the same events.
     void exportImportExportGivesTheSameEvents_data()
     {
         QTest::addColumn<Immissione>("immissione");
+        // What the export says of each time of the row that could not go out.
+        QTest::addColumn<QStringList>("note");
         // libical drops the blanks at the end of a value it reads, so the text ends in a letter.
         const QString lunga = QStringLiteral("Lunghissima: àèéìòù ").repeated(150).trimmed();
         // clang-format off
-        QTest::newRow("accents, hh:mm")      << Immissione { "20/05/2027", "09:30", "10:45", "1", "Visita: è già là, perché così" };
-        QTest::newRow("emoji, advance 30")   << Immissione { "01/01/2028", "18", "23", "30", "Festa 🎉🎂 con 👨‍👩‍👧 e ☕" };
-        QTest::newRow("line breaks")         << Immissione { "16/04/2027", "", "", "7", "Prima riga\nseconda; con , e \\\n\nquarta" };
-        QTest::newRow("empty description")   << Immissione { "17/04/2027", "", "", "1", "" };
-        QTest::newRow("long description")    << Immissione { "18/04/2027", "00", "23:59", "12", lunga };
-        QTest::newRow("short date gg")       << Immissione { "20", "07:05", "", "3", "Giorno soltanto" };
-        QTest::newRow("short date gg/mm")    << Immissione { "29/02", "12", "", "2", "Il prossimo 29 febbraio" };
-        QTest::newRow("end past midnight")   << Immissione { "30/04/2027", "22:00", "01", "1", "Notte" };
-        QTest::newRow("signed hour")         << Immissione { "01/05/2027", "+9", "+9:30", "1", "Ora con il segno" };
-        QTest::newRow("hour that is none")   << Immissione { "02/05/2027", "-1", "-1:30", "1", "Ora negativa" };
-        QTest::newRow("end without start")   << Immissione { "03/05/2027", "", "11", "1", "Solo la fine" };
+        QTest::newRow("accents, hh:mm")      << Immissione { "20/05/2027", "09:30", "10:45", "1", "Visita: è già là, perché così" } << QStringList();
+        QTest::newRow("emoji, advance 30")   << Immissione { "01/01/2028", "18", "23", "30", "Festa 🎉🎂 con 👨‍👩‍👧 e ☕" } << QStringList();
+        QTest::newRow("line breaks")         << Immissione { "16/04/2027", "", "", "7", "Prima riga\nseconda; con , e \\\n\nquarta" } << QStringList();
+        QTest::newRow("empty description")   << Immissione { "17/04/2027", "", "", "1", "" } << QStringList();
+        QTest::newRow("long description")    << Immissione { "18/04/2027", "00", "23:59", "12", lunga } << QStringList();
+        QTest::newRow("short date gg")       << Immissione { "20", "07:05", "", "3", "Giorno soltanto" } << QStringList();
+        QTest::newRow("short date gg/mm")    << Immissione { "29/02", "12", "", "2", "Il prossimo 29 febbraio" } << QStringList();
+        QTest::newRow("end past midnight")   << Immissione { "30/04/2027", "22:00", "01", "1", "Notte" } << QStringList();
+        QTest::newRow("signed hour")         << Immissione { "01/05/2027", "+9", "+9:30", "1", "Ora con il segno" } << QStringList();
+        QTest::newRow("signed zero, minutes") << Immissione { "04/05/2027", "-0", "10:+5", "1", "Zero col segno" } << QStringList();
+        QTest::newRow("hour that is none")   << Immissione { "02/05/2027", "-1", "-1:30", "1", "Ora negativa" } << QStringList { "ora di inizio «-1» che non è un'ora del giorno", "ora di fine «-1:30» che non è un'ora del giorno" };
+        QTest::newRow("minutes that are none") << Immissione { "05/05/2027", "09:-5", "", "1", "Minuti negativi" } << QStringList { "ora di inizio «09:-5» che non è un'ora del giorno" };
+        QTest::newRow("end that is none")    << Immissione { "06/05/2027", "09:00", "10:-1", "1", "Fine negativa" } << QStringList { "ora di fine «10:-1» che non è un'ora del giorno" };
+        QTest::newRow("end without start")   << Immissione { "03/05/2027", "", "11", "1", "Solo la fine" } << QStringList { "ora di fine «11» senza un'ora di inizio valida" };
         // clang-format on
     }
     void exportImportExportGivesTheSameEvents()
     {
         QFETCH(Immissione, immissione);
+        QFETCH(QStringList, note);
         CartellaProgramma origine;
         origine.crea();
         Store::Database db = origine.apri();
@@ -160,10 +171,10 @@ private slots:
         QCOMPARE(importata.data, originale.data);
         QCOMPARE(importata.descrizione, originale.descrizione);
         QCOMPARE(importata.anticipo, originale.anticipo);
-        // A time that names no time of day leaves with a note, never in silence.
-        const bool oraVera
-            = immissione.inizio != QStringLiteral("-1") && !immissione.inizio.isEmpty();
-        QCOMPARE(prima.note.isEmpty(), oraVera || immissione.fine.isEmpty());
+        // A time that names no time of day leaves with a note that names it, never in silence.
+        QCOMPARE(prima.note.size(), note.size());
+        for (qsizetype i = 0; i < note.size(); ++i)
+            QVERIFY2(prima.note[i].contains(note[i]), qPrintable(prima.note[i]));
     }
 
     // The same appointment keeps its UID from one export to the next; another database's
@@ -275,6 +286,13 @@ private slots:
         QTest::newRow("weekly, next on or after today")
             << calendario(evento("DTSTART:20200102T100000\nDTEND:20200102T110000\nRRULE:FREQ=WEEKLY;BYDAY=TH\nSUMMARY:Corso\n"))
             << Riga { oggi, "10:00", "11:00", "Corso", 1 };
+        // Taken in a March between the two summer times, the hour's difference is five; at
+        // the next occurrence it is six again, for the end as for the start.
+        QTest::newRow("weekly in the file's zone, the end moves with the start")
+            << calendario(fusoNewYork + evento("DTSTART;TZID=Orario della costa est:20260319T090000\n"
+                                                "DTEND;TZID=Orario della costa est:20260319T100000\n"
+                                                "RRULE:FREQ=WEEKLY\nSUMMARY:Settimanale\n"))
+            << Riga { oggi, "15:00", "16:00", "Settimanale", 1 };
         QTest::newRow("yearly, today excluded")
             << calendario(evento("DTSTART;VALUE=DATE:20200415\nRRULE:FREQ=YEARLY\nEXDATE;VALUE=DATE:20270415\nSUMMARY:Anniversario\n"))
             << Riga { QDate(2028, 4, 15), "", "", "Anniversario", 1 };

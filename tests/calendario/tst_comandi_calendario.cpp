@@ -2,6 +2,7 @@
 // programs (calcurse, python3-icalendar) read and write, and every kind of bad file refused with
 // the database left byte for byte as it was.
 
+#include "common/avvisi_attesi.h"
 #include "common/cartella_programma.h"
 #include "common/file_di_prova.h"
 
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -84,6 +86,8 @@ class TestComandiCalendario : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void exportGoesToTheFileOrToStandardOutput()
     {
         CartellaProgramma cartella;
@@ -121,6 +125,57 @@ private slots:
         QVERIFY(!e.uscita.contains("non ha una data"));
         QVERIFY(e.uscita.contains("SUMMARY:Senza giorno\r\n"));
         QCOMPARE(e.uscita.count("BEGIN:VEVENT"), 1);
+    }
+
+    // A calendar that took an export recognises its events in the next one: an appointment
+    // keeps its UID while others come and go and the program writes the file again; another
+    // database's appointments, the same in every field, have UIDs of their own.
+    void uidOfAnAppointmentOutlivesChangesToTheDatabase()
+    {
+        const auto uids = [](const CartellaProgramma& c) {
+            const Esito e = vildaroDb({ QStringLiteral("export"), c.percorso() });
+            QMap<QString, QString> perTesto;
+            QString uid;
+            for (const QByteArray& riga : e.uscita.split('\n')) {
+                const QString r = QString::fromUtf8(riga).trimmed();
+                if (r.startsWith(QStringLiteral("UID:")))
+                    uid = r.mid(4);
+                else if (r.startsWith(QStringLiteral("SUMMARY:")))
+                    perTesto.insert(r.mid(8), uid);
+            }
+            return perTesto;
+        };
+        CartellaProgramma cartella;
+        cartella.crea();
+        cartella.aggiungi(appuntamenti.mid(0, 3));
+        const QMap<QString, QString> prima = uids(cartella);
+        QCOMPARE(prima.size(), 3);
+
+        // The first row goes, so that a UID counted by the rows' order would move.
+        cartella.eseguiSql("DELETE FROM Impegni WHERE \"ID Impegni\" = 1;");
+        cartella.aggiungi(appuntamenti.mid(3, 1));
+        cartella.eseguiSql("UPDATE Impegni SET Differenza = Differenza + 1; VACUUM;");
+        cartella.aggiungi(appuntamenti.mid(0, 1));
+        const QMap<QString, QString> dopo = uids(cartella);
+        QCOMPARE(dopo.size(), 4);
+        for (const QString& testo :
+            { QStringLiteral("Festa 🎉 e ☕"), QStringLiteral("Tutto il giorno") })
+            QCOMPARE(dopo[testo], prima[testo]);
+        // The same text added again is another appointment.
+        const QString dentista = QStringLiteral("Dentista: è già l'ora?");
+        QVERIFY(dopo[dentista] != prima[dentista]);
+
+        // A database that VildaroDb makes is another one, even with the same texts under keys
+        // of the first. (A copy of the file is the same database: it keeps the UIDs.)
+        QTemporaryDir altra;
+        QCOMPARE(vildaroDb({ QStringLiteral("create"), altra.path() }).codice, 0);
+        const QString file = cartella.percorso() + QStringLiteral("/calendario.ics");
+        QCOMPARE(vildaroDb({ QStringLiteral("export"), cartella.percorso(), file }).codice, 0);
+        QCOMPARE(vildaroDb({ QStringLiteral("import"), altra.path(), file }).codice, 0);
+        const Esito suoi = vildaroDb({ QStringLiteral("export"), altra.path() });
+        QCOMPARE(suoi.uscita.count("\r\nUID:"), 4);
+        for (const QString& uid : dopo)
+            QVERIFY2(!suoi.uscita.contains("UID:" + uid.toUtf8()), qPrintable(uid));
     }
 
     void exportNeverWritesOverTheDatabase()
@@ -330,17 +385,20 @@ private slots:
         QTest::newRow("not iCalendar")       << QByteArray("Lista della spesa\npane\n") << "Non è un file iCalendar: la riga 1";
         QTest::newRow("empty")               << QByteArray() << "vuoto";
         QTest::newRow("truncated")           << cal("").left(cal("").size() - 30) << "troncato: finisce dentro il componente VEVENT aperto alla riga 4";
+        QTest::newRow("cut inside a line")   << cal("").left(cal("").size() - 24) << "troncato: finisce a metà della riga 9 («END»)";
         QTest::newRow("line without colon")  << ev("questa riga non vale\r\n") << "Riga 13: non è una riga iCalendar";
         QTest::newRow("END of another")      << cal("BEGIN:VEVENT\r\nEND:VTODO\r\n") << "Riga 11: END:VTODO chiude il componente VEVENT aperto alla riga 10";
         QTest::newRow("text after the end")  << cal("") + "altro\r\n" << "Riga 11: testo dopo la fine del calendario";
         QTest::newRow("Latin-1")             << ev("DTSTART;VALUE=DATE:20900102\r\nDESCRIPTION:perch\xE8\r\n") << "Riga 14: non è testo UTF-8";
         QTest::newRow("UTF-16")              << QByteArray("\xFF\xFE" "B\0E\0G\0I\0N\0", 12) << "UTF-16";
+        QTest::newRow("UTF-16 without BOM")  << QByteArray("B\0E\0G\0I\0N\0:\0", 12) << "UTF-16";
+        QTest::newRow("UTF-16 big-endian")   << QByteArray("\0B\0E\0G\0I\0N\0:", 12) << "UTF-16";
         QTest::newRow("NUL byte")            << ev(QByteArray("DESCRIPTION:a\0b\r\n", 17)) << "Riga 13: contiene un byte NUL";
         QTest::newRow("no DTSTART")          << ev("") << "L'evento alla riga 10 («Cattivo») non ha DTSTART";
         QTest::newRow("year 0")              << ev("DTSTART;VALUE=DATE:00000101\r\n") << "L'evento alla riga 10 («Cattivo»): DTSTART 0000-01-01 è fuori dagli anni";
         QTest::newRow("30 February")         << ev("DTSTART;VALUE=DATE:20900230\r\n") << "non è un giorno del calendario";
         QTest::newRow("garbled date")        << ev("DTSTART:domani alle nove\r\n") << "L'evento alla riga 10 («Cattivo») non si legge";
-        QTest::newRow("100 MB")              << QByteArray("grande") << "byte, più dei 20971520";
+        QTest::newRow("100 MB")              << QByteArray("grande") << "il file è di 100.0 MB, più dei 20.0 MB";
         // clang-format on
     }
     void badInputLeavesTheDatabaseUntouched()

@@ -21,8 +21,8 @@ struct Appuntamento {
     QString descrizione;
     int giorni = 0; // days from today; the date written is today + giorni
     int anticipo = 5;
-    QString inizio; // empty: no start time
-    QString fine; // empty: no end time
+    QString inizio {}; // empty: no start time
+    QString fine {}; // empty: no end time
 };
 Q_DECLARE_METATYPE(Appuntamento)
 

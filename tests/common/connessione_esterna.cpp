@@ -1,5 +1,7 @@
 #include "common/connessione_esterna.h"
 
+#include "store/database.h"
+
 #include <QFile>
 #include <QTest>
 
@@ -27,6 +29,11 @@ sqlite3* apriConnessioneConChiave(const QString& percorso, QByteArrayView chiave
 sqlite3* apriConnessione(const QString& percorso, const QString& password, int opzioni)
 {
     return apriConnessioneConChiave(percorso, password.toUtf8(), SQLITE_OPEN_READWRITE | opzioni);
+}
+
+void abbreviaAttesaFileBloccato()
+{
+    Store::impostaAttesaFileBloccato(std::chrono::milliseconds(250));
 }
 
 QString eseguiSql(sqlite3* motore, const QByteArray& sql)

@@ -22,6 +22,11 @@ sqlite3* apriConnessione(const QString& percorso, const QString& password, int o
 // the open's flags in full (SQLITE_OPEN_READONLY, say).
 sqlite3* apriConnessioneConChiave(const QString& percorso, QByteArrayView chiave, int apertura);
 
+// Shortens the store's wait on a file that another program holds, for the test program that
+// calls it (from initTestCase): a refusal comes after a quarter of a second rather than after the
+// program's three seconds, for each row that holds the file.
+void abbreviaAttesaFileBloccato();
+
 // Runs statements that return no rows: the engine's message, empty when they all ran.
 QString eseguiSql(sqlite3* motore, const QByteArray& sql);
 

@@ -50,8 +50,8 @@ struct AppuntamentoDovuto {
     QString descrizione;
     int giorni = 0;
     QVariant anticipo = 30;
-    QString inizio; // empty: no start time
-    QString fine; // empty: no end time
+    QString inizio {}; // empty: no start time
+    QString fine {}; // empty: no end time
 };
 
 class ProgrammaDiProva {
@@ -79,12 +79,16 @@ public:
     QDate oggi() const { return m_cartella->oggi(); }
     void impostaOggi(const QDate& oggi) { m_cartella->impostaOggi(oggi); }
 
-    void aggiungi(const QList<AppuntamentoDovuto>& appuntamenti)
+    // AppuntamentoDovuto rows, or Appuntamento's (due 5 days ahead) for a test that sets both.
+    template<typename A = AppuntamentoDovuto> void aggiungi(const QList<A>& appuntamenti)
     {
-        m_cartella->aggiungi(appuntamenti);
+        m_cartella->aggiungi<A>(appuntamenti);
     }
 
     void impostaPolitica(int elimina, int giorni) { m_cartella->impostaPolitica(elimina, giorni); }
+
+    // How many appointments the file holds.
+    int righe() const { return m_cartella->righe(); }
 
     // The program's start with `comando` as its arguments.
     void avvia(const QString& comando = {})

@@ -5,6 +5,7 @@
 // nothing deleted) or the table after the whole pass (every count right, every
 // past row gone), never a part of each.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/processo_ucciso.h"
 #include "store/schema.h"
@@ -50,7 +51,7 @@ Contenuto leggi(const QString& percorso, const QDate& oggi)
             "total(Data < ?1), count(DISTINCT \"ID Impegni\") FROM Impegni;",
             -1, &st, nullptr)
             == SQLITE_OK
-        && sqlite3_bind_text(st, 1, oggiIso.constData(), oggiIso.size(), SQLITE_TRANSIENT)
+        && sqlite3_bind_text(st, 1, oggiIso.constData(), int(oggiIso.size()), SQLITE_TRANSIENT)
             == SQLITE_OK
         && sqlite3_bind_int(st, 2, stantio) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
         c.totale = sqlite3_column_int64(st, 0);
@@ -102,6 +103,8 @@ class TestKillDuringPass : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void everyKillLeavesThePassWholeOrUndone();
 };
 

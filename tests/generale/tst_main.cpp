@@ -2,6 +2,7 @@
 // ask of the window, which message boxes they show and whether the program ends. No widget is
 // made: module Generale knows the window only through its interface.
 
+#include "common/avvisi_attesi.h"
 #include "common/cartella_programma.h"
 #include "common/connessione_esterna.h"
 #include "common/file_di_prova.h"
@@ -106,6 +107,7 @@ class TestMain : public QObject {
 private slots:
     void init()
     {
+        soloAvvisiAttesi();
         m_cartella = std::make_unique<CartellaProgramma>();
         QVERIFY(m_cartella->valida());
         m_cartella->impostaOggi(QDate(2027, 3, 10));

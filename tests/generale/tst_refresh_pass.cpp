@@ -1,6 +1,7 @@
 // The pass over a real database: day counts, the purge policies at their
 // boundaries, rows without a date, and the choice of view.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/database_di_prova.h"
 #include "common/shell_sqlcipher.h"
@@ -204,6 +205,7 @@ class TestRefreshPass : public QObject {
 private slots:
     void init()
     {
+        soloAvvisiAttesi();
         QVERIFY(m_cartella.isValid());
         m_percorso = percorsoDatabase(m_cartella.path());
         QFile::remove(m_percorso);

@@ -1,6 +1,7 @@
 // The save of edit mode without the window: which check refuses first and with which message,
 // and what a save writes to a real database file.
 
+#include "common/avvisi_attesi.h"
 #include "common/cartella_programma.h"
 
 #include "inputchecks/edit_save.h"
@@ -29,6 +30,8 @@ class TestEditSave : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     // The checks run in a fixed order: the date, the advance days, the start, the end.
     void firstFailingCheck_data()
     {

@@ -1,3 +1,5 @@
+#include "common/avvisi_attesi.h"
+
 #include "inputchecks/input_checks.h"
 
 #include <QTest>
@@ -6,6 +8,8 @@ class TestInputChecks : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void conversion_data();
     void conversion();
     void monthLengths_data();

@@ -3,15 +3,13 @@
 // the display of the current record, "Mostra tutti", the one-row view and the
 // close request.
 
-#include "common/cartella_programma.h"
-#include "common/file_di_prova.h"
+#include "common/avvisi_attesi.h"
+#include "common/programma_di_prova.h"
 #include "common/twip_atteso.h"
 
-#include "app/avvio.h"
 #include "generale/generale.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/indicatore_priorita.h"
-#include "platform/fonts.h"
 #include "platform/message_box.h"
 #include "widgets/pulsante_testo.h"
 
@@ -25,8 +23,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
-
-#include <memory>
 
 using Platform::MessageBox;
 
@@ -60,28 +56,26 @@ void cliccaCasella(QCheckBox* c)
     QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, indicatore.center());
 }
 
-QString oggiVisibile(int giorni)
-{
-    return QDate::currentDate().addDays(giorni).toString(QStringLiteral("dd/MM/yyyy"));
-}
-
 } // namespace
 
 class TestFrmMain : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<CartellaProgramma> m_cartella;
+    ProgrammaDiProva m_p;
 
     // The program's start with no argument over these appointments.
     frmMain& avvia(const QList<Appuntamento>& righe, int elimina = 0)
     {
-        m_cartella->aggiungi(righe);
-        m_cartella->impostaPolitica(elimina);
-        Generale::Main();
-        frmMain* f = Avvio::finestraSeEsiste();
-        if (!f)
-            qFatal("the first pass made no window");
-        return *f;
+        m_p.aggiungi(righe);
+        m_p.impostaPolitica(elimina, 1);
+        m_p.avvia();
+        return m_p.finestra();
+    }
+
+    // The date box's text for the day `giorni` from the program's today.
+    QString giornoVisibile(int giorni) const
+    {
+        return m_p.oggi().addDays(giorni).toString(QStringLiteral("dd/MM/yyyy"));
     }
 
     // Elimina, answered Yes.
@@ -93,25 +87,13 @@ class TestFrmMain : public QObject {
     }
 
 private slots:
-    void initTestCase() { Platform::installaSostitutiDeiFont(); }
-
     void init()
     {
-        m_cartella = std::make_unique<CartellaProgramma>();
-        QVERIFY(m_cartella->valida());
-        m_cartella->crea();
-        Avvio::collega();
-        Generale::impostaContesto({ m_cartella->percorso(), QString(), false });
-        MessageBox::clearAnswers();
-        MessageBox::clearShown();
+        soloAvvisiAttesi();
+        m_p.prepara();
     }
 
-    void cleanup()
-    {
-        Generale::ricomincia();
-        MessageBox::clearAnswers();
-        m_cartella.reset();
-    }
+    void cleanup() { m_p.chiudi(); }
 
     void layout_data()
     {
@@ -293,7 +275,7 @@ private slots:
         const QImage disegno = f.Priorità->grab().toImage();
         QCOMPARE(QColor(disegno.pixel(disegno.rect().center())), colore);
         QCOMPARE(f.lblPos->text(), QStringLiteral("1/1"));
-        QCOMPARE(f.txtData->text(), oggiVisibile(giorni));
+        QCOMPARE(f.txtData->text(), giornoVisibile(giorni));
     }
 
     void firstDueRecordOnDisplay()
@@ -308,7 +290,7 @@ private slots:
         QCOMPARE(f.lblPos->text(), QStringLiteral("1/3"));
         QCOMPARE(f.Corrente, 1);
         QCOMPARE(testiCampi(f),
-            QStringList({ oggiVisibile(-3), QStringLiteral("18:00"), QString(),
+            QStringList({ giornoVisibile(-3), QStringLiteral("18:00"), QString(),
                 QStringLiteral("passato"), QStringLiteral("5") }));
         QCOMPARE(f.Priorità->colore(), QColor(0, 0, 0));
         QCOMPARE(abilitati(f.Record), QList<bool>({ false, false, true, true }));
@@ -342,7 +324,7 @@ private slots:
             QStringLiteral("10:00") } });
         QCOMPARE(f.txtDescrizione->text(), QStringLiteral("unico"));
         elimina(f);
-        QCOMPARE(m_cartella->righe(), 0);
+        QCOMPARE(m_p.righe(), 0);
         QCOMPARE(testiCampi(f), QStringList(5, QString()));
         QCOMPARE(f.lblPos->text(), QString());
         QVERIFY(f.isVisible());
@@ -389,7 +371,7 @@ private slots:
             cliccaCasella(f.chkTutti);
         if (azione.endsWith(u"elimina"))
             elimina(f);
-        QCOMPARE(Generale::rsVista.RecordCount() == 0 || m_cartella->righe() == 0, true);
+        QCOMPARE(Generale::rsVista.RecordCount() == 0 || m_p.righe() == 0, true);
 
         QCOMPARE(testiCampi(f), QStringList(5, QString()));
         QCOMPARE(f.lblPos->text(), QString());
@@ -486,7 +468,7 @@ private slots:
         clicca(f.Record[2]);
         const QStringList campi = testiCampi(f);
         const QString posizione = f.lblPos->text();
-        const auto file = [this] { return contenutoConRegistro(m_cartella->database()); };
+        const auto file = [this] { return m_p.contenuto(); };
         const QByteArray prima = file();
 
         QCloseEvent richiesta;

@@ -3,6 +3,7 @@
 // rest and draws the caption of the current mode, "Elimina" drawn again on the third mode button
 // (also while it is disabled in edit mode), and Tab, Space and Enter.
 
+#include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
 #include "common/puntatore_di_sistema.h"
 
@@ -87,7 +88,11 @@ class TestFrmMainButtons : public QObject {
     }
 
 private slots:
-    void init() { m_p.prepara(); }
+    void init()
+    {
+        soloAvvisiAttesi();
+        m_p.prepara();
+    }
     void cleanup() { m_p.chiudi(); }
 
     void captureSequence_data() { righePulsanti(); }

@@ -3,6 +3,7 @@
 // that the store cannot carry out, and Modifica / Elimina with nothing on display. What the
 // program wrote is read back from the file through a connection of the test's own.
 
+#include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
 
 #include <QApplication>
@@ -26,26 +27,6 @@ const QString messaggioFine
 QString iso(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// The first day numbered `giorno` on or after `da`, walking month by month.
-QDate prossimoConNumero(int giorno, const QDate& da)
-{
-    for (QDate mese(da.year(), da.month(), 1);; mese = mese.addMonths(1)) {
-        const QDate d(mese.year(), mese.month(), giorno);
-        if (d.isValid() && d >= da)
-            return d;
-    }
-}
-
-// The first `giorno`/`mese` on or after `da`, walking year by year.
-QDate prossimoConGiornoEMese(int giorno, int mese, const QDate& da)
-{
-    for (int anno = da.year();; ++anno) {
-        const QDate d(anno, mese, giorno);
-        if (d.isValid() && d >= da)
-            return d;
-    }
 }
 
 } // namespace
@@ -133,7 +114,12 @@ class TestFrmMainEdit : public QObject {
     }
 
 private slots:
-    void init() { m_p.prepara(); }
+    void initTestCase() { abbreviaAttesaFileBloccato(); }
+    void init()
+    {
+        soloAvvisiAttesi();
+        m_p.prepara();
+    }
     void cleanup() { m_p.chiudi(); }
 
     // Nuovo and Modifica put the keyboard in the date box, where typing starts.
@@ -357,46 +343,23 @@ private slots:
     // A short date names the coming day, never one that has passed: typed on the day after
     // the date it names this year, it is next year's (or next month's), and the refresh pass
     // right after Salva must not purge it under policy 1.
-    void shortDatesMeanTheComingDay_data()
+    // The rule itself is the date text's (tst_date_text, on fixed days); here the window saves
+    // what it reads: a day number already past this month means that day of the next month.
+    void shortDateMeansTheComingDay()
     {
-        QTest::addColumn<QString>("testo");
-        QTest::addColumn<QDate>("giorno");
-
-        const QDate oggi = QDate::currentDate();
-        const QDate ieri = oggi.addDays(-1);
-        const QDate domani = oggi.addDays(1);
-        // clang-format off
-        QTest::newRow("gg: today")                  << oggi.toString(u"dd")    << oggi;
-        QTest::newRow("gg/mm: today")               << oggi.toString(u"dd/MM") << oggi;
-        QTest::newRow("gg: tomorrow")               << domani.toString(u"dd")  << domani;
-        QTest::newRow("gg/mm: tomorrow")            << domani.toString(u"dd/MM") << domani;
-        QTest::newRow("gg: yesterday's number")     << ieri.toString(u"dd")
-                                                    << prossimoConNumero(ieri.day(), oggi);
-        QTest::newRow("gg/mm: yesterday")           << ieri.toString(u"dd/MM")
-                                                    << prossimoConGiornoEMese(ieri.day(), ieri.month(), oggi);
-        QTest::newRow("31")                         << "31"    << prossimoConNumero(31, oggi);
-        QTest::newRow("29/02")                      << "29/02" << prossimoConGiornoEMese(29, 2, oggi);
-        // clang-format on
-    }
-
-    void shortDatesMeanTheComingDay()
-    {
-        QFETCH(QString, testo);
-        QFETCH(QDate, giorno);
-        QVERIFY(giorno >= m_p.oggi());
+        m_p.impostaOggi(QDate(2027, 4, 15));
         m_p.impostaPolitica(1, 1);
         avviaCon({ { QStringLiteral("uno"), 1 } });
 
         ProgrammaDiProva::clic(m_p.modalità(0));
-        compila(testo, {}, {}, QStringLiteral("30"), QStringLiteral("breve"));
+        compila(QStringLiteral("14"), {}, {}, QStringLiteral("30"), QStringLiteral("breve"));
         ProgrammaDiProva::clic(m_p.modalità(0));
 
         QCOMPARE(scatoleMostrate(), QStringList());
         verificaModo(false);
         const QVariantMap r = rigaNelFile(QStringLiteral("breve"));
-        QCOMPARE(r.value(QStringLiteral("Data")), QVariant(iso(giorno)));
-        QCOMPARE(
-            r.value(QStringLiteral("Differenza")), QVariant(qint64(m_p.oggi().daysTo(giorno))));
+        QCOMPARE(r.value(QStringLiteral("Data")), QVariant(QStringLiteral("2027-05-14")));
+        QCOMPARE(r.value(QStringLiteral("Differenza")), QVariant(qint64(29)));
     }
 
     void cancelAfterNewDiscards()

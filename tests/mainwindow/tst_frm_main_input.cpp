@@ -2,6 +2,7 @@
 // advance-days boxes as the user types, the clamp of the advance-days box, text that reaches it
 // without the key filter (set or pasted), and the clamp acting on a stored value.
 
+#include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
 #include "common/tasti_x.h"
 
@@ -41,7 +42,11 @@ class TestFrmMainInput : public QObject {
     }
 
 private slots:
-    void init() { m_p.prepara(); }
+    void init()
+    {
+        soloAvvisiAttesi();
+        m_p.prepara();
+    }
     void cleanup() { m_p.chiudi(); }
 
     // Characters typed one by one into each box, and what the box then holds.

@@ -1,12 +1,18 @@
 // Texts longer than a text box's usual limit, and letters outside ASCII, through the real boxes
 // of the main window over a real database: what the file holds is shown whole, what is pasted is
-// kept whole, and an unchanged Modifica + Salva writes back the very bytes it read.
+// kept whole, and an unchanged Modifica + Salva writes back the very bytes it read. The position
+// label and the "Mostra tutti" square are drawn whole too, at scale factors 1 and 2.
 
+#include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QTest>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +31,22 @@ QString ripetuto(const QString& pezzo, qsizetype lunghezza)
 const QString nonAscii
     = QStringLiteral("Visita àèìòù ß Ωμέγα 日本語 e\u0301 \U0001F600 \U0001F44D\U0001F3FD "
                      "\U0001F468\u200D\U0001F469\u200D\U0001F467 fine");
+
+// The widget as the screen shows it at this scale factor, one pixel of the image per pixel of
+// the screen.
+QImage dipinto(QWidget* w, qreal scala)
+{
+    QImage immagine(qRound(w->width() * scala), qRound(w->height() * scala), QImage::Format_RGB32);
+    immagine.setDevicePixelRatio(scala);
+    immagine.fill(Qt::magenta);
+    w->render(&immagine);
+    return immagine;
+}
+
+bool scuro(const QImage& immagine, int x, int y, int soglia)
+{
+    return qGray(immagine.pixel(x, y)) < soglia;
+}
 
 } // namespace
 
@@ -49,7 +71,11 @@ class TestFrmMainLongText : public QObject {
     }
 
 private slots:
-    void init() { m_p.prepara(); }
+    void init()
+    {
+        soloAvvisiAttesi();
+        m_p.prepara();
+    }
     void cleanup() { m_p.chiudi(); }
 
     // A description written by another program or an earlier version: Modifica and Salva
@@ -175,6 +201,135 @@ private slots:
         QCOMPARE(scatoleMostrate(), QStringList());
         QVERIFY(byteDi(QStringLiteral("Descrizione")).contains(megabyte.toUtf8()));
         QCOMPARE(box("txtDescrizione")->text(), megabyte);
+    }
+    // The position label of a large view: the whole text inside the frame, no stroke touching
+    // it, the digits still of a readable size; a short text is drawn as a plain label draws it.
+    void positionLabelShowsLargeCountsWhole_data()
+    {
+        QTest::addColumn<int>("righe");
+        QTest::addColumn<qreal>("scala");
+        QTest::newRow("2 rows, scale 1") << 2 << 1.0;
+        QTest::newRow("10,000 rows, scale 1") << 10000 << 1.0;
+        QTest::newRow("99,999 rows, scale 1") << 99999 << 1.0;
+        QTest::newRow("99,999 rows, scale 2") << 99999 << 2.0;
+    }
+
+    void positionLabelShowsLargeCountsWhole()
+    {
+        QFETCH(int, righe);
+        QFETCH(qreal, scala);
+        {
+            ConnessioneEsterna c(m_p.database(), ProgrammaDiProva::password());
+            QVERIFY2(c.esegui(QStringLiteral(
+                         "INSERT INTO Impegni (Data, Descrizione, Anticipo, Differenza) "
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < %1) SELECT '%2', 'riga ' || i, 5, 0 FROM n;")
+                                  .arg(righe)
+                                  .arg(Store::testoIso(m_p.oggi()))),
+                qPrintable(c.errore()));
+        }
+        m_p.avvia();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_p.finestra()));
+        ProgrammaDiProva::clic(m_p.record(3));
+        const QString atteso = QStringLiteral("%1/%1").arg(righe);
+        QCOMPARE(m_p.posizione(), atteso);
+
+        QLabel* l = m_p.etichetta(QStringLiteral("lblPos"));
+        const QImage immagine = dipinto(l, scala);
+        // The frame's inside as drawn (Qt rounds a one-pixel frame at scale 2 its own way): in
+        // from each edge, past any pixel outside the frame and through the frame's dark ones,
+        // along a row and a column that run just inside it and meet no text.
+        const auto dentroDa = [&](int x, int y, int dx, int dy) {
+            for (const bool frame : { false, true }) {
+                while (scuro(immagine, x, y, 128) == frame) {
+                    x += dx;
+                    y += dy;
+                }
+            }
+            return dx ? x : y;
+        };
+        const int alto = dentroDa(immagine.width() / 4, 0, 0, 1);
+        const int basso = dentroDa(immagine.width() / 4, immagine.height() - 1, 0, -1);
+        const int sinistra = dentroDa(0, alto, 1, 0);
+        const int destra = dentroDa(immagine.width() - 1, alto, -1, 0);
+        int primaX = immagine.width(), ultimaX = -1, primaY = immagine.height(), ultimaY = -1;
+        for (int y = alto; y <= basso; ++y) {
+            for (int x = sinistra; x <= destra; ++x) {
+                if (!scuro(immagine, x, y, 128))
+                    continue;
+                primaX = std::min(primaX, x);
+                ultimaX = std::max(ultimaX, x);
+                primaY = std::min(primaY, y);
+                ultimaY = std::max(ultimaY, y);
+            }
+        }
+        QVERIFY2(ultimaX >= 0, "no text drawn");
+        const QString misure = QStringLiteral("ink x %1..%2 y %3..%4 inside x %5..%6 y %7..%8")
+                                   .arg(primaX)
+                                   .arg(ultimaX)
+                                   .arg(primaY)
+                                   .arg(ultimaY)
+                                   .arg(sinistra)
+                                   .arg(destra)
+                                   .arg(alto)
+                                   .arg(basso);
+        // A pixel clear of the frame all round.
+        QVERIFY2(primaX > sinistra && ultimaX < destra && primaY > alto && ultimaY < basso,
+            qPrintable(misure));
+        // Digits at least 6 pixels high at scale 1; a long text spread over the label.
+        QVERIFY2(ultimaY - primaY + 1 >= qRound(6 * scala), qPrintable(misure));
+        if (righe >= 10000)
+            QVERIFY2(ultimaX - primaX + 1 >= (destra - sinistra + 1) / 2, qPrintable(misure));
+
+        if (righe < 10) {
+            QLabel semplice;
+            semplice.setFont(l->font());
+            semplice.setGeometry(l->geometry());
+            semplice.setFrameShape(l->frameShape());
+            semplice.setAlignment(l->alignment());
+            semplice.setPalette(l->palette());
+            semplice.setAutoFillBackground(true);
+            semplice.setText(l->text());
+            QCOMPARE(immagine, dipinto(&semplice, scala));
+        }
+    }
+
+    // The tick square of "Mostra tutti" has both its top and its bottom edge on the screen.
+    void tickSquareIsWholeAtEveryScale_data()
+    {
+        QTest::addColumn<qreal>("scala");
+        QTest::newRow("scale 1") << 1.0;
+        QTest::newRow("scale 2") << 2.0;
+    }
+
+    void tickSquareIsWholeAtEveryScale()
+    {
+        QFETCH(qreal, scala);
+        // One due, one not: the box is enabled.
+        m_p.aggiungi({ { QStringLiteral("oggi"), 0, 5 }, { QStringLiteral("lontano"), 20, 5 } });
+        m_p.avvia();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_p.finestra()));
+        QCheckBox* c = m_p.spunta(QStringLiteral("chkTutti"));
+        QVERIFY(c->isEnabled());
+        const QImage immagine = dipinto(c, scala);
+        const int soglia = qGray(c->palette().color(c->backgroundRole()).rgb()) - 24;
+        // Rows where the square's outline runs across at least half of it; the square is no
+        // wider than the box is high.
+        const int lato = immagine.height();
+        QList<int> bordi;
+        for (int y = 0; y < lato; ++y) {
+            int n = 0;
+            for (int x = 0; x < lato; ++x)
+                n += scuro(immagine, x, y, soglia) ? 1 : 0;
+            if (n >= lato / 2)
+                bordi << y;
+        }
+        QVERIFY2(!bordi.isEmpty(), "no square drawn");
+        const QString righeBordi
+            = QStringLiteral("edges at rows %1..%2 of %3")
+                  .arg(QString::number(bordi.first()), QString::number(bordi.last()))
+                  .arg(lato);
+        QVERIFY2(bordi.first() < lato / 3 && bordi.last() > 2 * lato / 3, qPrintable(righeBordi));
     }
 };
 

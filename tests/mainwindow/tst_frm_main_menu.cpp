@@ -3,6 +3,7 @@
 // dialogs are modal over the window, "E" ends the program, and what the settings dialog saves
 // acts at the next refresh pass.
 
+#include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
 #include "common/puntatore_di_sistema.h"
 
@@ -61,7 +62,11 @@ class TestFrmMainMenu : public QObject {
 
 private slots:
     void initTestCase() { PulsanteMenu::impostaPausaPasso(0); }
-    void init() { m_p.prepara(); }
+    void init()
+    {
+        soloAvvisiAttesi();
+        m_p.prepara();
+    }
     void cleanup() { m_p.chiudi(); }
 
     void hoverOpensAndLeavingCloses_data() { righeMenu(); }

@@ -2,6 +2,7 @@
 // of the view, the buttons they enable and disable, the position label, the fields they show,
 // moves in edit mode, and an empty view.
 
+#include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
 
 #include <QTest>
@@ -50,7 +51,11 @@ class TestFrmMainNavigation : public QObject {
     }
 
 private slots:
-    void init() { m_p.prepara(); }
+    void init()
+    {
+        soloAvvisiAttesi();
+        m_p.prepara();
+    }
     void cleanup() { m_p.chiudi(); }
 
     void twoRows()

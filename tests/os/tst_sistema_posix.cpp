@@ -2,10 +2,14 @@
 // what Wine cannot show: links refused where a link must not be, rights kept on new files, the
 // lock byte asked about without touching it, and the channel of SIGHUP.
 
+#include "common/avvisi_attesi.h"
+
 #include "os/sistema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,7 +55,9 @@ class TstSistemaPosix : public QObject {
     Q_OBJECT
 
 private slots:
-    void voceDiUnFileDiUnaCartellaEDelNulla()
+    void init() { soloAvvisiAttesi(); }
+
+    void entryOfAFileAFolderAndNothing()
     {
         QTemporaryDir c;
         const auto file = in(c, "Vildaro.dat");
@@ -69,7 +76,7 @@ private slots:
         QCOMPARE(aperto.stato().volume, v.volume);
     }
 
-    void unCollegamentoSiVedeESiRifiuta()
+    void linkIsSeenAndRefused()
     {
         QTemporaryDir c;
         const auto file = in(c, "vero");
@@ -88,7 +95,7 @@ private slots:
         QCOMPARE(leggiTesto(file), QByteArray("nuovi"));
     }
 
-    void unFileNuovoNonSostituisceNullaEHaIDirittiChiesti()
+    void newFileReplacesNothingAndHasTheRightsAsked()
     {
         QTemporaryDir c;
         const auto file = in(c, "Vildaro.key");
@@ -105,7 +112,7 @@ private slots:
         QCOMPARE(Os::voce(file).permessi & 077u, 0u);
     }
 
-    void renderePrivatoUnFileAperto()
+    void openFileIsMadePrivate()
     {
         QTemporaryDir c;
         QFile f(c.filePath(QStringLiteral("chiave")));
@@ -118,7 +125,7 @@ private slots:
         QCOMPARE(Os::voce(percorso).permessi, 0600u);
     }
 
-    void sovrascrivereSvuotaPrimaDiScrivere()
+    void overwriteEmptiesBeforeWriting()
     {
         QTemporaryDir c;
         const auto file = in(c, "Vildaro.dat");
@@ -134,7 +141,7 @@ private slots:
         QCOMPARE(Os::voce(nuovo).permessi, 0600u);
     }
 
-    void sostituireRimpiazzaIlFileETogliereLoToglie()
+    void replaceTakesTheFilesPlaceAndRemoveRemovesIt()
     {
         QTemporaryDir c;
         const auto vecchio = in(c, "Vildaro.key");
@@ -236,7 +243,7 @@ private slots:
             QStringList { QStringLiteral("Vildaro.key") });
     }
 
-    void unBloccoEscludeGliAltriFinoAllaChiusura()
+    void lockShutsOthersOutUntilClosed()
     {
         QTemporaryDir c;
         const auto file = in(c, ".Vildaro-creazione.lock");
@@ -253,7 +260,7 @@ private slots:
 
     // The engine holds a shared lock on one byte of its index file while it has the database
     // open; the question sees it, this process's own lock included, and leaves it in place.
-    void ilByteBloccatoSiVedeSenzaToccarlo()
+    void lockedByteIsSeenWithoutTouchingIt()
     {
         QTemporaryDir c;
         const auto file = in(c, "Vildaro.dat-shm");
@@ -275,7 +282,7 @@ private slots:
         QVERIFY(!domanda.byteBloccatoDaAltri(128));
     }
 
-    void laMemoriaSiCancella()
+    void memoryIsWiped()
     {
         char segreto[] = "password";
         Os::cancellaMemoria(segreto, sizeof segreto);
@@ -283,7 +290,28 @@ private slots:
             QCOMPARE(byte, '\0');
     }
 
-    void unSegnaleDiFineArrivaAlCanale()
+    void ownProgramAndHomeComeFromTheSystem()
+    {
+        QCOMPARE(QString::fromStdString(Os::eseguibile().string()),
+            QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+        // The account's home, not what the environment says: the shortcut library falls back on
+        // it exactly when HOME says nothing.
+        const Os::Percorso casa = Os::cartellaPersonale();
+        const passwd* utente = ::getpwuid(::getuid());
+        QVERIFY(utente != nullptr);
+        QCOMPARE(QString::fromStdString(casa.string()), QString::fromLocal8Bit(utente->pw_dir));
+        QTemporaryDir altrove;
+        const QByteArray prima = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(altrove.path()));
+        const Os::Percorso conHome = Os::cartellaPersonale();
+        qunsetenv("HOME");
+        const Os::Percorso senzaHome = Os::cartellaPersonale();
+        qputenv("HOME", prima);
+        QCOMPARE(conHome, casa);
+        QCOMPARE(senzaHome, casa);
+    }
+
+    void endSignalReachesTheChannel()
     {
         const std::intptr_t canale = Os::canaleDiFine();
         QVERIFY(canale != Os::nessunCanale);

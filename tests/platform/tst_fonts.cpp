@@ -1,3 +1,5 @@
+#include "common/avvisi_attesi.h"
+
 #include "platform/fonts.h"
 
 #include <QFontInfo>
@@ -7,6 +9,8 @@ class TestFonts : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void initTestCase();
     void designFontsDrawInLiberationSans_data();
     void designFontsDrawInLiberationSans();

@@ -1,5 +1,6 @@
 #include "platform/message_box.h"
 
+#include "common/avvisi_attesi.h"
 #include "common/modal_closer.h"
 
 #include <QTest>
@@ -54,6 +55,7 @@ private slots:
 
 void TestMessageBox::init()
 {
+    soloAvvisiAttesi();
     MessageBox::clearAnswers();
     MessageBox::clearShown();
 }

@@ -1,3 +1,5 @@
+#include "common/avvisi_attesi.h"
+
 #include "platform/mouse_capture.h"
 
 #include <QTest>
@@ -27,6 +29,7 @@ private:
 
 void TestMouseCapture::init()
 {
+    soloAvvisiAttesi();
     m_window = std::make_unique<QWidget>();
     m_window->resize(200, 100);
     m_first = new QWidget(m_window.get());

@@ -3,6 +3,7 @@
 // by a connection of its own, as another program sees the file), a store failure, the layout
 // in twips and the accessibility of its controls.
 
+#include "common/avvisi_attesi.h"
 #include "common/cartella_programma.h"
 #include "common/connessione_esterna.h"
 #include "common/file_di_prova.h"
@@ -115,9 +116,14 @@ class TestFrmConfig : public QObject {
     }
 
 private slots:
-    void initTestCase() { Platform::installaSostitutiDeiFont(); }
+    void initTestCase()
+    {
+        Platform::installaSostitutiDeiFont();
+        abbreviaAttesaFileBloccato();
+    }
     void init()
     {
+        soloAvvisiAttesi();
         // A configuration folder of the test's own, without an autostart folder yet.
         m_config = std::make_unique<QTemporaryDir>();
         QVERIFY(m_config->isValid());

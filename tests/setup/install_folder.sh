@@ -42,15 +42,16 @@ ics="$scratch/dal calendario.ics"
 printf '%s\r\n' BEGIN:VCALENDAR VERSION:2.0 'PRODID:-//prova//IT' BEGIN:VEVENT UID:1@prova \
   DTSTAMP:20260101T000000Z DTSTART:20900101T090000 'SUMMARY:Dal calendario è qui' END:VEVENT \
   END:VCALENDAR >"$ics"
-expect() { # text, command...
-  local text=$1; shift
+expect() { # grep option, line, command...
+  local how=$1 text=$2; shift 2
   local out; out=$(cd / && "$@")
-  grep -qF "$text" <<<"$out" || { echo "install: $* said:" >&2; echo "$out" >&2; exit 1; }
+  grep -q"$how" "$text" <<<"$out" || { echo "install: $* said:" >&2; echo "$out" >&2; exit 1; }
 }
-expect "Da aggiungere: 1" "$folder/VildaroDb" import "$folder" "$ics" --dry-run
-expect "0" "$folder/VildaroDb" count "$folder"
-expect "Aggiunti: 1" "$folder/VildaroDb" import "$folder" "$ics"
-expect "1 eventi esportati" "$folder/VildaroDb" export "$folder" "$scratch/fuori.ics"
+expect F "Da aggiungere: 1" "$folder/VildaroDb" import "$folder" "$ics" --dry-run
+expect xF "0" "$folder/VildaroDb" count "$folder"
+expect F "Aggiunti: 1" "$folder/VildaroDb" import "$folder" "$ics"
+expect xF "1" "$folder/VildaroDb" count "$folder"
+expect F "1 eventi esportati" "$folder/VildaroDb" export "$folder" "$scratch/fuori.ics"
 grep -qF "SUMMARY:Dal calendario è qui" "$scratch/fuori.ics" \
   || { echo "install: the export lacks the event" >&2; exit 1; }
 echo "install: $folder exports and imports a calendar"

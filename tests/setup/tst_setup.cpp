@@ -3,6 +3,7 @@
 // installer folders, an applications folder that cannot be written, and what a menu and a
 // launcher make of the entries.
 
+#include "common/avvisi_attesi.h"
 #include "common/entry_tools.h"
 #include "common/glib_reading.h"
 #include "common/xdg_sandbox.h"
@@ -12,15 +13,26 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestSetup : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void makesTheFiveEntries_data();
     void makesTheFiveEntries();
     void secondRunRewritesTheEntries();
@@ -29,6 +41,7 @@ private slots:
     void iconBesideTheProgramIsNamed();
     void menuShowsTheGroupWithItsThreeEntries();
     void eachEntryStartsTheProgramInItsMode();
+    void killedRunsLeaveNoTemporaryForGood();
 };
 
 namespace {
@@ -307,6 +320,105 @@ void TestSetup::eachEntryStartsTheProgramInItsMode()
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(seen, QStringList { program } + entry.arguments);
     }
+}
+
+namespace {
+
+// The hidden temporaries of an atomic write (".NAME-" and six letters or digits) below `folder`.
+QStringList temporariesBelow(const QString& folder)
+{
+    static const QRegularExpression name(QStringLiteral("^\\..+-[A-Za-z0-9]{6}$"));
+    QStringList found;
+    for (const QString& file : filesBelow(folder))
+        if (name.match(QFileInfo(file).fileName()).hasMatch())
+            found << file;
+    return found;
+}
+
+bool makeOld(const QString& file)
+{
+    // Two minutes ago: what a run killed earlier leaves.
+    const timespec then[2] = { { ::time(nullptr) - 120, 0 }, { ::time(nullptr) - 120, 0 } };
+    return ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), then, 0) == 0;
+}
+
+bool plant(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write("[Desktop Entry]\nType=Appl") > 0;
+}
+
+} // namespace
+
+// Setup killed (SIGKILL) at moments spread over its run leaves hidden temporaries of the entries
+// it was writing; a later run removes those of its own files that no writer holds, and nothing
+// else: not a fresh one, not one a live writer holds, not a file of another name.
+void TestSetup::killedRunsLeaveNoTemporaryForGood()
+{
+    XdgSandbox sandbox;
+    QVERIFY(sandbox.isValid());
+    const QString installer = install(sandbox, "Vildaro");
+    QVERIFY(!installer.isEmpty());
+    const QString root = sandbox.root();
+
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray output;
+    QCOMPARE(runSetup(installer, &output), 0);
+    const qint64 whole = qMax<qint64>(1, clock.nsecsElapsed() / 1000);
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("an uninterrupted run takes %lld us; kill moments drawn with seed %u", whole, seed);
+    QRandomGenerator random(seed);
+    constexpr int trials = 40;
+    for (int i = 0; i < trials; ++i) {
+        QProcess setup;
+        setup.setWorkingDirectory(QDir::rootPath());
+        setup.start(installer + "/Setup", {});
+        QVERIFY(setup.waitForStarted(10000));
+        QThread::usleep(random.bounded(quint32(whole + whole / 4)));
+        ::kill(pid_t(setup.processId()), SIGKILL);
+        setup.waitForFinished(10000);
+    }
+    const QStringList killed = temporariesBelow(root);
+    qInfo("%d runs killed, %lld temporaries left behind", trials, qint64(killed.size()));
+
+    // Some more, as a killed run leaves them, beside the group's entries and the program.
+    const QString group = sandbox.applications() + "/Vildaro/";
+    const QStringList stale
+        = { group + ".Vildaro.desktop-Ab12Cd", installer + "/.Vildaro - Nuovo.desktop-zz99ZZ" };
+    for (const QString& file : stale)
+        QVERIFY(plant(file));
+    for (const QString& file : killed)
+        QVERIFY(makeOld(root + "/" + file));
+    for (const QString& file : stale)
+        QVERIFY(makeOld(file));
+    // Not abandoned: one just made, one old but held by a live writer; not a temporary: files
+    // of other names.
+    const QString fresh = group + ".Vildaro.desktop-Fresco";
+    const QString held = group + ".Vildaro - Modifica.desktop-Tenuto";
+    const QStringList others = { group + ".Vildaro.desktop-note", group + ".Altro.desktop-Ab12Cd",
+        group + ".Vildaro.desktop-Ab12Cd.bak" };
+    QVERIFY(plant(fresh));
+    QVERIFY(plant(held));
+    QVERIFY(makeOld(held));
+    for (const QString& file : others) {
+        QVERIFY(plant(file));
+        QVERIFY(makeOld(file));
+    }
+    const int writer = ::open(QFile::encodeName(held).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    QCOMPARE(::flock(writer, LOCK_EX | LOCK_NB), 0);
+
+    QCOMPARE(runSetup(installer, &output), 0);
+    ::close(writer);
+    for (const QString& file : killed)
+        QVERIFY2(!QFile::exists(root + "/" + file), qPrintable(file + " is still there"));
+    for (const QString& file : stale)
+        QVERIFY2(!QFile::exists(file), qPrintable(file + " is still there"));
+    for (const QString& file : others + QStringList { fresh, held })
+        QVERIFY2(QFile::exists(file), qPrintable(file + " was removed"));
+    checkEntries(groupEntries(sandbox), installer + "/Vildaro");
+    checkEntries(modeEntries(installer), installer + "/Vildaro");
 }
 
 QTEST_GUILESS_MAIN(TestSetup)

@@ -4,6 +4,7 @@
 // launcher, and, as a logon entry, become through systemd's generator a unit that systemd
 // accepts and that runs the same command.
 
+#include "common/avvisi_attesi.h"
 #include "common/entry_tools.h"
 #include "common/glib_reading.h"
 #include "common/xdg_sandbox.h"
@@ -20,6 +21,8 @@ class TestExecQuoting : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void entryValidatesAndReadsBack_data();
     void entryValidatesAndReadsBack();
     void launcherStartsExactlyTheProgram_data();

@@ -1,6 +1,7 @@
 // The shortcut files themselves: the special folders and their defaults, making, replacing and
 // removing an entry, the logon entry of the settings dialog, and the group shown as a submenu.
 
+#include "common/avvisi_attesi.h"
 #include "common/entry_tools.h"
 #include "common/glib_reading.h"
 #include "common/scoped_variable.h"
@@ -12,18 +13,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 class TestShortcutFiles : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void foldersFollowTheXdgVariables();
     void foldersFallBackBelowHome_data();
     void foldersFallBackBelowHome();
@@ -39,6 +48,7 @@ private slots:
     void unwritableFolderThrowsAndLeavesNothing_data();
     void unwritableFolderThrowsAndLeavesNothing();
     void logonShortcutFailsWithoutAStartupFolder();
+    void logonShortcutNamesWhyItsFolderCannotBeMade();
     void groupIsAFolderShownAsASubmenu();
 };
 
@@ -283,6 +293,57 @@ void TestShortcutFiles::unwritableFolderThrowsAndLeavesNothing()
     if (QFileInfo(folder).isDir()) {
         QCOMPARE(entryFiles(folder), before);
     }
+}
+
+// A configuration folder this user may not write: the Startup folder inside it cannot be made,
+// and the failure says so, not that the entry's folder is missing. Root writes anywhere, so the
+// attempt runs in a child that has become another user.
+void TestShortcutFiles::logonShortcutNamesWhyItsFolderCannotBeMade()
+{
+    const passwd* other = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    if (::geteuid() == 0 && !other)
+        QSKIP("no other user to become");
+    QTemporaryDir base(QStringLiteral("/tmp/vildaro-altro-XXXXXX"));
+    QVERIFY(base.isValid());
+    QVERIFY(QFile::setPermissions(base.path(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QByteArray config = QFile::encodeName(base.path() + "/config");
+    QCOMPARE(::mkdir(config.constData(), 0555), 0);
+
+    int channel[2];
+    QCOMPARE(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        if (other
+            && (::setgroups(0, nullptr) != 0 || ::setgid(other->pw_gid) != 0
+                || ::setuid(other->pw_uid) != 0))
+            ::_exit(77);
+        ::setenv("XDG_CONFIG_HOME", config.constData(), 1);
+        std::string what = "no failure";
+        try {
+            shortcut::createLogonShortcut("/opt/Vildaro/Vildaro");
+        } catch (const std::exception& e) {
+            what = e.what();
+        }
+        [[maybe_unused]] const auto written = ::write(channel[1], what.data(), what.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray what;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        what.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    qInfo("%s", what.constData());
+    QVERIFY2(what.contains(config + "/autostart"), what.constData());
+    QVERIFY2(what.contains(std::strerror(EACCES)), what.constData());
+    QVERIFY2(!what.contains(std::strerror(ENOENT)), what.constData());
 }
 
 void TestShortcutFiles::logonShortcutFailsWithoutAStartupFolder()

@@ -2,6 +2,7 @@
 // and says what is wrong with it, and each one is left exactly as it was, byte
 // for byte, whatever step of the open, read or write the refusal came at.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/database_di_prova.h"
 #include "common/utente_comune.h"
@@ -324,6 +325,9 @@ class TestBadInput : public QObject {
     }
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
+    void initTestCase() { abbreviaAttesaFileBloccato(); }
     void refusedAndUntouched_data();
     void refusedAndUntouched();
     void databaseThroughALink();

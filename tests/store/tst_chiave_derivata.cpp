@@ -4,6 +4,7 @@
 // a file written through the store still opens in the sqlcipher shell with
 // the password alone.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/shell_sqlcipher.h"
 #include "store/chiave_derivata.h"
@@ -45,16 +46,18 @@ class TestChiaveDerivata : public QObject {
     Q_OBJECT
 
 private slots:
-    void chiaveDelMotore_data();
-    void chiaveDelMotore();
-    void apertaDalloShell();
+
+    void init() { soloAvvisiAttesi(); }
+    void derivedKeyIsTheEngines_data();
+    void derivedKeyIsTheEngines();
+    void writtenFileOpensInTheShell();
 
 private:
     QTemporaryDir m_cartella;
     QSet<QByteArray> m_sali;
 };
 
-void TestChiaveDerivata::chiaveDelMotore_data()
+void TestChiaveDerivata::derivedKeyIsTheEngines_data()
 {
     QTest::addColumn<QString>("password");
     QTest::newRow("ascii") << QStringLiteral("Vildaro2024");
@@ -66,7 +69,7 @@ void TestChiaveDerivata::chiaveDelMotore_data()
     QTest::newRow("come la installazione") << generaPassword();
 }
 
-void TestChiaveDerivata::chiaveDelMotore()
+void TestChiaveDerivata::derivedKeyIsTheEngines()
 {
     QFETCH(QString, password);
     const QByteArray utf8 = password.toUtf8();
@@ -101,7 +104,7 @@ void TestChiaveDerivata::chiaveDelMotore()
     }
 }
 
-void TestChiaveDerivata::apertaDalloShell()
+void TestChiaveDerivata::writtenFileOpensInTheShell()
 {
     const QString password = QStringLiteral("Shell;PWD=è 'q' 7");
     const QString percorso = m_cartella.filePath(QStringLiteral("shell.dat"));

@@ -2,6 +2,8 @@
 // with that number (never one that has passed), "gg/mm/aaaa" names exactly that day, and a text
 // that names no real day gives none.
 
+#include "common/avvisi_attesi.h"
+
 #include "store/date_text.h"
 
 #include <QTest>
@@ -12,6 +14,8 @@ class TestDateText : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void meaningOnAStatedDay_data()
     {
         QTest::addColumn<QDate>("oggi");

@@ -3,6 +3,7 @@
 // the moment, the file must pass the engine's integrity check, keep every row,
 // and hold either all the old values or all the new ones, never a mix.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/processo_ucciso.h"
 #include "store/schema.h"
@@ -93,6 +94,8 @@ class TestKillDuringWrite : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void everyKillLeavesAllOldOrAllNew();
 };
 

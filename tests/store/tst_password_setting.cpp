@@ -5,6 +5,7 @@
 // the secret store cannot answer; with it, inside a private session with an
 // unlocked gnome-keyring, so the Secret Service is used for real.
 
+#include "common/avvisi_attesi.h"
 #include "common/file_di_prova.h"
 #include "common/keyring_entry.h"
 #include "common/utente_comune.h"
@@ -86,6 +87,7 @@ private slots:
     // Every case gets a folder of its own, so secret store entries never meet.
     void init()
     {
+        soloAvvisiAttesi();
         QVERIFY(m_cartella.isValid());
         const QString cartella = cartellaDelCaso(m_cartella);
         QVERIFY(QDir().mkpath(cartella));

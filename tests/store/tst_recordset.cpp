@@ -2,6 +2,7 @@
 // edit buffer, deletes inside a walk, values without a value, the date field,
 // and handles that outlive the database handle they came from.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/database_di_prova.h"
 #include "common/file_di_prova.h"
@@ -42,16 +43,12 @@ void sqlEsterno(const QString& percorso, const QString& sql, const QString& chia
 QList<qint64> chiaviDellaQuery(const QString& percorso, const char* sql)
 {
     QList<qint64> chiavi;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(percorso), &db, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray k = password.toUtf8();
-    sqlite3_key(db, k.constData(), k.size());
+    const ConnessioneEsterna c(percorso, password);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+    if (sqlite3_prepare_v2(c.motore(), sql, -1, &st, nullptr) == SQLITE_OK)
         while (sqlite3_step(st) == SQLITE_ROW)
             chiavi.append(sqlite3_column_int64(st, 0));
     sqlite3_finalize(st);
-    sqlite3_close_v2(db);
     return chiavi;
 }
 
@@ -92,6 +89,7 @@ class TestRecordset : public QObject {
 private slots:
     void init()
     {
+        soloAvvisiAttesi();
         QVERIFY(m_cartella.isValid());
         m_percorso = percorsoDatabase(m_cartella.path());
         QFile::remove(m_percorso);

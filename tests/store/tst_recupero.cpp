@@ -7,6 +7,7 @@
 // copied, and only the newest copies stay. And after every commit the main
 // file alone holds the change, so a crash that loses the log loses nothing.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/database_di_prova.h"
 #include "common/file_di_prova.h"
@@ -128,6 +129,7 @@ class TestRecupero : public QObject {
 private slots:
     void init()
     {
+        soloAvvisiAttesi();
         QVERIFY(m_cartella.isValid());
         for (const QString& nome : elenco(m_cartella.path()))
             QFile::remove(m_cartella.filePath(nome));

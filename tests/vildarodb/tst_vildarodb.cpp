@@ -5,6 +5,7 @@
 // no D-Bus session exists and the password goes to the key file; with it a
 // private unlocked gnome-keyring takes it.
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/database_di_prova.h"
 #include "common/file_di_prova.h"
@@ -141,6 +142,8 @@ private slots:
 
     void init()
     {
+
+        soloAvvisiAttesi();
         QVERIFY(m_radice.isValid());
         m_cartella = cartellaDelCaso(m_radice);
         QVERIFY(QDir().mkpath(m_cartella));
@@ -598,6 +601,41 @@ private slots:
             qPrintable(errori));
         QVERIFY2(uscita.contains(QStringLiteral("intatti")), qPrintable(uscita));
         QVERIFY2(!uscita.contains(QStringLiteral("recupero")), qPrintable(uscita));
+    }
+
+    // A disk with no room left: the open cannot make the engine's log and index, and the tool
+    // says the disk is full and which folder's, where it said "errore di lettura o scrittura";
+    // the database stays as it was. The disk is a small tmpfs in a mount namespace of its own.
+    void fullDiskIsNamedAsSuch()
+    {
+        if (conPortachiavi)
+            QSKIP("the key file's case covers it: the disk is the same with a keyring");
+        creaDatabase(m_db, passwordDiProva);
+        scriviFile(m_fileChiave, passwordDiProva.toUtf8());
+        const QString disco = m_cartella + QStringLiteral("/pieno");
+        QVERIFY(QDir().mkpath(disco));
+        QProcess p;
+        p.start(QStringLiteral("unshare"),
+            { QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("mount -t tmpfs -o size=256k,mode=0700 vildaro \"$1\" || exit 77; "
+                               "cp -p \"$2/Vildaro.dat\" \"$2/Vildaro.key\" \"$1\"/ || exit 78; "
+                               "dd if=/dev/zero of=\"$1/riempi\" bs=4k 2>/dev/null; "
+                               "\"$3\" count \"$1\"; echo \"esito $?\"; "
+                               "cmp \"$1/Vildaro.dat\" \"$2/Vildaro.dat\" && echo intatto"),
+                QStringLiteral("sh"), disco, m_cartella,
+                QStringLiteral(VILDARO_TEST_BINARY_DIR "/VildaroDb") });
+        QVERIFY(p.waitForFinished(120'000));
+        if (p.exitCode() == 77 || p.exitCode() == 78 || p.exitStatus() != QProcess::NormalExit)
+            QSKIP("no mount namespace with a tmpfs of its own here");
+        const QString uscita = QString::fromUtf8(p.readAllStandardOutput());
+        const QString errori = QString::fromUtf8(p.readAllStandardError());
+        qInfo("%s", qPrintable(errori));
+        QVERIFY2(uscita.contains(QStringLiteral("esito 1")), qPrintable(uscita + errori));
+        QVERIFY2(errori.contains(QStringLiteral("il disco della cartella «%1» è pieno").arg(disco)),
+            qPrintable(errori));
+        QVERIFY2(
+            !errori.contains(QStringLiteral("errore di lettura o scrittura")), qPrintable(errori));
+        QVERIFY2(uscita.contains(QStringLiteral("intatto")), qPrintable(uscita));
     }
 
     void wrongArguments_data()

@@ -3,6 +3,7 @@
 
 #include "widgets/casella_cifre.h"
 
+#include "common/avvisi_attesi.h"
 #include "common/tasti_x.h"
 #include "inputchecks/input_checks.h"
 
@@ -14,6 +15,8 @@ class TestCasellaCifre : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void typing_data()
     {
         QTest::addColumn<int>("massimo");

@@ -2,6 +2,8 @@
 // or maximize button, a close request refused, centred once, and the modal run that
 // waits for the window to be closed by its own buttons.
 
+#include "common/avvisi_attesi.h"
+
 #include "widgets/finestra_fissa.h"
 
 #include <QApplication>
@@ -9,11 +11,14 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 class TestFinestraFissa : public QObject {
     Q_OBJECT
 
 private slots:
+
+    void init() { soloAvvisiAttesi(); }
     void sizeAndButtons()
     {
         FinestraFissa f(4680, 2505);
@@ -34,6 +39,30 @@ private slots:
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QVERIFY(!f.close());
+        QVERIFY(f.isVisible());
+    }
+
+    // A title bar that draws a maximise button whatever the hints say (Qt's own under Wayland)
+    // can only ask for the state: the window stays as it is, and says so, so that the button's
+    // icon does not turn to "restore" over a window that never grew. Full screen likewise.
+    void maximiseIsUndone_data()
+    {
+        QTest::addColumn<int>("stato");
+        QTest::newRow("maximised") << int(Qt::WindowMaximized);
+        QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+    }
+
+    void maximiseIsUndone()
+    {
+        QFETCH(int, stato);
+        FinestraFissa f(3000, 1500);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const QRect prima = f.geometry();
+        f.windowHandle()->setWindowStates(Qt::WindowStates(stato));
+        QTRY_COMPARE(f.windowHandle()->windowStates(), Qt::WindowStates(Qt::WindowNoState));
+        QCOMPARE(f.windowState(), Qt::WindowNoState);
+        QCOMPARE(f.geometry(), prima);
         QVERIFY(f.isVisible());
     }
 

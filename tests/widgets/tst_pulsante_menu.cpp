@@ -3,6 +3,8 @@
 // letter, a click that leaves it at rest before anything else runs, the keyboard and the
 // accessibility Press action. Three buttons as the main window lays them out.
 
+#include "common/avvisi_attesi.h"
+
 #include "widgets/pulsante_menu.h"
 
 #include "common/puntatore_di_sistema.h"
@@ -121,6 +123,8 @@ void TestPulsanteMenu::initTestCase()
 
 void TestPulsanteMenu::init()
 {
+
+    soloAvvisiAttesi();
     // The main window's client area, 4875 x 2325 twips.
     m_window = std::make_unique<QWidget>();
     m_window->setFixedSize(325, 155);

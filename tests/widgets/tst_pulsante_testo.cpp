@@ -1,3 +1,5 @@
+#include "common/avvisi_attesi.h"
+
 #include "widgets/pulsante_testo.h"
 
 #include "common/puntatore_di_sistema.h"
@@ -124,6 +126,8 @@ void TestPulsanteTesto::initTestCase()
 
 void TestPulsanteTesto::init()
 {
+
+    soloAvvisiAttesi();
     m_window = std::make_unique<QWidget>();
     m_window->resize(240, 90);
     m_edit = new QLineEdit(m_window.get());

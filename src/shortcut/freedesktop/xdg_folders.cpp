@@ -1,13 +1,11 @@
 // The special folders by the XDG Base Directory Specification.
 
 #include "shortcut/freedesktop/xdg_folders.h"
+#include "os/sistema.h"
 #include "shortcut/shortcut.h"
 
 #include <cstdlib>
 #include <system_error>
-
-#include <pwd.h>
-#include <unistd.h>
 
 namespace shortcut {
 
@@ -19,9 +17,7 @@ std::filesystem::path homeFolder()
     if (home != nullptr && *home != '\0') {
         return home;
     }
-    const passwd* user = ::getpwuid(::getuid());
-    return user != nullptr && user->pw_dir != nullptr ? std::filesystem::path(user->pw_dir)
-                                                      : std::filesystem::path();
+    return Os::cartellaPersonale();
 }
 
 // "/a/b/" and "/a/b" name the same folder; the last component is the folder's own name.

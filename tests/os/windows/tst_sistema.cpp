@@ -53,7 +53,7 @@ std::string leggiTesto(const std::filesystem::path& percorso)
     return testo;
 }
 
-WINDOWS_TEST(voceDiUnFileDiUnaCartellaEDelNulla)
+WINDOWS_TEST(entryOfAFileAFolderAndNothing)
 {
     const Cartella c(L"vildaro-os-voce");
     const auto file = c / L"Vildaro.dat";
@@ -74,7 +74,7 @@ WINDOWS_TEST(voceDiUnFileDiUnaCartellaEDelNulla)
     CHECK(aperto.stato().indice == v.indice && aperto.stato().volume == v.volume);
 }
 
-WINDOWS_TEST(unCollegamentoSiVedeESiRifiuta)
+WINDOWS_TEST(linkIsSeenAndRefused)
 {
     const Cartella c(L"vildaro-os-collegamento");
     const auto file = c / L"vero";
@@ -92,7 +92,7 @@ WINDOWS_TEST(unCollegamentoSiVedeESiRifiuta)
     CHECK(Os::File(collegamento, Os::File::Modo::Leggi).aperto());
 }
 
-WINDOWS_TEST(unFileNuovoNonSostituisceNullaENasceDelSoloProprietario)
+WINDOWS_TEST(newFileReplacesNothingAndIsTheOwnersAlone)
 {
     const Cartella c(L"vildaro-os-nuovo");
     const auto file = c / L"Vildaro.key";
@@ -116,7 +116,7 @@ WINDOWS_TEST(unFileNuovoNonSostituisceNullaENasceDelSoloProprietario)
     CHECK_EQUAL(static_cast<long long>(v.permessi & 077u), 0LL);
 }
 
-WINDOWS_TEST(unFileCheAltriPossonoLeggereSiRiconosce)
+WINDOWS_TEST(fileOthersMayReadIsRecognised)
 {
     const Cartella c(L"vildaro-os-altri");
     const auto file = c / L"Vildaro.key";
@@ -127,7 +127,7 @@ WINDOWS_TEST(unFileCheAltriPossonoLeggereSiRiconosce)
     CHECK(v.permessi & 077u);
 }
 
-WINDOWS_TEST(sovrascrivereSvuotaPrimaDiScrivere)
+WINDOWS_TEST(overwriteEmptiesBeforeWriting)
 {
     const Cartella c(L"vildaro-os-sovrascrivi");
     const auto file = c / L"Vildaro.dat";
@@ -143,7 +143,7 @@ WINDOWS_TEST(sovrascrivereSvuotaPrimaDiScrivere)
     CHECK(Os::voce(nuovo).tipo == Os::Tipo::File);
 }
 
-WINDOWS_TEST(sostituireRimpiazzaIlFileETogliereLoToglie)
+WINDOWS_TEST(replaceTakesTheFilesPlaceAndRemoveRemovesIt)
 {
     const Cartella c(L"vildaro-os-sostituisci");
     const auto vecchio = c / L"Vildaro.key";
@@ -161,7 +161,7 @@ WINDOWS_TEST(sostituireRimpiazzaIlFileETogliereLoToglie)
     CHECK(!Os::File(c / L"manca", Os::File::Modo::Leggi).aperto());
 }
 
-WINDOWS_TEST(unBloccoEscludeGliAltriFinoAllaChiusura)
+WINDOWS_TEST(lockShutsOthersOutUntilClosed)
 {
     const Cartella c(L"vildaro-os-blocco");
     const auto file = c / L".Vildaro-creazione.lock";
@@ -177,7 +177,7 @@ WINDOWS_TEST(unBloccoEscludeGliAltriFinoAllaChiusura)
     CHECK(secondo.bloccaSubito());
 }
 
-WINDOWS_TEST(laMemoriaSiCancellaEIlProcessoSiProtegge)
+WINDOWS_TEST(memoryIsWipedAndTheProcessProtected)
 {
     char segreto[] = "password";
     Os::cancellaMemoria(segreto, sizeof segreto);
@@ -190,6 +190,24 @@ WINDOWS_TEST(laMemoriaSiCancellaEIlProcessoSiProtegge)
     CHECK_EQUAL(canale, Os::canaleDiFine());
     CHECK_EQUAL(static_cast<long long>(::WaitForSingleObject(reinterpret_cast<HANDLE>(canale), 0)),
         static_cast<long long>(WAIT_TIMEOUT));
+}
+
+WINDOWS_TEST(ownProgramAndHomeComeFromTheSystem)
+{
+    const std::filesystem::path programma = Os::eseguibile();
+    CHECK_EQUAL(programma.filename().wstring(), std::wstring(L"tst_sistema_windows.exe"));
+    CHECK(std::filesystem::is_regular_file(programma));
+    const std::filesystem::path casa = Os::cartellaPersonale();
+    CHECK(casa.is_absolute());
+    CHECK(std::filesystem::is_directory(casa));
+}
+
+WINDOWS_TEST(wideArgumentsComeFromTheCommandLine)
+{
+    // The test runs without arguments: the wide command line holds the program's name alone.
+    const auto argomenti = Os::argomentiEstesi();
+    CHECK(argomenti.has_value());
+    CHECK_EQUAL(static_cast<long long>(argomenti->size()), 0LL);
 }
 
 // The companion files' names the engine opened, as the hook saw them.
@@ -223,7 +241,7 @@ std::string eseguiNelMotore(const std::filesystem::path& file, const char* sql)
     return errore;
 }
 
-WINDOWS_TEST(ilMotoreApreISuoiCompagniAttraversoIlControllo)
+WINDOWS_TEST(engineOpensItsCompanionsThroughTheCheck)
 {
     // A folder with letters outside the ANSI code page: the hook gets the engine's wide name.
     const Cartella c(L"vildaro-os-compagni-\u0101\u4e2d");
@@ -244,7 +262,7 @@ WINDOWS_TEST(ilMotoreApreISuoiCompagniAttraversoIlControllo)
     CHECK(indice);
 }
 
-WINDOWS_TEST(unCompagnoPiantatoComeCollegamentoSiRifiutaNelMotore)
+WINDOWS_TEST(companionPlantedAsALinkIsRefusedInTheEngine)
 {
     const Cartella c(L"vildaro-os-compagno-piantato");
     CHECK(Os::proteggiCompagniDelMotore(&eUnCompagno));
