@@ -4,6 +4,7 @@
 // the folder as it was. Built only for Windows.
 
 #include "../common/file_di_prova.h"
+#include "common/sotto_wine.h"
 #include "store/errori.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
@@ -30,13 +31,6 @@ std::wstring bersaglio(const QString& db)
 {
     return (QStringLiteral("Vildaro:") + QDir::toNativeSeparators(vocePortachiavi(db)))
         .toStdWString();
-}
-
-// Wine's ntdll has an entry of its own that Windows' lacks.
-bool sottoWine()
-{
-    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
 }
 
 // The entry's bytes as any other client of the Credential Manager sees them; nullopt when
