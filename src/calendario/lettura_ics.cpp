@@ -186,7 +186,8 @@ std::optional<icaltimetype> prossimaOccorrenza(icalcomponent* evento, icalproper
                 icalrecur_iterator_set_start(iteratore.get(), da);
         }
     }
-    for (int passo = 0; passo < passiMassimi; ++passo) {
+    int passo = 0;
+    for (; passo < passiMassimi; ++passo) {
         icaltimetype o = icalrecur_iterator_next(iteratore.get());
         if (icaltime_is_null_time(o)) {
             rifiuto.motivo = QStringLiteral(
@@ -205,9 +206,13 @@ std::optional<icaltimetype> prossimaOccorrenza(icalcomponent* evento, icalproper
         if (momentoLocale(o, nome, "RRULE").data >= oggi)
             return o;
     }
-    rifiuto.motivo = QStringLiteral("è ricorrente, ma la sua regola non dà un'occorrenza da oggi "
-                                    "(%1) in poi")
-                         .arg(Store::testoVisibile(oggi));
+    rifiuto.motivo = passo == passiMassimi
+        ? QStringLiteral("è ricorrente, ma la sua regola passa per più di %1 occorrenze prima di "
+                         "oggi (%2): troppe da seguire")
+              .arg(passiMassimi)
+              .arg(Store::testoVisibile(oggi))
+        : QStringLiteral("è ricorrente, ma la sua regola non dà un'occorrenza da oggi (%1) in poi")
+              .arg(Store::testoVisibile(oggi));
     return std::nullopt;
 }
 

@@ -23,12 +23,6 @@ extern bool ComandoLetto; // the command line has been acted on
 // Drops every handle (the database closes once nothing holds it any more).
 void rilasciaManiglie();
 
-// Calendar days from `oggi` to `data`; negative once the date has passed.
-inline qint64 DayCount(const QDate& data, const QDate& oggi)
-{
-    return oggi.daysTo(data);
-}
-
 // Opens the database and the two tables, and puts the settings cursor on its
 // first row.
 void apriDatabase(const QString& percorso, const QString& password);

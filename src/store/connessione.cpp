@@ -397,25 +397,28 @@ QString identificatore(const QString& nome)
     return u'"' + q + u'"';
 }
 
-// A checkpoint after every commit, measured against what else keeps the same promise, on
+// A checkpoint after every commit, measured against what else keeps the main file whole, on
 // this machine (15 cores, other builds running), one save = one row written in a commit of
 // its own, 200 saves on a 1,000-row file; the times from bench_refresh_pass/bench_store in a
-// quiet round, every round and variant interleaved:
+// quiet round, every round and variant interleaved (a save and its pass; a 1,000-row walk in
+// one transaction):
 //
-//   write-ahead log, FULL, checkpoint after each commit   4 fdatasync + 2 ftruncate a save
-//       save and its pass 1.53 ms, 1,000-row walk in one transaction 2.75 ms
-//   the same, checkpoint after the pass and at exit only  1 fdatasync a save (until the pass)
-//       1.45 ms, 2.81 ms; killed during a save from the window 12 times, the main file alone
-//       held 9 of the 11 saved appointments: the saves between a commit and its pass live
-//       only in the log
+//   write-ahead log, FULL, checkpoint after each commit   4 fdatasync + 2 ftruncate a save;
+//       1.53 ms, 2.75 ms
+//   the same, checkpoint after the pass and at exit only  1 fdatasync a save until its pass;
+//       1.45 ms, 2.81 ms; a commit outside a pass stays in the log alone
 //   write-ahead log, NORMAL, checkpoint after each commit  3 fdatasync a save; 1.75, 2.89 ms;
-//       a checkpoint that a reader stops leaves the commit unsynced
+//       a checkpoint that another program's reader stops leaves the commit unsynced
 //   rollback journal, FULL: DELETE 4 fdatasync + 1 unlink (2.69, 3.03 ms), TRUNCATE 5 + 1
-//       ftruncate (2.75, 3.76 ms), PERSIST 5 (2.57, 3.56 ms); a reader of another program
-//       also blocks every commit
+//       ftruncate (2.75, 3.76 ms), PERSIST 5 (2.57, 3.56 ms); another program's reader also
+//       blocks every commit
 //
-// Under load the disk's flushes drift tenfold, which swamps every difference but the counts.
-// The fastest that keeps every commit in the main file at once is the checkpoint after each.
+// Killed during saves from the window, the main file alone (its log lost) held 21 of 29 and
+// 24 of 28 saves with a checkpoint after each commit, 9 of 11 and 28 of 30 with one after the
+// pass only: a kill between a commit and the end of its checkpoint leaves it in the log in
+// both. Under load the disk's flushes drift tenfold, more than any difference above. The
+// fastest that keeps every commit in the main file once the call that made it returns is the
+// checkpoint after each commit.
 void riportaNelFile(const Connessione& c)
 {
     if (!sqlite3_get_autocommit(c.db))

@@ -279,13 +279,30 @@ ImpostazioniEsistenti cercaImpostazioni(const QString& percorsoDb)
         trovate.portachiavi = true;
         break;
     case Esito::NonTrovata:
+        // A locked keyring answers "not found" for what it holds: whether the entry is there is
+        // not known, and a new password must not take its place.
+        if (Portachiavi::puoNascondereVoci())
+            rifiutaLettura(percorsoDb,
+                QStringLiteral(
+                    "il portachiavi del desktop è bloccato, e non si può sapere se ha "
+                    "già la voce %1. Sbloccarlo (per esempio con l'applicazione "
+                    "«Password e chiavi») e ripetere il comando; oppure, per tenere "
+                    "la password nel file %2, ripetere il comando senza il "
+                    "portachiavi: «env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR VildaroDb …»")
+                    .arg(virgolette(vocePortachiavi(percorsoDb)),
+                        virgolette(percorsoFileChiave(percorsoDb))));
+        break;
     case Esito::Assente:
         break;
     case Esito::Negato:
     case Esito::Altro:
         rifiutaLettura(percorsoDb,
-            QStringLiteral("il portachiavi del desktop è bloccato o ha negato l'accesso (%1)")
-                .arg(r.messaggio));
+            QStringLiteral("il portachiavi del desktop è bloccato o ha negato l'accesso (%1): "
+                           "sbloccarlo e ripetere il comando, oppure ripeterlo senza il "
+                           "portachiavi («env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR "
+                           "VildaroDb …») perché "
+                           "la password vada nel file %2")
+                .arg(r.messaggio, virgolette(percorsoFileChiave(percorsoDb))));
     }
     return trovate;
 }

@@ -42,6 +42,11 @@ Risposta leggi(const QString& servizio, const QString& voce, bool conDati);
 Risposta scrivi(const QString& servizio, const QString& voce, const QString& password);
 Risposta togli(const QString& servizio, const QString& voce);
 
+// Whether the store may hold entries that it does not show now: a Secret Service with a locked
+// collection answers "not found" for what that collection holds. Also true when the store cannot
+// say. Never true where every entry is always shown (the Credential Manager).
+bool puoNascondereVoci();
+
 // Whether the store needs a running QCoreApplication (its jobs run in an event loop).
 bool richiedeApplicazione();
 

@@ -1,7 +1,15 @@
 #include "store/portachiavi.h"
 
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
+
+#include "store/sistema_qt.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -28,6 +36,28 @@ Esito esito(QKeychain::Error errore)
     default:
         return Esito::Altro;
     }
+}
+
+// Whether this session has a bus that can be reached without starting one: the address in the
+// environment, or the user's bus socket in the runtime folder. Without either, the keychain
+// library would have D-Bus start a bus of its own (dbus-launch), whose keyring daemon then stays
+// behind, locked, after a long wait for nothing.
+bool busDiSessione()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty()
+        && Os::voceSeguita(percorsoOs(runtime + QStringLiteral("/bus"))).tipo == Os::Tipo::Altro;
+}
+
+Risposta senzaBus()
+{
+    Risposta r;
+    r.esito = Esito::Assente;
+    r.messaggio = QStringLiteral("non c'è un bus di sessione D-Bus, e il programma non ne avvia "
+                                 "uno");
+    return r;
 }
 
 // Runs one job to its end or to the time limit. A job that is still running at the limit is
@@ -65,11 +95,15 @@ Risposta esegui(QKeychain::Job* job, const QString& voce, bool leggiDati)
 
 Risposta leggi(const QString& servizio, const QString& voce, bool conDati)
 {
+    if (!busDiSessione())
+        return senzaBus();
     return esegui(new QKeychain::ReadPasswordJob(servizio), voce, conDati);
 }
 
 Risposta scrivi(const QString& servizio, const QString& voce, const QString& password)
 {
+    if (!busDiSessione())
+        return senzaBus();
     auto* job = new QKeychain::WritePasswordJob(servizio);
     job->setTextData(password);
     return esegui(job, voce, false);
@@ -77,7 +111,37 @@ Risposta scrivi(const QString& servizio, const QString& voce, const QString& pas
 
 Risposta togli(const QString& servizio, const QString& voce)
 {
+    if (!busDiSessione())
+        return senzaBus();
     return esegui(new QKeychain::DeletePasswordJob(servizio), voce, false);
+}
+
+bool puoNascondereVoci()
+{
+    if (!busDiSessione())
+        return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return true;
+    const QString nome = QStringLiteral("org.freedesktop.secrets");
+    // The keychain library keeps its entries in the default collection.
+    QDBusInterface servizio(nome, QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), bus);
+    servizio.setTimeout(attesaMs);
+    const QDBusReply<QDBusObjectPath> predefinita
+        = servizio.call(QStringLiteral("ReadAlias"), QStringLiteral("default"));
+    if (!predefinita.isValid())
+        // No Secret Service on the bus (another keychain backend answers, or none): nothing it
+        // could hide.
+        return predefinita.error().type() != QDBusError::ServiceUnknown;
+    if (predefinita.value().path() == QStringLiteral("/"))
+        return false;
+    QDBusInterface collezione(
+        nome, predefinita.value().path(), QStringLiteral("org.freedesktop.DBus.Properties"), bus);
+    collezione.setTimeout(attesaMs);
+    const QDBusReply<QDBusVariant> bloccata = collezione.call(QStringLiteral("Get"),
+        QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked"));
+    return !bloccata.isValid() || bloccata.value().variant().toBool();
 }
 
 bool richiedeApplicazione()

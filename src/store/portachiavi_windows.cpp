@@ -119,6 +119,11 @@ Risposta togli(const QString& servizio, const QString& voce)
     return r;
 }
 
+bool puoNascondereVoci()
+{
+    return false;
+}
+
 bool richiedeApplicazione()
 {
     return false;

@@ -140,9 +140,9 @@ private:
     QProcess m_processo;
 };
 
-QByteArray contenutoDi(const QString& path)
+QByteArray contenutoDi(const QString& percorso)
 {
-    QFile f(path);
+    QFile f(percorso);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

@@ -5,12 +5,30 @@
 # the window manager may not change, and no close, minimize or maximize
 # function. Under a window manager that offers a close button all the same
 # (openbox), closing the window from it is refused and the program goes on;
-# SIGTERM, as a session manager sends it, then ends it through Esci: status 0
-# and no write-ahead log left beside the database. Everything is then removed.
+# Configura and Info, opened from the keyboard, are transient for the main
+# window, and minimised from openbox's title bar they come back as they were
+# left (what was chosen in Configura is then saved by its OK). SIGTERM, as a
+# session manager sends it, then ends it through Esci: status 0 and no
+# write-ahead log left beside the database. Everything is then removed.
 #
 #   xvfb_window.sh <Vildaro> <VildaroDb>
 set -euo pipefail
 source "$(dirname "$0")/xvfb_comune.sh"
+
+# riduci_e_riporta <window id> <title>: minimises the dialog from the window manager and brings
+# it back; it must stay open meanwhile, the program still running.
+riduci_e_riporta() {
+  xdotool windowminimize --sync "$1"
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || { echo "minimising $2 ended Vildaro" >&2; exit 1; }
+  xwininfo -id "$1" >/dev/null 2>&1 || { echo "minimising $2 closed it" >&2; exit 1; }
+  xdotool windowactivate --sync "$1" 2>/dev/null
+  for _ in $(seq 1 50); do
+    xwininfo -id "$1" 2>/dev/null | grep -q IsViewable && break
+    sleep 0.1
+  done
+  xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || { echo "$2 did not come back" >&2; exit 1; }
+}
 
 if [[ "${1:-}" == "--dentro" ]]; then
   # Inside the X session: start, wait for the window, look at it.
@@ -85,6 +103,36 @@ if [[ "${1:-}" == "--dentro" ]]; then
   xwininfo -id "$id" | grep -q 'Map State: IsViewable' \
     || { echo "the window manager's close hid the window" >&2; exit 1; }
   echo "the window manager's close was refused"
+
+  # The two dialogs, opened from the keyboard: transient for the main window, so that window
+  # managers keep them above it, and minimised from openbox's title bar (which offers it
+  # whatever the hints say) they come back as they were left. From the date box, where the
+  # focus starts, seven Tabs reach "C" (the four boxes shown, the three mode buttons).
+  xdotool windowactivate --sync "$id" 2>/dev/null
+  xdotool key --delay 150 Tab Tab Tab Tab Tab Tab Tab space
+  dialogo=$(finestra_mostrata "$pid" '"Configura": \(') || { echo "no Configura" >&2; exit 1; }
+  [[ $(xprop -id "$dialogo" WM_TRANSIENT_FOR) == *"# $id" ]] \
+    || { echo "Configura: $(xprop -id "$dialogo" WM_TRANSIENT_FOR), main window $id" >&2; exit 1; }
+  # The third policy, and 7 days typed.
+  xdotool key --delay 150 Down Down Tab 7
+  sleep 0.3
+  riduci_e_riporta "$dialogo" Configura
+  # "OK", after "Esegui all'avvio": what was chosen before the minimise is saved.
+  xdotool key --delay 150 Tab Tab space
+  for _ in $(seq 1 50); do
+    xwininfo -id "$dialogo" 2>/dev/null | grep -q IsViewable || break
+    sleep 0.1
+  done
+  config=$(sql_con "$cartella/Vildaro.dat" "$(cat "$cartella/Vildaro.key")" "SELECT Elimina, giorni FROM Config;")
+  [[ $config == "2|7" ]] || { echo "Configura saved $config after the minimise, not 2|7" >&2; exit 1; }
+  # The focus is back on "C": one Tab on is "I".
+  xdotool key --delay 150 Tab space
+  dialogo=$(finestra_mostrata "$pid" '"Info": \(') || { echo "no Info" >&2; exit 1; }
+  [[ $(xprop -id "$dialogo" WM_TRANSIENT_FOR) == *"# $id" ]] \
+    || { echo "Info: $(xprop -id "$dialogo" WM_TRANSIENT_FOR), main window $id" >&2; exit 1; }
+  riduci_e_riporta "$dialogo" Info
+  xdotool key space
+  echo "Configura and Info: transient for the main window, back as left after a minimise"
 
   # SIGTERM ends it through Esci.
   kill -TERM "$pid"

@@ -330,6 +330,9 @@ private slots:
         // clang-format off
         QTest::newRow("recurrence over")  << QByteArray("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=DAILY;COUNT=3\n") << "ultima occorrenza viene prima di oggi (15/04/2027)";
         QTest::newRow("until the past")   << QByteArray("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=WEEKLY;UNTIL=20210101\n") << "ultima occorrenza";
+        // A count keeps the walk from jumping to today: every second since 2000 is a step.
+        QTest::newRow("too long a walk")  << QByteArray("DTSTART:20000101T000000\nRRULE:FREQ=SECONDLY;COUNT=5000000\n") << "più di 2000000 occorrenze prima di oggi (15/04/2027)";
+        QTest::newRow("beyond 9999 only") << QByteArray("DTSTART;VALUE=DATE:20200229\nRRULE:FREQ=YEARLY;INTERVAL=10000\n") << "non dà un'occorrenza da oggi (15/04/2027) in poi";
         QTest::newRow("unknown zone")     << QByteArray("DTSTART;TZID=Marte/Olympus:20270610T090000\n") << "«Marte/Olympus»";
         // clang-format on
     }

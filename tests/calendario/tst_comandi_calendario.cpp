@@ -396,6 +396,8 @@ private slots:
         QTest::newRow("NUL byte")            << ev(QByteArray("DESCRIPTION:a\0b\r\n", 17)) << "Riga 13: contiene un byte NUL";
         QTest::newRow("no DTSTART")          << ev("") << "L'evento alla riga 10 («Cattivo») non ha DTSTART";
         QTest::newRow("year 0")              << ev("DTSTART;VALUE=DATE:00000101\r\n") << "L'evento alla riga 10 («Cattivo»): DTSTART 0000-01-01 è fuori dagli anni";
+        // The test command runs in UTC: Los Angeles' last hour of 9999 is here in the year 10000.
+        QTest::newRow("past 9999 here")      << ev("DTSTART;TZID=America/Los_Angeles:99991231T230000\r\n") << "L'evento alla riga 10 («Cattivo»): DTSTART 9999-12-31 è fuori dagli anni";
         QTest::newRow("30 February")         << ev("DTSTART;VALUE=DATE:20900230\r\n") << "non è un giorno del calendario";
         QTest::newRow("garbled date")        << ev("DTSTART:domani alle nove\r\n") << "L'evento alla riga 10 («Cattivo») non si legge";
         QTest::newRow("100 MB")              << QByteArray("grande") << "il file è di 100.0 MB, più dei 20.0 MB";

@@ -688,6 +688,55 @@ private slots:
         QCOMPARE(vildaroDb({ QStringLiteral("check"), m_cartella }).codice, 0);
     }
 
+    // A display but no session bus (su -, cron, a bare X session): the tool must never have a
+    // bus started (D-Bus autolaunches one through dbus-launch, whose locked keyring daemon then
+    // stays behind after a long wait). It uses the key file at once and says why; a read through
+    // the keyring says the same. A dbus-launch of the test's own, first in PATH, notes each call.
+    void noSessionBusStartsNone()
+    {
+        if (conPortachiavi)
+            QSKIP("needs a run without a session bus");
+        const QString programmi = m_radice.filePath(QStringLiteral("programmi"));
+        const QString nota = m_radice.filePath(QStringLiteral("dbus-launch-avviato"));
+        QVERIFY(QDir().mkpath(programmi));
+        scriviFile(programmi + QStringLiteral("/dbus-launch"),
+            QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\nexit 1\n").arg(nota).toUtf8());
+        QVERIFY(QFile::setPermissions(programmi + QStringLiteral("/dbus-launch"),
+            QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+        ambiente.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        ambiente.insert(
+            QStringLiteral("PATH"), programmi + u':' + ambiente.value(QStringLiteral("PATH")));
+        const auto esegui = [&](const QStringList& argomenti) {
+            QProcess p;
+            p.setProcessEnvironment(ambiente);
+            QElapsedTimer orologio;
+            orologio.start();
+            p.start(QStringLiteral(VILDARO_TEST_BINARY_DIR "/VildaroDb"), argomenti);
+            p.waitForFinished(120'000);
+            qInfo("VildaroDb %s: %lld ms", qPrintable(argomenti.join(u' ')), orologio.elapsed());
+            return Esito { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError()) };
+        };
+
+        const Esito crea = esegui({ QStringLiteral("create"), m_cartella });
+        QVERIFY2(crea.codice == 0, qPrintable(crea.errori));
+        QVERIFY2(crea.uscita.contains(m_fileChiave), qPrintable(crea.uscita));
+        QVERIFY2(crea.uscita.contains(QStringLiteral("non c'è un bus di sessione D-Bus")),
+            qPrintable(crea.uscita));
+        QCOMPARE(elenco(m_cartella),
+            (QStringList { QStringLiteral("Vildaro.dat"), QStringLiteral("Vildaro.key") }));
+
+        // The key file gone, a read asks the keyring: no bus is started for it either.
+        QVERIFY(QFile::remove(m_fileChiave));
+        const Esito controllo = esegui({ QStringLiteral("check"), m_cartella });
+        QCOMPARE(controllo.codice, 1);
+        QVERIFY2(controllo.errori.contains(QStringLiteral("non c'è un bus di sessione D-Bus")),
+            qPrintable(controllo.errori));
+        QVERIFY2(!QFile::exists(nota), contenuto(nota).constData());
+    }
+
     // A locked keyring reads as "not found": check reports it and create
     // refuses, and neither makes a password or a file. Keep this case last:
     // the keyring stays locked for the rest of the run.
@@ -699,7 +748,23 @@ private slots:
         const QString dopo = m_cartella + QStringLiteral("/dopo");
         QVERIFY(QDir().mkpath(prima) && QDir().mkpath(dopo));
         QCOMPARE(vildaroDb({ QStringLiteral("create"), prima }).codice, 0);
+        // The database moved away, its password stays in the keyring; a second one keeps the
+        // same place in the keyring for the moment it is locked.
+        const QString spostato = m_cartella + QStringLiteral("/spostato.dat");
+        QVERIFY(QFile::rename(prima + QStringLiteral("/Vildaro.dat"), spostato));
         QVERIFY(bloccaPortachiavi());
+
+        // Locked, the keyring hides the entry it holds: create cannot know that the place is
+        // taken, and must neither make a database nor try to write a new password there.
+        const Esito ancora = vildaroDb({ QStringLiteral("create"), prima });
+        QCOMPARE(ancora.codice, 1);
+        qInfo("%s", qPrintable(ancora.errori));
+        QVERIFY2(ancora.errori.contains(QStringLiteral("è bloccato, e non si può sapere se ha "
+                                                       "già la voce")),
+            qPrintable(ancora.errori));
+        QVERIFY2(ancora.errori.contains(QStringLiteral("Vildaro.key")), qPrintable(ancora.errori));
+        QVERIFY(elenco(prima).isEmpty());
+        QVERIFY(QFile::rename(spostato, prima + QStringLiteral("/Vildaro.dat")));
 
         const Esito crea = vildaroDb({ QStringLiteral("create"), dopo });
         QCOMPARE(crea.codice, 1);
