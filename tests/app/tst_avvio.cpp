@@ -645,7 +645,7 @@ private slots:
         const QString wal = m_cartella->database() + QStringLiteral("-wal");
         QVERIFY(QFile::copy(QStringLiteral(VILDARO_EXECUTABLE), eseguibile));
         QProcess programma;
-        programma.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        inoltraAvvisiDelProgramma(programma);
         programma.start(eseguibile, {});
         QVERIFY(programma.waitForStarted(10000));
         // The pass has opened the file once its write-ahead log is there.

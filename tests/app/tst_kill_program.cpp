@@ -114,7 +114,7 @@ qint64 avviaFinoAlPassoFatto(const QString& cartella, qint64 limite, bool daScri
     const QString percorso = Store::percorsoDatabase(cartella);
     const qint64 primaScrittura = scritto(percorso);
     QProcess programma;
-    programma.setProcessChannelMode(QProcess::ForwardedChannels);
+    inoltraAvvisiDelProgramma(programma);
     QElapsedTimer orologio;
     orologio.start();
     programma.start(cartella + QStringLiteral("/Vildaro"), {});

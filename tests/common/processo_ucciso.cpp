@@ -1,5 +1,6 @@
 #include "common/processo_ucciso.h"
 
+#include "common/avvisi_attesi.h"
 #include "common/connessione_esterna.h"
 #include "common/database_di_prova.h"
 
@@ -16,7 +17,7 @@ Esito esegui(const QString& programma, const QStringList& argomenti, const Momen
     QProcess figlio;
     figlio.setProgram(programma);
     figlio.setArguments(argomenti);
-    figlio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    inoltraAvvisiDelProgramma(figlio);
     QElapsedTimer orologio;
     orologio.start();
     figlio.start();
