@@ -136,6 +136,13 @@ void caricaTraduzioni()
         QCoreApplication::installTranslator(&qtbase);
 }
 
+void preparaAperturaDalFileChiave(
+    const QString& cartellaProgramma, const QStringList& argomenti, bool istanzaPrecedente)
+{
+    Generale::impostaContesto({ cartellaProgramma, argomenti.join(u' '), istanzaPrecedente });
+    Generale::preparaApertura(true);
+}
+
 int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool istanzaPrecedente)
 {
     // The database opens on a thread of its own while the rest of the start goes on here; no
