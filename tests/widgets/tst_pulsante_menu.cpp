@@ -7,6 +7,7 @@
 
 #include "widgets/pulsante_menu.h"
 
+#include "common/puntatore_di_sistema.h"
 #include "platform/fonts.h"
 #include "platform/mouse_capture.h"
 
@@ -187,6 +188,7 @@ void TestPulsanteMenu::firstMoveOnlyTakesTheCapture_data()
 
 void TestPulsanteMenu::firstMoveOnlyTakesTheCapture()
 {
+    SALTA_SENZA_PUNTATORE();
     QFETCH(int, indice);
     PulsanteMenu* b = m_menu[indice];
     QSignalSpy moves(b, &PulsanteTesto::movimentoGestito);
@@ -206,6 +208,7 @@ void TestPulsanteMenu::opensToTheLeftWithTheFullCaption_data()
 
 void TestPulsanteMenu::opensToTheLeftWithTheFullCaption()
 {
+    SALTA_SENZA_PUNTATORE();
     QFETCH(int, indice);
     const Disegno& d = disegni[indice];
     PulsanteMenu* b = m_menu[indice];
@@ -235,6 +238,7 @@ void TestPulsanteMenu::opensToTheLeftWithTheFullCaption()
 
 void TestPulsanteMenu::everyStepIsPaintedAsItHappens()
 {
+    SALTA_SENZA_PUNTATORE();
     PulsanteMenu* b = m_menu[0];
     ContaDipinti conta;
     b->installEventFilter(&conta);
@@ -262,6 +266,7 @@ void TestPulsanteMenu::movingOffClosesBackToRest_data()
 
 void TestPulsanteMenu::movingOffClosesBackToRest()
 {
+    SALTA_SENZA_PUNTATORE();
     QFETCH(int, indice);
     PulsanteMenu* b = m_menu[indice];
     open(b);
@@ -279,6 +284,7 @@ void TestPulsanteMenu::movingOffClosesBackToRest()
 
 void TestPulsanteMenu::leaveClosesIt()
 {
+    SALTA_SENZA_PUNTATORE();
     PulsanteMenu* b = m_menu[1];
     open(b);
     // Another window takes the pointer: the leave stands in for the move off.
@@ -290,6 +296,7 @@ void TestPulsanteMenu::leaveClosesIt()
 
 void TestPulsanteMenu::repaintKeepsWhatItShows()
 {
+    SALTA_SENZA_PUNTATORE();
     // Exposed again (another window moved away): at rest the letter, open the full caption,
     // until the pointer leaves.
     PulsanteMenu* b = m_menu[0];
@@ -306,6 +313,7 @@ void TestPulsanteMenu::repaintKeepsWhatItShows()
 
 void TestPulsanteMenu::openButtonLiesOverItsNeighbours()
 {
+    SALTA_SENZA_PUNTATORE();
     // A sibling made after the button, under the stretch the button opens over.
     auto* vicino = new QWidget(m_window.get());
     vicino->setGeometry(262, 10, 40, 40);
@@ -323,6 +331,7 @@ void TestPulsanteMenu::clickLeavesItAtRestBeforeTheHandler_data()
 
 void TestPulsanteMenu::clickLeavesItAtRestBeforeTheHandler()
 {
+    SALTA_SENZA_PUNTATORE();
     QFETCH(int, indice);
     PulsanteMenu* b = m_menu[indice];
     bool aRiposoNelGestore = false;
@@ -354,6 +363,7 @@ void TestPulsanteMenu::keysClickIt()
 
 void TestPulsanteMenu::accessibleNameIsTheFullCaption()
 {
+    SALTA_SENZA_PUNTATORE();
     for (int i = 0; i < 3; ++i) {
         PulsanteMenu* b = m_menu[i];
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
@@ -369,6 +379,7 @@ void TestPulsanteMenu::accessibleNameIsTheFullCaption()
 
 void TestPulsanteMenu::accessiblePressClicksIt()
 {
+    SALTA_SENZA_PUNTATORE();
     PulsanteMenu* b = m_menu[0];
     QSignalSpy clicks(b, &PulsanteTesto::cliccato);
     QAccessibleActionInterface* azioni

@@ -2,6 +2,7 @@
 
 #include "widgets/pulsante_testo.h"
 
+#include "common/puntatore_di_sistema.h"
 #include "platform/fonts.h"
 #include "platform/mouse_capture.h"
 
@@ -165,6 +166,7 @@ void TestPulsanteTesto::startsAtRestInTheResetStyle()
 
 void TestPulsanteTesto::firstMoveTakesCaptureAndDrawsAtRest()
 {
+    SALTA_SENZA_PUNTATORE();
     QSignalSpy moves(m_button, &PulsanteTesto::movimentoGestito);
     muoviSulPulsante(QPoint(5, 5));
     QCOMPARE(moves.size(), 1);
@@ -176,6 +178,7 @@ void TestPulsanteTesto::firstMoveTakesCaptureAndDrawsAtRest()
 
 void TestPulsanteTesto::nextMoveInsideHighlights()
 {
+    SALTA_SENZA_PUNTATORE();
     muoviSulPulsante(QPoint(5, 5));
     muoviSulPulsante(QPoint(20, 8));
     QVERIFY(m_button->evidenziato());
@@ -205,6 +208,7 @@ void TestPulsanteTesto::boundsOfTheButton_data()
 
 void TestPulsanteTesto::boundsOfTheButton()
 {
+    SALTA_SENZA_PUNTATORE();
     QFETCH(QPoint, position);
     QFETCH(bool, over);
     muoviSulPulsante(QPoint(5, 5));
@@ -215,6 +219,7 @@ void TestPulsanteTesto::boundsOfTheButton()
 
 void TestPulsanteTesto::moveOffReturnsToRestAndReleases()
 {
+    SALTA_SENZA_PUNTATORE();
     evidenziaConDueMosse();
     QSignalSpy moves(m_button, &PulsanteTesto::movimentoGestito);
     // One fast move far off the button: the capture brings it here all the same.
@@ -232,6 +237,7 @@ void TestPulsanteTesto::moveOffReturnsToRestAndReleases()
 
 void TestPulsanteTesto::moveBackAfterLeavingStartsOver()
 {
+    SALTA_SENZA_PUNTATORE();
     evidenziaConDueMosse();
     muoviInFinestra(m_outside);
     muoviSulPulsante(QPoint(10, 5));
@@ -250,6 +256,7 @@ void TestPulsanteTesto::leaveTakenByAnotherWindowReturnsToRest_data()
 
 void TestPulsanteTesto::leaveTakenByAnotherWindowReturnsToRest()
 {
+    SALTA_SENZA_PUNTATORE();
     QFETCH(bool, popup);
     evidenziaConDueMosse();
     QWidget other(nullptr, popup ? Qt::Popup : Qt::Window);
@@ -271,6 +278,7 @@ void TestPulsanteTesto::leaveTakenByAnotherWindowReturnsToRest()
 
 void TestPulsanteTesto::captionDrawnAtTopLeftInTheCurrentLook()
 {
+    SALTA_SENZA_PUNTATORE();
     const Inchiostro atRest = inchiostroDi(m_button->istantanea(), background());
     QVERIFY(atRest.limiti.isValid());
     QVERIFY2(atRest.limiti.left() <= 1, "caption starts at the left edge");
@@ -293,6 +301,7 @@ void TestPulsanteTesto::captionDrawnAtTopLeftInTheCurrentLook()
 
 void TestPulsanteTesto::newCaptionIsDrawnInTheCurrentLook()
 {
+    SALTA_SENZA_PUNTATORE();
     const QImage before = pixelDi(m_button->istantanea());
     evidenziaConDueMosse();
     m_button->impostaDidascalia(QStringLiteral("Salva"));
@@ -310,6 +319,7 @@ void TestPulsanteTesto::newCaptionIsDrawnInTheCurrentLook()
 
 void TestPulsanteTesto::mouseMoveHandledSeesTheNewLook()
 {
+    SALTA_SENZA_PUNTATORE();
     QList<bool> seen;
     connect(m_button, &PulsanteTesto::movimentoGestito, this,
         [&] { seen.append(m_button->evidenziato()); });
@@ -321,6 +331,7 @@ void TestPulsanteTesto::mouseMoveHandledSeesTheNewLook()
 
 void TestPulsanteTesto::repaintLetsTheOwnerResetTheStyle()
 {
+    SALTA_SENZA_PUNTATORE();
     // The mode and navigation buttons' rule: a repaint resets the style.
     connect(
         m_button, &PulsanteTesto::ridipinturaRichiesta, m_button, &PulsanteTesto::ripristinaStile);
@@ -344,6 +355,7 @@ void TestPulsanteTesto::repaintLetsTheOwnerResetTheStyle()
 
 void TestPulsanteTesto::ownRedrawsAreNoRepaints()
 {
+    SALTA_SENZA_PUNTATORE();
     QApplication::processEvents();
     QSignalSpy requested(m_button, &PulsanteTesto::ridipinturaRichiesta);
     evidenziaConDueMosse();
@@ -421,6 +433,7 @@ void TestPulsanteTesto::click()
 
 void TestPulsanteTesto::clickLeavesTheLookAndReleasesTheCapture()
 {
+    SALTA_SENZA_PUNTATORE();
     evidenziaConDueMosse();
     bool heldDuringClick = true;
     connect(m_button, &PulsanteTesto::cliccato, this,
@@ -471,6 +484,7 @@ void TestPulsanteTesto::disabledButtonIgnoresTheMouse()
 
 void TestPulsanteTesto::disablingReleasesTheCapture()
 {
+    SALTA_SENZA_PUNTATORE();
     muoviSulPulsante(QPoint(5, 5));
     QCOMPARE(Capture::holder(), m_button);
     m_button->setEnabled(false);
@@ -480,6 +494,7 @@ void TestPulsanteTesto::disablingReleasesTheCapture()
 
 void TestPulsanteTesto::disablingUnderThePointerReturnsToRest()
 {
+    SALTA_SENZA_PUNTATORE();
     const QImage atRest = pixelDi(m_button->istantanea());
     evidenziaConDueMosse();
     QSignalSpy moves(m_button, &PulsanteTesto::movimentoGestito);
