@@ -169,7 +169,7 @@ class TestAvvio : public QObject {
 
     std::unique_ptr<CartellaProgramma> m_cartella;
 
-    QString bloccoPath() const { return Avvio::percorsoBlocco(m_cartella->percorso()); }
+    QString percorsoBlocco() const { return Avvio::percorsoBlocco(m_cartella->percorso()); }
 
 private slots:
     void initTestCase() { abbreviaAttesaFileBloccato(); }
@@ -225,7 +225,7 @@ private slots:
         const bool preso = Avvio::prendiBlocco(m_cartella->percorso(), mio);
         qputenv("XDG_RUNTIME_DIR", prima);
         QVERIFY(preso);
-        QCOMPARE(bloccoPath(), m_cartella->percorso() + QStringLiteral("/.Vildaro.lock"));
+        QCOMPARE(percorsoBlocco(), m_cartella->percorso() + QStringLiteral("/.Vildaro.lock"));
         // Another start with another environment finds it held.
         AltraIstanza altra(
             m_cartella->percorso(), { { QStringLiteral("XDG_RUNTIME_DIR"), valore } });
@@ -246,7 +246,7 @@ private slots:
     // A lock file that a killed start left, empty or not, holds no lock: the next start takes it.
     void lockFileOfAKilledStartIsTakenOver()
     {
-        QFile vuoto(bloccoPath());
+        QFile vuoto(percorsoBlocco());
         QVERIFY(vuoto.open(QIODevice::WriteOnly));
         vuoto.write("1234\n");
         vuoto.close();
@@ -284,7 +284,7 @@ private slots:
             QCOMPARE(morta.risposta(), QByteArray("preso"));
             morta.uccidi();
         }
-        QVERIFY2(QFile::exists(bloccoPath()), "the killed instance left no lock file behind");
+        QVERIFY2(QFile::exists(percorsoBlocco()), "the killed instance left no lock file behind");
         Os::File blocco;
         QVERIFY(Avvio::prendiBlocco(m_cartella->percorso(), blocco));
         // Taken over for real: the next instance finds it held.
