@@ -5,12 +5,12 @@
 #include "mainwindow/frm_main.h"
 #include "platform/fine_sessione.h"
 #include "platform/fonts.h"
+#include "platform/message_box.h"
 #include "store/sistema_qt.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLibraryInfo>
 #include <QTranslator>
 
 namespace Avvio {
@@ -131,8 +131,7 @@ void caricaTraduzioni()
 {
     static QTranslator qtbase;
     if (qtbase.isEmpty()
-        && qtbase.load(
-            QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        && qtbase.load(QStringLiteral("qtbase_it"), Platform::cartellaTraduzioniQt()))
         QCoreApplication::installTranslator(&qtbase);
 }
 

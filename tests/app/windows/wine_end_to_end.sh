@@ -112,7 +112,15 @@ if kill -0 "$pid" 2>/dev/null; then
   echo "Vildaro.exe did not end with the session" >&2
   exit 1
 fi
-wait "$pid" || { echo "Vildaro.exe ended with status $?:" >&2; cat "$scratch/vildaro.txt" >&2; exit 1; }
+# Windows ends a program once it has answered WM_ENDSESSION, and Wine does the same (its
+# wineboot terminates it: SIGKILL, 137): what had to be saved was saved before that answer.
+stato=0
+wait "$pid" || stato=$?
+if [[ $stato != 0 && $stato != 137 ]]; then
+  echo "Vildaro.exe ended with status $stato:" >&2
+  cat "$scratch/vildaro.txt" >&2
+  exit 1
+fi
 pid=
 
 echo "--- read back with the Linux sqlcipher shell"
