@@ -9,12 +9,12 @@
 #include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -28,32 +28,29 @@ quint64 inode(const QString& percorso)
     return ::lstat(QFile::encodeName(percorso).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
 }
 
-// Whether /proc/locks lists a POSIX lock of this process on the file.
-bool bloccoInUnaLettura(const QString& percorso)
-{
-    QFile f(QStringLiteral("/proc/locks"));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray mioPid = QByteArray::number(qint64(::getpid()));
-    const QByteArray fine = ':' + QByteArray::number(inode(percorso));
-    for (const QByteArray& riga : f.readAll().split('\n')) {
-        const QList<QByteArray> campi = riga.simplified().split(' ');
-        // "1: POSIX  ADVISORY  READ 1234 08:01:5678 1073741826 1073742335"
-        if (campi.size() >= 6 && campi[1] == "POSIX" && campi[4] == mioPid
-            && campi[5].endsWith(fine))
-            return true;
-    }
-    return false;
-}
-
-// /proc/locks is made in pieces as it is read, and its lines move up as other processes of the
-// machine drop their locks meanwhile: one reading can skip a line. A lock that is gone is
-// missing from every reading.
+// Whether this process holds a lock on the file, as the kernel lists it for each of the process's
+// descriptors of the file (/proc/self/fdinfo): that list is made at once under the file's own
+// lock, for this process's locks only. /proc/locks is no answer: it lists every lock of the
+// machine, made in pieces as it is read, and a line can be skipped while other processes drop
+// theirs. Nothing here opens the file: closing a descriptor of it would itself drop the locks.
 bool bloccoDelProcesso(const QString& percorso)
 {
-    for (int lettura = 0; lettura < 5; ++lettura)
-        if (bloccoInUnaLettura(percorso))
-            return true;
+    const QString file = QFileInfo(percorso).canonicalFilePath();
+    const QDir descrittori(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd :
+        descrittori.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(descrittori.filePath(fd)).symLinkTarget() != file)
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& riga : info.readAll().split('\n')) {
+            // "lock:\t1: POSIX  ADVISORY  READ 1234 08:01:5678 1073741826 1073742335"
+            const QList<QByteArray> campi = riga.simplified().split(' ');
+            if (campi.size() >= 3 && campi[0] == "lock:" && campi[2] == "POSIX")
+                return true;
+        }
+    }
     return false;
 }
 
@@ -125,6 +122,34 @@ private slots:
         m_p.prepara();
     }
     void cleanup() { m_p.chiudi(); }
+
+    // What the table guards against, made on purpose: one descriptor of the file opened and
+    // closed in the program's process beside the engine's drops the program's lock, and the
+    // next other program to close the file takes it for unused and removes the log under it.
+    void aDescriptorClosedBesideTheEngineLetsAnotherProgramTakeTheLog()
+    {
+        m_p.aggiungi({ { QStringLiteral("uno"), 1 } });
+        m_p.avvia();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_p.finestra()));
+        const QString registro = m_p.database() + QStringLiteral("-wal");
+        const quint64 registroPrima = inode(registro);
+        QVERIFY(registroPrima != 0);
+        QVERIFY(bloccoDelProcesso(m_p.database()));
+        {
+            QFile altroDescrittore(m_p.database());
+            QVERIFY(altroDescrittore.open(QIODevice::ReadOnly));
+        }
+        QVERIFY(!bloccoDelProcesso(m_p.database()));
+
+        QProcess shell;
+        shell.start(QStringLiteral("sqlcipher"), { QStringLiteral("-batch"), m_p.database() });
+        shell.write(ingressoShell(QStringLiteral("SELECT count(*) FROM Impegni;")));
+        shell.closeWriteChannel();
+        QVERIFY(shell.waitForFinished(20000));
+        QCOMPARE(shell.exitCode(), 0);
+        QVERIFY(inode(registro) != registroPrima);
+        Generale::Esci();
+    }
 
     void anotherProgramNeverTakesTheFileFromTheProgram_data()
     {
