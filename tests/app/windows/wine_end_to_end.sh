@@ -86,7 +86,6 @@ for _ in $(seq 1 300); do # at most 30 s: Wine's first window takes a while
 done
 [[ -n $id ]] || { echo "no window titled Vildaro within 30 s" >&2; xwininfo -root -tree >&2; exit 1; }
 echo "window $id"
-[[ -n ${VILDARO_SCREENSHOT:-} ]] && xwd -silent -id "$id" >"$VILDARO_SCREENSHOT"
 
 data=$(date -d '+10 days' +%d/%m/%Y)
 descrizione="Cena di Natale $RANDOM"
@@ -99,6 +98,11 @@ xdotool key --delay 30 Tab Tab Tab
 xdotool type --delay 30 "5"
 xdotool key --delay 30 Tab
 xdotool type --delay 30 "$descrizione"
+# The window as the user sees it before the save (xwd, from x11-apps), when asked for.
+if [[ -n ${VILDARO_SCREENSHOT:-} ]]; then
+  sleep 0.5
+  xwd -silent -id "$id" >"$VILDARO_SCREENSHOT"
+fi
 xdotool key --delay 30 Tab space
 sleep 2
 
