@@ -18,7 +18,8 @@
 # plain start, /edit.
 #
 #   avvio_processo.sh BUILD_DIR [SIZES...]     (sizes default: 1000 10000 100000 1000000)
-#   ROUNDS  rounds per size (default 7 up to 100k rows, 3 above)
+#   ROUNDS  rounds per size (default 8 up to 100k rows, 4 above: even, so that each order
+#           runs as often)
 set -euo pipefail
 
 if [[ "${1:-}" != "--dentro" ]]; then
@@ -138,7 +139,7 @@ picco() {
 
 echo "avvio_processo: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $(date -u +%FT%TZ)"
 for righe in "${sizes[@]}"; do
-  giri=${ROUNDS:-$([[ $righe -gt 100000 ]] && echo 3 || echo 7)}
+  giri=${ROUNDS:-$([[ $righe -gt 100000 ]] && echo 4 || echo 8)}
   vista=$lavoro/vista-$righe
   passato=$lavoro/passato-$righe
   prepara "$vista" "$righe" 0 -100
