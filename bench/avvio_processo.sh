@@ -12,12 +12,14 @@
 #              purges every row and ends by itself;
 #   floor      the shell with the same work: the counts, the DELETE, the due view.
 #
-# Each round runs every command once on a fresh copy of its file; the ratios are the medians of
-# the rounds' own ratios, so a machine whose speed drifts weighs on both sides alike. Peak RSS
-# (kB, /usr/bin/time -f %M) comes from one more run of each program: plain start, /edit.
+# Each round runs every command once on a fresh copy of its file, in alternating order; the
+# ratios are the medians of the rounds' own ratios, so a machine whose speed drifts weighs on
+# both sides alike. Peak RSS (kB, /usr/bin/time -f %M) comes from one more run of each program:
+# plain start, /edit.
 #
 #   avvio_processo.sh BUILD_DIR [SIZES...]     (sizes default: 1000 10000 100000 1000000)
-#   ROUNDS  rounds per size (default 7 up to 100k rows, 3 above)
+#   ROUNDS  rounds per size (default 8 up to 100k rows, 4 above: even, so that each order
+#           runs as often)
 set -euo pipefail
 
 if [[ "${1:-}" != "--dentro" ]]; then
@@ -65,6 +67,10 @@ COMMIT;
 PRAGMA wal_checkpoint(TRUNCATE);
 " "$chiave" "$politica" "$righe" "$oggi" "$primo" | sqlcipher "$dir/Vildaro.dat" >/dev/null
   cp "$dir/Vildaro.dat" "$dir/originale.dat"
+  # Before every run: the file as made, without the log and index that a killed run leaves
+  # (the next program would fold that log into the fresh copy).
+  printf 'rm -f "%s" "%s"\ncp "%s" "%s"\n' "$dir/Vildaro.dat-wal" "$dir/Vildaro.dat-shm" \
+    "$dir/originale.dat" "$dir/Vildaro.dat" >"$dir/ripristina.sh"
   # The floor's SQL: what the program's pass asks of the engine.
   {
     printf "PRAGMA key = '%s';\n" "$chiave"
@@ -90,14 +96,21 @@ confronta() {
   local dir=$1 nome=$2 comando=$3 giri=$4
   local rapporti=() programma=() floor=()
   for giro in $(seq 1 "$giri"); do
+    # The second of two runs pays for the first's end (a killed process's memory and X
+    # resources go while it starts): the order alternates round by round.
+    local primo=$comando secondo="sqlcipher -batch $dir/Vildaro.dat -init $dir/floor.sql .quit"
+    local ia=0 ib=1
+    if (( giro % 2 == 0 )); then
+      primo=$secondo secondo=$comando ia=1 ib=0
+    fi
     hyperfine -N --runs 1 --style none --export-json "$dir/giro.json" \
-      --prepare "cp $dir/originale.dat $dir/Vildaro.dat" \
-      "$comando" "sqlcipher -batch $dir/Vildaro.dat -init $dir/floor.sql .quit" >/dev/null 2>"$dir/hyperfine.err" \
+      --prepare "sh $dir/ripristina.sh" \
+      "$primo" "$secondo" >/dev/null 2>"$dir/hyperfine.err" \
       || { cat "$dir/hyperfine.err" >&2; return 1; }
     rm -f "$dir/Vildaro.dat-wal" "$dir/Vildaro.dat-shm"
     local a b
-    a=$(tempo "$dir/giro.json" 0)
-    b=$(tempo "$dir/giro.json" 1)
+    a=$(tempo "$dir/giro.json" "$ia")
+    b=$(tempo "$dir/giro.json" "$ib")
     programma+=("$a")
     floor+=("$b")
     rapporti+=("$(awk -v a="$a" -v b="$b" 'BEGIN { print a / b }')")
@@ -126,7 +139,7 @@ picco() {
 
 echo "avvio_processo: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $(date -u +%FT%TZ)"
 for righe in "${sizes[@]}"; do
-  giri=${ROUNDS:-$([[ $righe -gt 100000 ]] && echo 3 || echo 7)}
+  giri=${ROUNDS:-$([[ $righe -gt 100000 ]] && echo 4 || echo 8)}
   vista=$lavoro/vista-$righe
   passato=$lavoro/passato-$righe
   prepara "$vista" "$righe" 0 -100

@@ -34,9 +34,11 @@ function(vildaro_add_test)
   endforeach()
   if(WIN32)
     # A target name, so that CTest starts it through CMAKE_CROSSCOMPILING_EMULATOR. QtTest
-    # writes to the debugger's channel unless told that stderr is for it.
+    # writes to the debugger's channel unless told that stderr is for it. One at a time: the
+    # tests share the prefix's one desktop, where another test's window would take the focus.
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} RESOURCE_LOCK wine_desktop
+      ENVIRONMENT
       "WINEQT_QPA_PLATFORM=windows;WINEQT_FORCE_STDERR_LOGGING=1;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=UTC")
     return()
   endif()

@@ -31,6 +31,24 @@ trap cleanup EXIT
 # One server for the whole run, so that each test does not wait for its own to start and end.
 wineserver -p
 timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+# Windows are made by Wine's null display driver (no X server), on the desktop that explorer
+# keeps; it is started here, its output to nowhere, because one that a test started would keep
+# the test's output open and CTest waiting.
+/usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
+WINEDLLOVERRIDES="winemenubuilder.exe=d" /usr/lib/wine/wine64 explorer.exe /desktop \
+    </dev/null >/dev/null 2>&1 &
+# Started when an explorer of this prefix (not another run's) is there.
+desktop() {
+    for p in $(pgrep -f '^C:.*explorer.exe /desktop'); do
+        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+    done
+    return 1
+}
+for _ in $(seq 100); do
+    desktop && break
+    sleep 0.2
+done
+desktop || { echo "test-windows: Wine's desktop (explorer) did not start" >&2; exit 1; }
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$jobs"
 
 # The package: exactly the three programs, the icon, the licences and LEGGIMI.txt, and programs
@@ -60,6 +78,9 @@ for programma in Vildaro.exe VildaroDb.exe Setup.exe; do
             exit 1
             ;;
         esac
+        # An API set (api-ms-win-*) is a name that Windows' own loader maps onto its DLLs
+        # (Windows 8 and later; Qt 6 needs Windows 10).
+        case "$minuscolo" in api-ms-win-*) continue ;; esac
         echo "$sistema" | grep -qxF "$minuscolo" || {
             echo "test-windows: $programma loads $dll, which is not a Windows DLL" >&2
             exit 1

@@ -2,10 +2,13 @@
 # Installs what is missing, checks the formatting, builds everything in Release with the
 # compiler's warnings as errors and runs every test (CTest), then builds and runs the whole
 # suite again under AddressSanitizer and UndefinedBehaviorSanitizer in a build dir of its own,
-# then each fuzz target for a short while, then the benchmarks, which print their
-# figures (they measure; they do not fail). Any failure, finding or unformatted file fails the
-# command.
-#   BUILD_DIR     build dir (build-test); the sanitizer build goes to BUILD_DIR-asan
+# then the Windows side (scripts/test-windows.sh: the toolchain built from Debian's sources when
+# it is not cached, the three programs and their tests cross-built with mingw-w64 and run under
+# Wine, the ZIP package and its contents), then each fuzz target for a short while, then the
+# benchmarks, which print their figures (they measure; they do not fail). Any failure, finding
+# or unformatted file fails the command.
+#   BUILD_DIR     build dir (build-test); the sanitizer build goes to BUILD_DIR-asan, the
+#                 Windows build to BUILD_DIR-windows
 #   FUZZ_SECONDS  run time of each fuzz target (20)
 #   VILDARO_JOBS  build and test jobs (the number of cores)
 set -eu
@@ -32,8 +35,7 @@ LSAN_OPTIONS=suppressions="$root/cmake/lsan.supp":print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$build-asan" --output-on-failure -j"$jobs"
 
-# The Windows side (scripts/test-windows.sh: the toolchain from Debian's sources, the three
-# programs and their tests under Wine) joins here once it passes on a clean clone.
+BUILD_DIR="$build-windows" sh "$root/scripts/test-windows.sh"
 
 FUZZ_SECONDS=${FUZZ_SECONDS:-20} FUZZ_BUILD_DIR="$build-fuzz" FUZZ_JOBS="$jobs" \
     bash "$root/scripts/run-fuzzers.sh"

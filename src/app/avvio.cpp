@@ -5,12 +5,12 @@
 #include "mainwindow/frm_main.h"
 #include "platform/fine_sessione.h"
 #include "platform/fonts.h"
+#include "platform/message_box.h"
 #include "store/sistema_qt.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLibraryInfo>
 #include <QTranslator>
 
 namespace Avvio {
@@ -131,9 +131,15 @@ void caricaTraduzioni()
 {
     static QTranslator qtbase;
     if (qtbase.isEmpty()
-        && qtbase.load(
-            QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        && qtbase.load(QStringLiteral("qtbase_it"), Platform::cartellaTraduzioniQt()))
         QCoreApplication::installTranslator(&qtbase);
+}
+
+void preparaAperturaDalFileChiave(
+    const QString& cartellaProgramma, const QStringList& argomenti, bool istanzaPrecedente)
+{
+    Generale::impostaContesto({ cartellaProgramma, argomenti.join(u' '), istanzaPrecedente });
+    Generale::preparaApertura(true);
 }
 
 int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool istanzaPrecedente)
@@ -146,6 +152,7 @@ int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool 
 
     caricaTraduzioni();
     Platform::installaSostitutiDeiFont();
+    Platform::impostaStileDeiControlli();
     QApplication::setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     // The hidden window that a pass may create must not keep the program
     // running on its own; the program ends through Esci or when Main shows nothing.

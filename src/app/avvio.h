@@ -45,6 +45,12 @@ int rifiutaAvvio(const QString& messaggio);
 // window is shown.
 int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool istanzaPrecedente);
 
+// Before the application object: begins the database's open as esegui would, when the password
+// is in the key file beside it (nothing else is read without an application); esegui then
+// takes it over.
+void preparaAperturaDalFileChiave(
+    const QString& cartellaProgramma, const QStringList& argomenti, bool istanzaPrecedente);
+
 // The program's arguments after its name, as the system passed them.
 QStringList argomentiDelProgramma(int argc, const char* const* argv);
 

@@ -14,22 +14,30 @@ int main(int argc, char* argv[])
     // given none of it, so that "-platform x", "-reverse" or "-style=y" are
     // wrong arguments like any other. The platform comes from the environment.
     const QStringList argomenti = Avvio::argomentiDelProgramma(argc, argv);
+
+    // The database is the one beside the executable, named by the executable's own path, never
+    // by a relative one: a folder the program cannot name is refused, not replaced by another.
+    // The folder, its checks and the lock need no Qt application: they come first, so that
+    // with the password in the key file the key's derivation (most of the start's own work)
+    // runs while Qt loads its platform. A refusal waits for the application to show its box.
+    const QString cartella = Avvio::cartellaDelProgramma();
+    const QString rifiuto
+        = cartella.isEmpty() ? Avvio::rifiutoCartellaSenzaNome() : Avvio::rifiutoCartella(cartella);
+    Os::File blocco;
+    // Fixed at start: whether an earlier instance is running.
+    const bool istanzaPrecedente = rifiuto.isEmpty() && !Avvio::prendiBlocco(cartella, blocco);
+    if (rifiuto.isEmpty())
+        Avvio::preparaAperturaDalFileChiave(cartella, argomenti, istanzaPrecedente);
+
+    // Qt is given none of the arguments, so that "-platform x", "-reverse" or "-style=y" are
+    // wrong arguments like any other. The platform comes from the environment.
     int argcQt = 1;
     char* argvQt[] = { argv[0], nullptr };
     QApplication app(argcQt, argvQt);
     QApplication::setApplicationName(QStringLiteral("Vildaro"));
     QApplication::setApplicationVersion(QString::fromLatin1(Versione::testo));
-
-    // The database is the one beside the executable, named by the executable's own path, never
-    // by a relative one: a folder the program cannot name is refused, not replaced by another.
-    const QString cartella = Avvio::cartellaDelProgramma();
-    if (cartella.isEmpty())
-        return Avvio::rifiutaAvvio(Avvio::rifiutoCartellaSenzaNome());
-    // Fixed at start: whether an earlier instance is running.
-    if (const QString rifiuto = Avvio::rifiutoCartella(cartella); !rifiuto.isEmpty())
+    if (!rifiuto.isEmpty())
         return Avvio::rifiutaAvvio(rifiuto);
-    Os::File blocco;
-    const bool istanzaPrecedente = !Avvio::prendiBlocco(cartella, blocco);
 
     return Avvio::esegui(cartella, argomenti, istanzaPrecedente);
 }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 
 #include <cstdio>
 #include <exception>
@@ -192,10 +193,15 @@ Interfaccia& interfaccia()
     return *g_interfaccia;
 }
 
-void preparaApertura()
+void preparaApertura(bool soloDalFileChiave)
 {
     if (g_preparazione || g_contesto.istanzaPrecedente)
         return;
+    if (soloDalFileChiave && !Store::esisteVoce(Store::percorsoFileChiave(percorsoDatabase())))
+        return;
+    // Qt takes the first thread that asks for its thread data for the main one, which the
+    // application object must then be made on: this thread asks before the open's can.
+    QThread::currentThread();
     auto p = std::make_unique<Preparazione>();
     try {
         // The secret store answers through this thread's event loop: the password is read here.

@@ -39,8 +39,11 @@ Interfaccia& interfaccia();
 // derivation runs while the windows are built: reads the password (here, since the secret
 // store answers through this thread) and starts the open. The next Main waits for it and takes
 // its connection, or raises from its open what the open met. Does nothing when another
-// instance was running.
-void preparaApertura();
+// instance was running. With `soloDalFileChiave` it starts only when the password is in the key
+// file beside the database, which needs no Qt application yet (the secret store does): the
+// program then begins the derivation before Qt loads its platform, and a later call does
+// nothing, or everything when this one did nothing.
+void preparaApertura(bool soloDalFileChiave = false);
 
 // One refresh pass and, on the first run only, the command line. A store
 // failure leaves as ErroreDiArchivio; the caller decides whether it ends the program.

@@ -25,7 +25,8 @@ struct Voce {
     bool mia = false;
     std::int64_t dimensione = 0;
     // The POSIX mode bits (07777). On Windows: 0600 (0700 for a folder) when only the owner, the
-    // system and the administrators may use the entry, 0666 (0777) when someone else may too.
+    // system and the administrators may use the entry, 0644 (0755) when someone else may only
+    // read it, 0666 (0777) when someone else may change it too.
     unsigned permessi = 0;
     // The owner as the system names it: the uid here, the SID on Windows.
     std::string proprietario;

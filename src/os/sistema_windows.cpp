@@ -65,9 +65,15 @@ bool sidDiSistema(PSID sid)
         || ::IsWellKnownSid(sid, WinCreatorOwnerSid);
 }
 
-// Whether an entry of the access list lets someone besides its owner, the system and the
-// administrators at the file.
-bool altriAccedono(PACL dacl, PSID proprietario, PSID utente)
+// The rights that change a file or a folder's entries, or who may use it.
+constexpr ACCESS_MASK dirittiDiScrittura = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA
+    | FILE_WRITE_ATTRIBUTES | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE
+    | GENERIC_ALL | MAXIMUM_ALLOWED;
+
+// Whether an entry of the access list gives someone besides its owner, the system and the
+// administrators any of `diritti` on the file itself (entries only for what the folder holds
+// apply to other files).
+bool altriAccedono(PACL dacl, PSID proprietario, PSID utente, ACCESS_MASK diritti)
 {
     if (!dacl)
         return true; // no list at all: everyone may
@@ -76,14 +82,15 @@ bool altriAccedono(PACL dacl, PSID proprietario, PSID utente)
         if (!::GetAce(dacl, i, &ace))
             return true;
         const auto* intestazione = static_cast<const ACE_HEADER*>(ace);
-        if (intestazione->AceType != ACCESS_ALLOWED_ACE_TYPE)
+        if (intestazione->AceType != ACCESS_ALLOWED_ACE_TYPE
+            || (intestazione->AceFlags & INHERIT_ONLY_ACE))
             continue;
         const auto* permesso = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
         PSID sid = const_cast<DWORD*>(&permesso->SidStart);
         if ((proprietario && ::EqualSid(sid, proprietario)) || (utente && ::EqualSid(sid, utente))
             || sidDiSistema(sid))
             continue;
-        if (permesso->Mask != 0)
+        if ((permesso->Mask & diritti) != 0)
             return true;
     }
     return false;
@@ -139,8 +146,10 @@ Voce voceDaManiglia(HANDLE h)
         v.proprietario = testo;
         ::LocalFree(testo);
     }
-    if (altriAccedono(dacl, proprietario, sidUtente(utente)))
+    if (altriAccedono(dacl, proprietario, sidUtente(utente), dirittiDiScrittura))
         v.permessi = cartella ? 0777u : 0666u;
+    else if (altriAccedono(dacl, proprietario, sidUtente(utente), ~ACCESS_MASK(0)))
+        v.permessi = cartella ? 0755u : 0644u;
     else
         v.permessi = cartella ? 0700u : 0600u;
     return v;
@@ -237,7 +246,7 @@ bool discoPieno(int codice)
 bool altriScrivonoIn(const Percorso& cartella)
 {
     // voce gives 0777 to a folder that someone but the owner, the system and the administrators
-    // may use; the rights are not told apart further.
+    // may change, 0755 to one they may only read.
     return (voceSeguita(cartella).permessi & 022u) != 0;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/message_box.h"
 
+#include <QLibraryInfo>
 #include <QWidget>
 #include <QtDebug>
 
@@ -103,6 +104,15 @@ QList<MessageBox::Shown> MessageBox::shown()
 void MessageBox::clearShown()
 {
     record().clear();
+}
+
+QString cartellaTraduzioniQt()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral(":/traduzioni");
+#else
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
 }
 
 } // namespace Platform

@@ -51,4 +51,9 @@ public:
     static void clearShown();
 };
 
+// Where Qt's own translations are, which give the boxes' buttons their Italian texts
+// ("qtbase_it"): the system's folder of them, or on Windows, where Qt is linked into the
+// program and nothing of it is installed, the program's own resources.
+QString cartellaTraduzioniQt();
+
 } // namespace Platform

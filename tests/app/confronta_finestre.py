@@ -3,11 +3,15 @@
 with Qt's own title bar against the same windows drawn on X11.
 
   confronta_finestre.py <folder>
+  confronta_finestre.py --origine <folder> <name>   (the client area's corner on the screen)
 
 The folder holds, for each window (main, config, info), <name>-x11.png (the client area, grabbed
 from the X server) and <name>-wayland.png (the whole screen, from grim) with <name>-wayland.json
 (the compositor's tree at that moment). The client area is found inside the Wayland window where
 it matches the X11 picture best; then every control's rectangle must be the same to the pixel.
+The pictures sopra-<control>-wayland.png and lasciato-<control>-wayland.png, taken with the
+pointer over a control of the main window and after it left, must show the control highlighted
+and then the whole window at rest again.
 """
 import json
 import sys
@@ -92,9 +96,53 @@ def scostamento(schermo, x11, rect):
     return migliore[1], migliore[2]
 
 
+BLU = (0, 0, 255)
+
+
+def passaggi(cartella, errori):
+    """The pointer's passes over the main window: under the pointer the control's area holds the
+    highlight's blue and differs from the window at rest; once the pointer has left, the whole
+    window is as it was at rest again."""
+    riposo = Image.open(f"{cartella}/main-wayland.png").convert("RGB")
+    x11 = Image.open(f"{cartella}/main-x11.png").convert("RGB")
+    with open(f"{cartella}/main-wayland.json", encoding="utf-8") as f:
+        rect = finestra(json.load(f), "Vildaro")
+    ox, oy = scostamento(riposo, x11, rect)
+    # The area that changes under the pointer, in twips: "Nuovo" itself, "C" open to the left.
+    aree = {"nuovo": (120, 1920, 735, 255), "c": (4560 - 900 + 255, 240, 900, 255)}
+    for nome, (x, y, w, h) in aree.items():
+        sopra = Image.open(f"{cartella}/sopra-{nome}-wayland.png").convert("RGB")
+        lasciato = Image.open(f"{cartella}/lasciato-{nome}-wayland.png").convert("RGB")
+        punti = [(ox + x // 15 + px, oy + y // 15 + py)
+                 for py in range(h // 15) for px in range(w // 15)]
+        blu = sum(sopra.getpixel(p) == BLU for p in punti)
+        cambiati = sum(sopra.getpixel(p) != riposo.getpixel(p) for p in punti)
+        if blu == 0 or cambiati == 0:
+            errori.append(f"under the pointer {nome!r} is not highlighted ({blu} blue pixels, "
+                          f"{cambiati} changed)")
+        finestra_intera = [(rect["x"] + px, rect["y"] + py)
+                           for py in range(rect["height"]) for px in range(rect["width"])]
+        rimasti = [p for p in finestra_intera if lasciato.getpixel(p) != riposo.getpixel(p)]
+        if rimasti:
+            errori.append(f"after the pointer left {nome!r}, {len(rimasti)} pixels of the window "
+                          f"are not as at rest, the first at {rimasti[0]}")
+        print(f"{nome!r}: highlighted under the pointer ({blu} blue pixels), at rest after it")
+
+
 def main():
+    if sys.argv[1] == "--origine":
+        # The client area's top left corner on the screen, for the pointer.
+        cartella, nome = sys.argv[2], sys.argv[3]
+        titolo = CONTROLLI[nome][0]
+        schermo = Image.open(f"{cartella}/{nome}-wayland.png").convert("RGB")
+        x11 = Image.open(f"{cartella}/{nome}-x11.png").convert("RGB")
+        with open(f"{cartella}/{nome}-wayland.json", encoding="utf-8") as f:
+            rect = finestra(json.load(f), titolo)
+        print(*scostamento(schermo, x11, rect))
+        return 0
     cartella = sys.argv[1]
     errori = []
+    passaggi(cartella, errori)
     for nome, (titolo, controlli) in CONTROLLI.items():
         x11 = Image.open(f"{cartella}/{nome}-x11.png").convert("RGB")
         schermo = Image.open(f"{cartella}/{nome}-wayland.png").convert("RGB")

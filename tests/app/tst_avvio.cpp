@@ -169,7 +169,7 @@ class TestAvvio : public QObject {
 
     std::unique_ptr<CartellaProgramma> m_cartella;
 
-    QString bloccoPath() const { return Avvio::percorsoBlocco(m_cartella->percorso()); }
+    QString percorsoBlocco() const { return Avvio::percorsoBlocco(m_cartella->percorso()); }
 
 private slots:
     void initTestCase() { abbreviaAttesaFileBloccato(); }
@@ -225,7 +225,7 @@ private slots:
         const bool preso = Avvio::prendiBlocco(m_cartella->percorso(), mio);
         qputenv("XDG_RUNTIME_DIR", prima);
         QVERIFY(preso);
-        QCOMPARE(bloccoPath(), m_cartella->percorso() + QStringLiteral("/.Vildaro.lock"));
+        QCOMPARE(percorsoBlocco(), m_cartella->percorso() + QStringLiteral("/.Vildaro.lock"));
         // Another start with another environment finds it held.
         AltraIstanza altra(
             m_cartella->percorso(), { { QStringLiteral("XDG_RUNTIME_DIR"), valore } });
@@ -246,7 +246,7 @@ private slots:
     // A lock file that a killed start left, empty or not, holds no lock: the next start takes it.
     void lockFileOfAKilledStartIsTakenOver()
     {
-        QFile vuoto(bloccoPath());
+        QFile vuoto(percorsoBlocco());
         QVERIFY(vuoto.open(QIODevice::WriteOnly));
         vuoto.write("1234\n");
         vuoto.close();
@@ -284,7 +284,7 @@ private slots:
             QCOMPARE(morta.risposta(), QByteArray("preso"));
             morta.uccidi();
         }
-        QVERIFY2(QFile::exists(bloccoPath()), "the killed instance left no lock file behind");
+        QVERIFY2(QFile::exists(percorsoBlocco()), "the killed instance left no lock file behind");
         Os::File blocco;
         QVERIFY(Avvio::prendiBlocco(m_cartella->percorso(), blocco));
         // Taken over for real: the next instance finds it held.
@@ -657,6 +657,56 @@ private slots:
         QCOMPARE(programma.exitCode(), 0);
         QVERIFY2(!QFile::exists(wal), "the database was not closed");
         QCOMPARE(m_cartella->righe(), 2);
+    }
+
+    // A display but no session bus, and no key file: the password would be the keyring's, and
+    // asking it there would have D-Bus start a bus (dbus-launch) at every start. The program
+    // starts none: it says there is no session bus. A dbus-launch of the test's own, first in
+    // PATH, notes each call.
+    void noSessionBusIsNeverStarted()
+    {
+        m_cartella->crea();
+        QVERIFY(QFile::remove(m_cartella->fileChiave()));
+        const QString eseguibile = m_cartella->percorso() + QStringLiteral("/Vildaro");
+        QVERIFY(QFile::copy(QStringLiteral(VILDARO_EXECUTABLE), eseguibile));
+        QTemporaryDir programmi;
+        QVERIFY(programmi.isValid());
+        const QString nota = programmi.filePath(QStringLiteral("avviato"));
+        {
+            QFile finto(programmi.filePath(QStringLiteral("dbus-launch")));
+            QVERIFY(finto.open(QIODevice::WriteOnly));
+            finto.write(
+                QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\nexit 1\n").arg(nota).toUtf8());
+        }
+        QVERIFY(QFile::setPermissions(programmi.filePath(QStringLiteral("dbus-launch")),
+            QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        ambiente.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        ambiente.insert(QStringLiteral("PATH"),
+            programmi.path() + u':' + ambiente.value(QStringLiteral("PATH")));
+        QProcess programma;
+        programma.setProcessEnvironment(ambiente);
+        programma.setReadChannel(QProcess::StandardError);
+        programma.start(eseguibile, {});
+        QVERIFY(programma.waitForStarted(10000));
+        QString riga;
+        QByteArray errore;
+        while (riga.isEmpty() && programma.waitForReadyRead(20000)) {
+            errore += programma.readAllStandardError();
+            for (const QString& r :
+                QString::fromUtf8(errore).split(u'\n').mid(0, errore.count('\n')))
+                if (r.startsWith(QStringLiteral("Vildaro: ")))
+                    riga = r;
+        }
+        programma.kill();
+        programma.waitForFinished(5000);
+        QVERIFY2(
+            riga.contains(QStringLiteral("non c'è un bus di sessione D-Bus")), qPrintable(riga));
+        QFile chiamate(nota);
+        QVERIFY2(!chiamate.exists(),
+            chiamate.open(QIODevice::ReadOnly) ? chiamate.readAll().constData() : "");
     }
 
     void programReportsAFailureOnStandardError()

@@ -29,7 +29,7 @@ quint64 inode(const QString& percorso)
 }
 
 // Whether /proc/locks lists a POSIX lock of this process on the file.
-bool bloccoDelProcesso(const QString& percorso)
+bool bloccoInUnaLettura(const QString& percorso)
 {
     QFile f(QStringLiteral("/proc/locks"));
     if (!f.open(QIODevice::ReadOnly))
@@ -43,6 +43,17 @@ bool bloccoDelProcesso(const QString& percorso)
             && campi[5].endsWith(fine))
             return true;
     }
+    return false;
+}
+
+// /proc/locks is made in pieces as it is read, and its lines move up as other processes of the
+// machine drop their locks meanwhile: one reading can skip a line. A lock that is gone is
+// missing from every reading.
+bool bloccoDelProcesso(const QString& percorso)
+{
+    for (int lettura = 0; lettura < 5; ++lettura)
+        if (bloccoInUnaLettura(percorso))
+            return true;
     return false;
 }
 

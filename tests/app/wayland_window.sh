@@ -3,8 +3,10 @@
 # windows on X11. A headless sway (no screen, no input device) that lets Qt draw its decorations
 # (border csd) runs the program; a virtual keyboard (wtype) opens "Configura" and "Info" from the
 # side menu, and grim takes each window. The same keys on Xvfb give the X11 pictures. Every
-# control of every window must be the same to the pixel in both (confronta_finestre.py). sway
-# refuses to run as root: run as root, the test runs sway and the program as "nobody".
+# control of every window must be the same to the pixel in both (confronta_finestre.py). A
+# virtual pointer (puntatore_virtuale.py) first passes over "Nuovo" and "C": each highlights
+# (opens) under it and is back at rest once it has left, and the program writes nothing while it
+# runs. sway refuses to run as root: run as root, the test runs sway and the program as "nobody".
 #
 #   wayland_window.sh <Vildaro> <VildaroDb>
 set -euo pipefail
@@ -59,7 +61,8 @@ if [[ "${1:-}" == "--wayland" ]]; then
   foto=$cartella/foto
   sway_pid=
   pid=
-  trap '[[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null; [[ -n $sway_pid ]] && kill "$sway_pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
+  puntatore=
+  trap '[[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null; [[ -n $puntatore ]] && kill "$puntatore" 2>/dev/null; [[ -n $sway_pid ]] && kill "$sway_pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
   cat >"$cartella/sway.conf" <<'FINE'
 xwayland disable
 output HEADLESS-1 resolution 800x600 bg #808080 solid_color
@@ -95,6 +98,34 @@ FINE
   }
   mostrata Vildaro || { echo "no main window under Wayland:" >&2; cat "$cartella/uscita-wayland.txt" >&2; exit 1; }
   fotografa main
+  # The pointer, which this compositor has only as a virtual one: over "Nuovo" and over "C",
+  # three moves each (the first takes the capture, the next highlights), then away to the
+  # screen's corner, outside every window, where it stays for the pictures that follow.
+  coproc PUNTATORE { /usr/bin/python3 "$qui/puntatore_virtuale.py" 800 600; }
+  puntatore=$PUNTATORE_PID
+  punta() {
+    local risposta=
+    echo "move $1 $2" >&"${PUNTATORE[1]}"
+    read -r -t 10 risposta <&"${PUNTATORE[0]}" || true
+    [[ $risposta == ok ]] || { echo "the virtual pointer did not move" >&2; exit 1; }
+    sleep 0.2
+  }
+  read -r ox oy < <(/usr/bin/python3 "$qui/confronta_finestre.py" --origine "$foto" main)
+  for passaggio in "nuovo 120 1920" "c 4560 240"; do
+    read -r nome tx ty <<<"$passaggio"
+    for d in 3 5 7; do
+      punta $((ox + tx / 15 + d)) $((oy + ty / 15 + d))
+    done
+    sleep 0.5
+    grim "$foto/sopra-$nome-wayland.png"
+    punta 799 599
+    sleep 0.5
+    grim "$foto/lasciato-$nome-wayland.png"
+  done
+  # Its input closed, the pointer's client ends.
+  exec {PUNTATORE[1]}>&-
+  wait "$puntatore" || true
+  puntatore=
   # The virtual keyboard needs a moment before the window hears it.
   wtype -s 300 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k Tab \
     -s 150 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k space
@@ -137,7 +168,11 @@ if (( $(id -u) == 0 )); then
 else
   timeout 120 "${ambiente[@]}" "$0" --wayland "$lavoro"
 fi
-grep -v "Wayland connection broke" "$lavoro/uscita-wayland.txt" >&2 || true
+# Nothing to say while it runs, whatever the pointer does (the end of the compositor aside).
+if grep -v "Wayland connection broke" "$lavoro/uscita-wayland.txt" >&2; then
+  echo "the program wrote the lines above under Wayland" >&2
+  exit 1
+fi
 
 /usr/bin/python3 "$qui/confronta_finestre.py" "$lavoro/foto" \
   || { cp -r "$lavoro/foto" "${TMPDIR:-/tmp}/vildaro-wayland-foto.$$" 2>/dev/null

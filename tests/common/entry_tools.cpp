@@ -25,17 +25,18 @@ bool placeRecorder(const QString& recorder, const QString& path)
         && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-QStringList launchEntry(const QString& entry, const QString& record, QString* failure)
+QStringList launchEntry(
+    const QString& entry, const QString& record, QString* failure, const QStringList& launcher)
 {
-    QProcess launcher;
+    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VILDARO_LAUNCH_RECORD"), record);
-    launcher.setProcessEnvironment(environment);
-    launcher.setProcessChannelMode(QProcess::MergedChannels);
-    launcher.start(QStringLiteral("gio"), { QStringLiteral("launch"), entry });
-    if (!launcher.waitForFinished(30000) || launcher.exitCode() != 0) {
-        *failure = entry + QStringLiteral(": gio launch failed: ")
-            + QString::fromUtf8(launcher.readAll()) + launcher.errorString();
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(launcher.first(), launcher.mid(1) + QStringList { entry });
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        *failure = entry + QStringLiteral(": ") + launcher.join(u' ') + QStringLiteral(" failed: ")
+            + QString::fromUtf8(process.readAll()) + process.errorString();
         return {};
     }
     // The launcher returns once the program is spawned; the program writes its record after.

@@ -13,7 +13,9 @@ bool validatesEntry(const QString& file, QString* report);
 // PROGRAMS) at path, executable.
 bool placeRecorder(const QString& recorder, const QString& path);
 
-// Starts entry with `gio launch`, as a desktop starts it, and returns what the stand-in program
-// recorded: the executable the kernel ran, then its arguments. Empty, with failure set, when
-// the launcher failed or nothing was started.
-QStringList launchEntry(const QString& entry, const QString& record, QString* failure);
+// Starts entry with `gio launch`, as a desktop starts it (or with another launcher's command, the
+// entry's path added), and returns what the stand-in program recorded: the executable the kernel
+// ran, then its arguments. Empty, with failure set, when the launcher failed or nothing was
+// started.
+QStringList launchEntry(const QString& entry, const QString& record, QString* failure,
+    const QStringList& launcher = { QStringLiteral("gio"), QStringLiteral("launch") });

@@ -6,7 +6,13 @@ QString sqlcipher(const QString& db, const QString& password, const QByteArray& 
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("sqlcipher"), { QStringLiteral("-batch"), db });
+#ifdef VILDARO_SQLCIPHER_SHELL
+    // The shell built with the Windows toolchain, the same engine as the program's.
+    const QString shell = QStringLiteral(VILDARO_SQLCIPHER_SHELL);
+#else
+    const QString shell = QStringLiteral("sqlcipher");
+#endif
+    p.start(shell, { QStringLiteral("-batch"), db });
     if (!p.waitForStarted())
         return QStringLiteral("<sqlcipher did not start>");
     QString chiave = password;

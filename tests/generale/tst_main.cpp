@@ -9,6 +9,7 @@
 #include "common/messaggi_avvio.h"
 
 #include "generale/generale.h"
+#include "store/password_setting.h"
 #include "store/schema.h"
 
 #include <QCoreApplication>
@@ -391,7 +392,7 @@ private slots:
         else if (caso == u"password sbagliata")
             m_cartella->scriviChiave(QStringLiteral("un'altra"));
         else if (caso == u"senza chiave")
-            QVERIFY(QFile::remove(m_cartella->fileChiave()));
+            Store::togliPassword(m_cartella->database());
         else if (caso == u"senza database")
             QVERIFY(QFile::remove(m_cartella->database()));
 

@@ -5,6 +5,7 @@
 
 #include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
+#include "common/puntatore_di_sistema.h"
 
 #include <QApplication>
 #include <QImage>
@@ -98,6 +99,7 @@ private slots:
 
     void captureSequence()
     {
+        SALTA_SENZA_PUNTATORE();
         QFETCH(QString, nome);
         QFETCH(QString, didascalia);
         avvia();
@@ -127,6 +129,7 @@ private slots:
     // From one highlighted button straight onto the next: the first rests, the second takes over.
     void fromButtonToButton()
     {
+        SALTA_SENZA_PUNTATORE();
         avvia();
         PulsanteTesto* nuovo = m_p.modalità(0);
         PulsanteTesto* modifica = m_p.modalità(1);
@@ -154,6 +157,7 @@ private slots:
 
     void buttonDisabledUnderThePointerRests()
     {
+        SALTA_SENZA_PUNTATORE();
         QFETCH(int, indice);
         QFETCH(QString, posizione);
         avvia();
@@ -178,6 +182,7 @@ private slots:
 
     void repaintReturnsToRest()
     {
+        SALTA_SENZA_PUNTATORE();
         QFETCH(QString, nome);
         QFETCH(QString, didascalia);
         avvia();
@@ -247,6 +252,7 @@ private slots:
 
     void eliminaDrawnAgain()
     {
+        SALTA_SENZA_PUNTATORE();
         QFETCH(int, indice);
         QFETCH(bool, ridisegno);
         avvia();
@@ -264,6 +270,7 @@ private slots:
     // the mouse no longer reaches it, and moves over and repaints of the other two still redraw it.
     void disabledEliminaInEditMode()
     {
+        SALTA_SENZA_PUNTATORE();
         avvia();
         PulsanteTesto* elimina = m_p.modalità(2);
         const QImage comePrima = elimina->istantanea().toImage();

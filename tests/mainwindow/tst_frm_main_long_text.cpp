@@ -5,6 +5,7 @@
 
 #include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
+#include "common/sotto_wine.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -218,6 +219,9 @@ private slots:
     {
         QFETCH(int, righe);
         QFETCH(qreal, scala);
+        if (sottoWine() && scala < 2)
+            QSKIP("Wine's prefix has no Windows fonts: its fallback draws the label's small digits "
+                  "as a line of pixels or not at all");
         {
             ConnessioneEsterna c(m_p.database(), ProgrammaDiProva::password());
             QVERIFY2(c.esegui(QStringLiteral(

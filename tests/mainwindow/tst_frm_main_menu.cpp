@@ -5,6 +5,7 @@
 
 #include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
+#include "common/puntatore_di_sistema.h"
 
 #include "about/frm_info.h"
 #include "settings/frm_config.h"
@@ -71,6 +72,7 @@ private slots:
     void hoverOpensAndLeavingCloses_data() { righeMenu(); }
     void hoverOpensAndLeavingCloses()
     {
+        SALTA_SENZA_PUNTATORE();
         QFETCH(int, indice);
         QFETCH(QString, lettera);
         QFETCH(QString, didascalia);
@@ -113,6 +115,7 @@ private slots:
     }
     void clickOpensItsDialogAtRest()
     {
+        SALTA_SENZA_PUNTATORE();
         QFETCH(int, indice);
         QFETCH(QString, classe);
         QFETCH(QString, titolo);

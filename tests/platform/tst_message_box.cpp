@@ -3,7 +3,6 @@
 #include "common/avvisi_attesi.h"
 #include "common/modal_closer.h"
 
-#include <QLibraryInfo>
 #include <QTest>
 #include <QTranslator>
 
@@ -215,7 +214,7 @@ void TestMessageBox::italianButtonTexts()
 
     QTranslator italian;
     QVERIFY(italian.load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
-        QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        Platform::cartellaTraduzioniQt()));
     QVERIFY(QCoreApplication::installTranslator(&italian));
 
     ModalCloser closer(kind == Kind::Question ? QMessageBox::Yes : QMessageBox::Ok);

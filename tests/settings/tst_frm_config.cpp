@@ -499,6 +499,10 @@ void TestFrmConfig::theDelayBoxKeepsDeleteAndTheMovingKeys()
 
 void TestFrmConfig::startupCheckedMakesTheLogonShortcut()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The desktop's autostart entry; on Windows the logon shortcut is a shell link in the "
+          "Startup folder, which tst_shell_link and tst_setup_windows read back");
+#endif
     auto f = apri();
     clic(f->chkStartUp);
     premi(*f, 2);
@@ -523,6 +527,10 @@ void TestFrmConfig::startupCheckedMakesTheLogonShortcut()
 
 void TestFrmConfig::startupClearRemovesTheLogonShortcut()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The desktop's autostart entry; on Windows the logon shortcut is a shell link in the "
+          "Startup folder, which tst_shell_link and tst_setup_windows read back");
+#endif
     auto f = apri();
     clic(f->chkStartUp);
     premi(*f, 2);
@@ -552,6 +560,10 @@ void TestFrmConfig::removingWhenThereIsNoShortcutChangesNothing()
 
 void TestFrmConfig::dirStartupNamesTheAutostartFolder()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The desktop's autostart entry; on Windows the logon shortcut is a shell link in the "
+          "Startup folder, which tst_shell_link and tst_setup_windows read back");
+#endif
     auto f = apri();
     QVERIFY(!QFileInfo::exists(autostart()));
     QCOMPARE(f->DirStartup(), QStringLiteral("autostart"));
@@ -562,6 +574,10 @@ void TestFrmConfig::dirStartupNamesTheAutostartFolder()
 
 void TestFrmConfig::shortcutFailureComesAfterTheRowIsStored()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The desktop's autostart entry; on Windows the logon shortcut is a shell link in the "
+          "Startup folder, which tst_shell_link and tst_setup_windows read back");
+#endif
     // Where the folder should be stands a file: no entry can be made there.
     QFile ostacolo(autostart());
     QVERIFY(ostacolo.open(QIODevice::WriteOnly));

@@ -1,8 +1,9 @@
 // Entries for programs in folders whose names a command line takes apart: each must validate,
 // parse back the way GLib's launcher parses it to exactly the program and its arguments (given to
 // env where systemd would refuse the program), start exactly that program through a real
-// launcher, and, as a logon entry, become through systemd's generator a unit that systemd
-// accepts and that runs the same command.
+// launcher (GLib's, and dex, which GNOME-less sessions use for logon entries), and, as a logon
+// entry, become through systemd's generator a unit that systemd accepts and that runs the same
+// command.
 
 #include "common/avvisi_attesi.h"
 #include "common/entry_tools.h"
@@ -29,9 +30,11 @@ private slots:
     void launcherStartsExactlyTheProgram();
     void systemdStartsExactlyTheProgram_data();
     void systemdStartsExactlyTheProgram();
+    void dexStartsExactlyTheProgram_data();
+    void dexStartsExactlyTheProgram();
 
 private:
-    enum class Reader { glib, launcher, systemd };
+    enum class Reader { glib, launcher, systemd, dex };
     static void hostileFolders(Reader reader);
 };
 
@@ -120,14 +123,21 @@ void TestExecQuoting::hostileFolders(Reader reader)
     const QStringList none;
     QTest::newRow("blanks") << QStringLiteral("Programmi di prova/Vildaro 1.0")
                             << QStringList { "/new" };
-    QTest::newRow("double quotes") << QStringLiteral("il \"mio\" programma") << none;
+    // dex (0.9) applies neither the string escapes nor the Exec quoting's backslashes, nor turns
+    // %% into %: a folder with a double quote, a dollar sign, a backtick, a backslash, a line
+    // break, a tab or a percent sign reaches it wrong however the entry is written, since the
+    // rules make each of those an escape.
+    const bool dex = reader == Reader::dex;
+    if (!dex)
+        QTest::newRow("double quotes") << QStringLiteral("il \"mio\" programma") << none;
     QTest::newRow("single quotes")
         << QStringLiteral("l'agenda d'ufficio") << QStringList { "/edit" };
     QTest::newRow("equals sign") << QStringLiteral("a=b c") << none;
-    if (reader != Reader::systemd) {
+    if (reader != Reader::systemd)
         // systemd refuses a program with an apostrophe, and env would take a path with "=" for a
         // variable to set: nothing starts such a folder under systemd.
         QTest::newRow("apostrophe and equals sign") << QStringLiteral("dell'utente a=b") << none;
+    if (reader != Reader::systemd && !dex) {
         // systemd's generator (252) keeps the backslash of \$, \` and \\ of a quoted Exec word
         // where the Desktop Entry rules drop it: no writing of such a folder or argument reaches
         // systemd intact.
@@ -138,14 +148,15 @@ void TestExecQuoting::hostileFolders(Reader reader)
     }
     QTest::newRow("shell characters") << QStringLiteral("a;b&c|d<e>f*?#()~!{}[]") << none;
     QTest::newRow("letters outside ASCII") << QStringLiteral("Zoë àèìòù ß 日本") << none;
-    QTest::newRow("line break and tab") << QStringLiteral("due\nrighe\tcon tab") << none;
+    if (!dex)
+        QTest::newRow("line break and tab") << QStringLiteral("due\nrighe\tcon tab") << none;
     QTest::newRow("blank at the end ") << QStringLiteral("fine ") << none;
-    if (reader != Reader::systemd)
+    if (reader != Reader::systemd && !dex)
         QTest::newRow("hostile argument") << QStringLiteral(
             "semplice") << QStringList { QStringLiteral("a b\"c$d`e\\f"), QString() };
     QTest::newRow("blank and empty argument")
         << QStringLiteral("semplice") << QStringList { QStringLiteral("a b"), QString() };
-    if (reader != Reader::systemd)
+    if (reader != Reader::systemd && !dex)
         QTest::newRow("everything")
             << QStringLiteral("C:\\Users\\Zoë \"x\" $y `z` l'a;b") << QStringList { "/new" };
     if (reader == Reader::glib) {
@@ -279,6 +290,33 @@ void TestExecQuoting::systemdStartsExactlyTheProgram()
     QVERIFY(verify.waitForFinished(60000));
     const QString verdict = QString::fromUtf8(verify.readAll());
     QVERIFY2(verify.exitCode() == 0 && verdict.trimmed().isEmpty(), qPrintable(verdict));
+}
+
+void TestExecQuoting::dexStartsExactlyTheProgram_data()
+{
+    hostileFolders(Reader::dex);
+}
+
+void TestExecQuoting::dexStartsExactlyTheProgram()
+{
+    QFETCH(QString, folderName);
+    QFETCH(QStringList, arguments);
+    XdgSandbox sandbox;
+    QVERIFY(sandbox.isValid());
+    const QString folder = programFolder(sandbox, folderName);
+    QVERIFY(!folder.isEmpty());
+    const QString target = folder + QStringLiteral("/Vildaro");
+    QVERIFY(placeRecorder(QStringLiteral(VILDARO_LAUNCH_RECORDER), target));
+    QVERIFY(QDir().mkpath(sandbox.autostart()));
+    shortcut::create(
+        { toPath(sandbox.autostart()), "Vildaro", toPath(target), toStrings(arguments), {} });
+
+    QString failure;
+    const QStringList started
+        = launchEntry(sandbox.autostart() + QStringLiteral("/Vildaro.desktop"),
+            sandbox.root() + QStringLiteral("/avviato"), &failure, { QStringLiteral("dex") });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(started, QStringList { QFileInfo(target).canonicalFilePath() } + arguments);
 }
 
 QTEST_GUILESS_MAIN(TestExecQuoting)

@@ -125,7 +125,7 @@ void preparaFixture(Fixture f, const QString& percorso)
     }
 }
 
-QString connectPer(Chiave k)
+QString stringaDiConnessionePer(Chiave k)
 {
     switch (k) {
     case Chiave::Giusta:
@@ -229,7 +229,7 @@ private:
 // Runs the steps up to `ultimo`; only `ultimo` may raise.
 void eseguiFinoA(Passo ultimo, const QString& percorso, Chiave chiave, bool soloLettura)
 {
-    Database db = OpenDatabase(percorso, false, soloLettura, connectPer(chiave));
+    Database db = OpenDatabase(percorso, false, soloLettura, stringaDiConnessionePer(chiave));
     switch (ultimo) {
     case Passo::Apertura:
         return;

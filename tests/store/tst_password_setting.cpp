@@ -7,7 +7,7 @@
 
 #include "common/avvisi_attesi.h"
 #include "common/file_di_prova.h"
-#include "common/keyring_entry.h"
+#include "common/portachiavi_di_prova.h"
 #include "common/utente_comune.h"
 #include "store/errori.h"
 #include "store/password_setting.h"

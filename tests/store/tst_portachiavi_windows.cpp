@@ -4,6 +4,7 @@
 // the folder as it was. Built only for Windows.
 
 #include "../common/file_di_prova.h"
+#include "common/sotto_wine.h"
 #include "store/errori.h"
 #include "store/password_setting.h"
 #include "store/schema.h"
@@ -107,6 +108,10 @@ private slots:
         const QString db = percorsoDatabase(dove);
         QVERIFY(QDir::toNativeSeparators(vocePortachiavi(db)).size() > cartella.size());
 
+        // Wine (8.0) keeps each credential under a registry key named after its target, and a
+        // key's name holds at most 255 characters; Windows takes targets of 32767.
+        if (bersaglio(db).size() > 255 && sottoWine())
+            QSKIP("Wine keeps no credential whose target is longer than 255 characters");
         const PasswordSalvata salvata = salvaPassword(db, passwordDiProva);
         QVERIFY(salvata.dove == DovePassword::Portachiavi);
         QVERIFY2(elenco(dove).isEmpty(), qPrintable(elenco(dove).join(u' ')));

@@ -540,6 +540,9 @@ private slots:
 
     void reopenAfterTheFileWasReplaced()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows removes no file that a connection holds open");
+#endif
         Database tenuto = apri();
         QVERIFY(tenuto.OpenRecordset(QStringLiteral("Impegni")).Bof());
         const QString altro = m_cartella.filePath(QStringLiteral("altro.dat"));
@@ -568,6 +571,9 @@ private slots:
 
     void missingFileIsNotServedFromAHeldConnection()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows removes no file that a connection holds open");
+#endif
         Database tenuto = apri();
         QVERIFY(QFile::remove(m_percorso));
         QVERIFY_THROWS_EXCEPTION(ErroreDiArchivio, apri());

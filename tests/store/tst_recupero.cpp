@@ -166,6 +166,9 @@ private slots:
     // that is the pair copied, beside it.
     void logBesideTheTargetOfALink()
     {
+#ifdef Q_OS_WIN
+        QSKIP("QFile::link makes a shell link on Windows, not a link the engine follows");
+#endif
         QTemporaryDir altrove;
         const QString vero = altrove.filePath(QStringLiteral("vero.dat"));
         QVERIFY(QFile::rename(m_percorso, vero));

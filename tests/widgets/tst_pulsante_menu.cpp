@@ -7,6 +7,7 @@
 
 #include "widgets/pulsante_menu.h"
 
+#include "common/puntatore_di_sistema.h"
 #include "platform/fonts.h"
 #include "platform/mouse_capture.h"
 
@@ -94,18 +95,18 @@ private slots:
     void accessiblePressClicksIt();
 
 private:
-    void moveInWindow(QPoint position) { QTest::mouseMove(m_window.get(), position); }
-    void moveOver(PulsanteMenu* b, QPoint position)
+    void muoviInFinestra(QPoint position) { QTest::mouseMove(m_window.get(), position); }
+    void muoviSopra(PulsanteMenu* b, QPoint position)
     {
-        moveInWindow(b->mapTo(m_window.get(), position));
+        muoviInFinestra(b->mapTo(m_window.get(), position));
     }
     void open(PulsanteMenu* b)
     {
-        moveOver(b, QPoint(5, 5));
-        moveOver(b, QPoint(6, 6));
+        muoviSopra(b, QPoint(5, 5));
+        muoviSopra(b, QPoint(6, 6));
         QVERIFY(b->evidenziato());
     }
-    static void verifyAtRest(PulsanteMenu* b, const Disegno& d);
+    static void verificaARiposo(PulsanteMenu* b, const Disegno& d);
 
     std::unique_ptr<QWidget> m_window;
     QLineEdit* m_edit = nullptr;
@@ -136,8 +137,8 @@ void TestPulsanteMenu::init()
     m_window->show();
     m_edit->setFocus();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    moveInWindow(m_outside + QPoint(10, 0));
-    moveInWindow(m_outside);
+    muoviInFinestra(m_outside + QPoint(10, 0));
+    muoviInFinestra(m_outside);
     QCOMPARE(Capture::holder(), nullptr);
 }
 
@@ -149,7 +150,7 @@ void TestPulsanteMenu::cleanup()
     m_edit = nullptr;
 }
 
-void TestPulsanteMenu::verifyAtRest(PulsanteMenu* b, const Disegno& d)
+void TestPulsanteMenu::verificaARiposo(PulsanteMenu* b, const Disegno& d)
 {
     QVERIFY(b->aRiposo());
     QCOMPARE(b->larghezzaTwip(), 255);
@@ -173,7 +174,7 @@ void TestPulsanteMenu::restsAsDesigned()
 {
     QFETCH(int, indice);
     PulsanteMenu* b = m_menu[indice];
-    verifyAtRest(b, disegni[indice]);
+    verificaARiposo(b, disegni[indice]);
     QCOMPARE(b->larghezzaApertaTwip(), disegni[indice].aperta);
     // Filled with the button face, as the main window's other boxes are not.
     QCOMPARE(
@@ -187,15 +188,16 @@ void TestPulsanteMenu::firstMoveOnlyTakesTheCapture_data()
 
 void TestPulsanteMenu::firstMoveOnlyTakesTheCapture()
 {
+    SALTA_SENZA_PUNTATORE();
     QFETCH(int, indice);
     PulsanteMenu* b = m_menu[indice];
     QSignalSpy moves(b, &PulsanteTesto::movimentoGestito);
-    moveOver(b, QPoint(5, 5));
+    muoviSopra(b, QPoint(5, 5));
     QCOMPARE(moves.size(), 1);
     QCOMPARE(Capture::holder(), b);
-    verifyAtRest(b, disegni[indice]);
+    verificaARiposo(b, disegni[indice]);
     // The next move opens it.
-    moveOver(b, QPoint(6, 6));
+    muoviSopra(b, QPoint(6, 6));
     QVERIFY(!b->aRiposo());
 }
 
@@ -206,6 +208,7 @@ void TestPulsanteMenu::opensToTheLeftWithTheFullCaption_data()
 
 void TestPulsanteMenu::opensToTheLeftWithTheFullCaption()
 {
+    SALTA_SENZA_PUNTATORE();
     QFETCH(int, indice);
     const Disegno& d = disegni[indice];
     PulsanteMenu* b = m_menu[indice];
@@ -228,19 +231,20 @@ void TestPulsanteMenu::opensToTheLeftWithTheFullCaption()
 
     // Further moves over it keep it open and change nothing.
     const QRect aperto = b->geometry();
-    moveOver(b, QPoint(b->width() - 3, 4));
+    muoviSopra(b, QPoint(b->width() - 3, 4));
     QCOMPARE(b->geometry(), aperto);
     QVERIFY(b->evidenziato());
 }
 
 void TestPulsanteMenu::everyStepIsPaintedAsItHappens()
 {
+    SALTA_SENZA_PUNTATORE();
     PulsanteMenu* b = m_menu[0];
     ContaDipinti conta;
     b->installEventFilter(&conta);
-    moveOver(b, QPoint(5, 5));
+    muoviSopra(b, QPoint(5, 5));
     conta.larghezze.clear();
-    moveOver(b, QPoint(6, 6));
+    muoviSopra(b, QPoint(6, 6));
     // 65 steps from 255 to 905 twips, each painted before the next, inside the one move; the
     // paints see the box growing.
     QVERIFY2(conta.larghezze.size() >= 65, qPrintable(QString::number(conta.larghezze.size())));
@@ -249,7 +253,7 @@ void TestPulsanteMenu::everyStepIsPaintedAsItHappens()
     QVERIFY(std::is_sorted(conta.larghezze.cbegin(), conta.larghezze.cend()));
 
     conta.larghezze.clear();
-    moveInWindow(m_outside);
+    muoviInFinestra(m_outside);
     QVERIFY(conta.larghezze.size() >= 65);
     QVERIFY(std::is_sorted(conta.larghezze.crbegin(), conta.larghezze.crend()));
     b->removeEventFilter(&conta);
@@ -262,34 +266,37 @@ void TestPulsanteMenu::movingOffClosesBackToRest_data()
 
 void TestPulsanteMenu::movingOffClosesBackToRest()
 {
+    SALTA_SENZA_PUNTATORE();
     QFETCH(int, indice);
     PulsanteMenu* b = m_menu[indice];
     open(b);
     // One fast move far off: the capture brings it to the button all the same.
-    moveInWindow(m_outside);
-    verifyAtRest(b, disegni[indice]);
+    muoviInFinestra(m_outside);
+    verificaARiposo(b, disegni[indice]);
     QCOMPARE(Capture::holder(), nullptr);
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
     // And it opens again on the next pass over it, after the first move takes the capture.
-    moveOver(b, QPoint(5, 5));
+    muoviSopra(b, QPoint(5, 5));
     QVERIFY(b->aRiposo());
-    moveOver(b, QPoint(6, 6));
+    muoviSopra(b, QPoint(6, 6));
     QCOMPARE(b->didascalia(), disegni[indice].didascalia);
 }
 
 void TestPulsanteMenu::leaveClosesIt()
 {
+    SALTA_SENZA_PUNTATORE();
     PulsanteMenu* b = m_menu[1];
     open(b);
     // Another window takes the pointer: the leave stands in for the move off.
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(b, &leave);
-    verifyAtRest(b, disegni[1]);
+    verificaARiposo(b, disegni[1]);
     QCOMPARE(Capture::holder(), nullptr);
 }
 
 void TestPulsanteMenu::repaintKeepsWhatItShows()
 {
+    SALTA_SENZA_PUNTATORE();
     // Exposed again (another window moved away): at rest the letter, open the full caption,
     // until the pointer leaves.
     PulsanteMenu* b = m_menu[0];
@@ -299,13 +306,14 @@ void TestPulsanteMenu::repaintKeepsWhatItShows()
     QVERIFY(haInchiostroBlu(b->istantanea()));
     m_menu[1]->repaint();
     QCOMPARE(m_menu[1]->didascalia(), QStringLiteral("I"));
-    moveInWindow(m_outside);
+    muoviInFinestra(m_outside);
     b->repaint();
-    verifyAtRest(b, disegni[0]);
+    verificaARiposo(b, disegni[0]);
 }
 
 void TestPulsanteMenu::openButtonLiesOverItsNeighbours()
 {
+    SALTA_SENZA_PUNTATORE();
     // A sibling made after the button, under the stretch the button opens over.
     auto* vicino = new QWidget(m_window.get());
     vicino->setGeometry(262, 10, 40, 40);
@@ -323,6 +331,7 @@ void TestPulsanteMenu::clickLeavesItAtRestBeforeTheHandler_data()
 
 void TestPulsanteMenu::clickLeavesItAtRestBeforeTheHandler()
 {
+    SALTA_SENZA_PUNTATORE();
     QFETCH(int, indice);
     PulsanteMenu* b = m_menu[indice];
     bool aRiposoNelGestore = false;
@@ -337,7 +346,7 @@ void TestPulsanteMenu::clickLeavesItAtRestBeforeTheHandler()
     QCOMPARE(clicks.size(), 1);
     QVERIFY(aRiposoNelGestore);
     QCOMPARE(geometriaNelGestore, QRect(304, disegni[indice].cima / 15, 17, 17));
-    verifyAtRest(b, disegni[indice]);
+    verificaARiposo(b, disegni[indice]);
     // A modal window opened by the click must get the clicks: the pointer is free.
     QCOMPARE(Capture::holder(), nullptr);
 }
@@ -354,6 +363,7 @@ void TestPulsanteMenu::keysClickIt()
 
 void TestPulsanteMenu::accessibleNameIsTheFullCaption()
 {
+    SALTA_SENZA_PUNTATORE();
     for (int i = 0; i < 3; ++i) {
         PulsanteMenu* b = m_menu[i];
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
@@ -362,13 +372,14 @@ void TestPulsanteMenu::accessibleNameIsTheFullCaption()
         QCOMPARE(a->text(QAccessible::Name), disegni[i].didascalia);
         open(b);
         QCOMPARE(a->text(QAccessible::Name), disegni[i].didascalia);
-        moveInWindow(m_outside);
+        muoviInFinestra(m_outside);
         QCOMPARE(a->text(QAccessible::Name), disegni[i].didascalia);
     }
 }
 
 void TestPulsanteMenu::accessiblePressClicksIt()
 {
+    SALTA_SENZA_PUNTATORE();
     PulsanteMenu* b = m_menu[0];
     QSignalSpy clicks(b, &PulsanteTesto::cliccato);
     QAccessibleActionInterface* azioni

@@ -2,6 +2,7 @@
 
 #include "widgets/pulsante_testo.h"
 
+#include "common/puntatore_di_sistema.h"
 #include "platform/fonts.h"
 #include "platform/mouse_capture.h"
 
@@ -19,37 +20,37 @@ namespace {
 
 // A snapshot's pixels. A child's grab holds an alpha channel and a window's none, so two
 // snapshots are compared by their colours alone.
-QImage pixelsOf(const QPixmap& pixmap)
+QImage pixelDi(const QPixmap& pixmap)
 {
     return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // Where the caption's ink lies in a snapshot, and which colours it uses.
-struct Ink {
-    QRect bounds;
-    bool hasPureBlack = false;
-    bool hasPureBlue = false;
-    bool hasOtherHue = false; // a pixel neither grey nor a blend of blue and the background
+struct Inchiostro {
+    QRect limiti;
+    bool neroPuro = false;
+    bool bluPuro = false;
+    bool altraTinta = false; // a pixel neither grey nor a blend of blue and the background
 };
 
-Ink inkOf(const QPixmap& pixmap, const QColor& background)
+Inchiostro inchiostroDi(const QPixmap& pixmap, const QColor& background)
 {
-    const QImage image = pixelsOf(pixmap);
-    Ink ink;
+    const QImage image = pixelDi(pixmap);
+    Inchiostro ink;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
             if (c == background)
                 continue;
-            ink.bounds |= QRect(x, y, 1, 1);
+            ink.limiti |= QRect(x, y, 1, 1);
             if (c == QColor(0, 0, 0))
-                ink.hasPureBlack = true;
+                ink.neroPuro = true;
             if (c == QColor(0, 0, 255))
-                ink.hasPureBlue = true;
+                ink.bluPuro = true;
             const bool grey = c.red() == c.green() && c.green() == c.blue();
             const bool blueBlend = c.red() == c.green() && c.blue() >= c.red();
             if (!grey && !blueBlend)
-                ink.hasOtherHue = true;
+                ink.altraTinta = true;
         }
     }
     return ink;
@@ -99,15 +100,15 @@ private slots:
     void focusIsShown();
 
 private:
-    void moveInWindow(QPoint position) { QTest::mouseMove(m_window.get(), position); }
-    void moveOverButton(QPoint position)
+    void muoviInFinestra(QPoint position) { QTest::mouseMove(m_window.get(), position); }
+    void muoviSulPulsante(QPoint position)
     {
-        moveInWindow(m_button->mapTo(m_window.get(), position));
+        muoviInFinestra(m_button->mapTo(m_window.get(), position));
     }
-    void highlightByTwoMoves()
+    void evidenziaConDueMosse()
     {
-        moveOverButton(QPoint(5, 5));
-        moveOverButton(QPoint(6, 6));
+        muoviSulPulsante(QPoint(5, 5));
+        muoviSulPulsante(QPoint(6, 6));
         QVERIFY(m_button->evidenziato());
     }
     QColor background() const { return m_button->palette().color(m_button->backgroundRole()); }
@@ -140,8 +141,8 @@ void TestPulsanteTesto::init()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     // The pointer starts off the button, wherever the previous test left it: a move to where
     // the pointer already is never reaches a widget, so of two different moves one is real.
-    moveInWindow(m_outside + QPoint(10, 0));
-    moveInWindow(m_outside - QPoint(0, 1));
+    muoviInFinestra(m_outside + QPoint(10, 0));
+    muoviInFinestra(m_outside - QPoint(0, 1));
     QCOMPARE(Capture::holder(), nullptr);
 }
 
@@ -165,8 +166,9 @@ void TestPulsanteTesto::startsAtRestInTheResetStyle()
 
 void TestPulsanteTesto::firstMoveTakesCaptureAndDrawsAtRest()
 {
+    SALTA_SENZA_PUNTATORE();
     QSignalSpy moves(m_button, &PulsanteTesto::movimentoGestito);
-    moveOverButton(QPoint(5, 5));
+    muoviSulPulsante(QPoint(5, 5));
     QCOMPARE(moves.size(), 1);
     QCOMPARE(Capture::holder(), m_button);
     QVERIFY(!m_button->evidenziato());
@@ -176,8 +178,9 @@ void TestPulsanteTesto::firstMoveTakesCaptureAndDrawsAtRest()
 
 void TestPulsanteTesto::nextMoveInsideHighlights()
 {
-    moveOverButton(QPoint(5, 5));
-    moveOverButton(QPoint(20, 8));
+    SALTA_SENZA_PUNTATORE();
+    muoviSulPulsante(QPoint(5, 5));
+    muoviSulPulsante(QPoint(20, 8));
     QVERIFY(m_button->evidenziato());
     QVERIFY(m_button->carattereAttuale().bold());
     QCOMPARE(m_button->coloreAttuale(), QColor(0, 0, 255));
@@ -185,7 +188,7 @@ void TestPulsanteTesto::nextMoveInsideHighlights()
     QCOMPARE(m_button->carattereAttuale().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(m_button->carattereAttuale().pointSizeF(), 8.0);
     QCOMPARE(Capture::holder(), m_button);
-    moveOverButton(QPoint(30, 9));
+    muoviSulPulsante(QPoint(30, 9));
     QVERIFY(m_button->evidenziato());
 }
 
@@ -205,20 +208,22 @@ void TestPulsanteTesto::boundsOfTheButton_data()
 
 void TestPulsanteTesto::boundsOfTheButton()
 {
+    SALTA_SENZA_PUNTATORE();
     QFETCH(QPoint, position);
     QFETCH(bool, over);
-    moveOverButton(QPoint(5, 5));
-    moveOverButton(position);
+    muoviSulPulsante(QPoint(5, 5));
+    muoviSulPulsante(position);
     QCOMPARE(m_button->evidenziato(), over);
     QCOMPARE(Capture::holder() == m_button, over);
 }
 
 void TestPulsanteTesto::moveOffReturnsToRestAndReleases()
 {
-    highlightByTwoMoves();
+    SALTA_SENZA_PUNTATORE();
+    evidenziaConDueMosse();
     QSignalSpy moves(m_button, &PulsanteTesto::movimentoGestito);
     // One fast move far off the button: the capture brings it here all the same.
-    moveInWindow(m_outside);
+    muoviInFinestra(m_outside);
     QVERIFY(!m_button->evidenziato());
     QCOMPARE(m_button->coloreAttuale(), QColor(0, 0, 0));
     QCOMPARE(Capture::holder(), nullptr);
@@ -226,18 +231,19 @@ void TestPulsanteTesto::moveOffReturnsToRestAndReleases()
     QVERIFY(moves.size() >= 1);
     // Further moves elsewhere no longer reach the button.
     moves.clear();
-    moveInWindow(m_outside + QPoint(5, 5));
+    muoviInFinestra(m_outside + QPoint(5, 5));
     QCOMPARE(moves.size(), 0);
 }
 
 void TestPulsanteTesto::moveBackAfterLeavingStartsOver()
 {
-    highlightByTwoMoves();
-    moveInWindow(m_outside);
-    moveOverButton(QPoint(10, 5));
+    SALTA_SENZA_PUNTATORE();
+    evidenziaConDueMosse();
+    muoviInFinestra(m_outside);
+    muoviSulPulsante(QPoint(10, 5));
     QVERIFY(!m_button->evidenziato());
     QCOMPARE(Capture::holder(), m_button);
-    moveOverButton(QPoint(11, 5));
+    muoviSulPulsante(QPoint(11, 5));
     QVERIFY(m_button->evidenziato());
 }
 
@@ -250,8 +256,9 @@ void TestPulsanteTesto::leaveTakenByAnotherWindowReturnsToRest_data()
 
 void TestPulsanteTesto::leaveTakenByAnotherWindowReturnsToRest()
 {
+    SALTA_SENZA_PUNTATORE();
     QFETCH(bool, popup);
-    highlightByTwoMoves();
+    evidenziaConDueMosse();
     QWidget other(nullptr, popup ? Qt::Popup : Qt::Window);
     if (popup) {
         other.setGeometry(QRect(m_button->mapToGlobal(QPoint(-5, -5)), QSize(80, 40)));
@@ -271,62 +278,66 @@ void TestPulsanteTesto::leaveTakenByAnotherWindowReturnsToRest()
 
 void TestPulsanteTesto::captionDrawnAtTopLeftInTheCurrentLook()
 {
-    const Ink atRest = inkOf(m_button->istantanea(), background());
-    QVERIFY(atRest.bounds.isValid());
-    QVERIFY2(atRest.bounds.left() <= 1, "caption starts at the left edge");
+    SALTA_SENZA_PUNTATORE();
+    const Inchiostro atRest = inchiostroDi(m_button->istantanea(), background());
+    QVERIFY(atRest.limiti.isValid());
+    QVERIFY2(atRest.limiti.left() <= 1, "caption starts at the left edge");
     const QFontMetrics metrics(m_button->carattereAttuale());
     // The text cell begins at the top edge: the ink starts within the cell's ascent.
-    QVERIFY(atRest.bounds.top() < metrics.ascent());
-    QVERIFY(atRest.hasPureBlack);
-    QVERIFY(!atRest.hasPureBlue);
-    QVERIFY(!atRest.hasOtherHue);
+    QVERIFY(atRest.limiti.top() < metrics.ascent());
+    QVERIFY(atRest.neroPuro);
+    QVERIFY(!atRest.bluPuro);
+    QVERIFY(!atRest.altraTinta);
 
-    highlightByTwoMoves();
+    evidenziaConDueMosse();
     QApplication::processEvents();
-    const Ink highlighted = inkOf(m_button->istantanea(), background());
-    QVERIFY(highlighted.hasPureBlue);
-    QVERIFY(!highlighted.hasPureBlack);
-    QVERIFY(!highlighted.hasOtherHue);
-    QVERIFY(highlighted.bounds.left() <= 1);
-    QVERIFY2(highlighted.bounds.width() > atRest.bounds.width(), "bold is wider");
+    const Inchiostro highlighted = inchiostroDi(m_button->istantanea(), background());
+    QVERIFY(highlighted.bluPuro);
+    QVERIFY(!highlighted.neroPuro);
+    QVERIFY(!highlighted.altraTinta);
+    QVERIFY(highlighted.limiti.left() <= 1);
+    QVERIFY2(highlighted.limiti.width() > atRest.limiti.width(), "bold is wider");
 }
 
 void TestPulsanteTesto::newCaptionIsDrawnInTheCurrentLook()
 {
-    const QImage before = pixelsOf(m_button->istantanea());
-    highlightByTwoMoves();
+    SALTA_SENZA_PUNTATORE();
+    const QImage before = pixelDi(m_button->istantanea());
+    evidenziaConDueMosse();
     m_button->impostaDidascalia(QStringLiteral("Salva"));
     QCOMPARE(m_button->didascalia(), QStringLiteral("Salva"));
     QVERIFY(m_button->evidenziato());
-    const Ink ink = inkOf(m_button->istantanea(), background());
-    QVERIFY(ink.hasPureBlue);
+    const Inchiostro ink = inchiostroDi(m_button->istantanea(), background());
+    QVERIFY(ink.bluPuro);
 
     PulsanteTesto reference(QStringLiteral("Salva"));
     reference.resize(m_button->size());
     reference.evidenzia();
-    QCOMPARE(pixelsOf(m_button->istantanea()), pixelsOf(reference.istantanea()));
-    QVERIFY(before != pixelsOf(m_button->istantanea()));
+    QCOMPARE(pixelDi(m_button->istantanea()), pixelDi(reference.istantanea()));
+    QVERIFY(before != pixelDi(m_button->istantanea()));
 }
 
 void TestPulsanteTesto::mouseMoveHandledSeesTheNewLook()
 {
+    SALTA_SENZA_PUNTATORE();
     QList<bool> seen;
     connect(m_button, &PulsanteTesto::movimentoGestito, this,
         [&] { seen.append(m_button->evidenziato()); });
-    moveOverButton(QPoint(5, 5));
-    moveOverButton(QPoint(6, 5));
-    moveInWindow(m_outside);
+    muoviSulPulsante(QPoint(5, 5));
+    muoviSulPulsante(QPoint(6, 5));
+    muoviInFinestra(m_outside);
     QCOMPARE(seen, (QList<bool> { false, true, false }));
 }
 
 void TestPulsanteTesto::repaintLetsTheOwnerResetTheStyle()
 {
+    SALTA_SENZA_PUNTATORE();
     // The mode and navigation buttons' rule: a repaint resets the style.
     connect(
         m_button, &PulsanteTesto::ridipinturaRichiesta, m_button, &PulsanteTesto::ripristinaStile);
     QSignalSpy requested(m_button, &PulsanteTesto::ridipinturaRichiesta);
     QSignalSpy repainted(m_button, &PulsanteTesto::ridipinto);
-    highlightByTwoMoves();
+    evidenziaConDueMosse();
     QApplication::processEvents();
     QCOMPARE(requested.size(), 0);
 
@@ -334,26 +345,27 @@ void TestPulsanteTesto::repaintLetsTheOwnerResetTheStyle()
     QCOMPARE(requested.size(), 1);
     QCOMPARE(repainted.size(), 1);
     QVERIFY(!m_button->evidenziato());
-    QVERIFY(!inkOf(m_button->istantanea(), background()).hasPureBlue);
+    QVERIFY(!inchiostroDi(m_button->istantanea(), background()).bluPuro);
 
     // At rest until the pointer moves again; the capture is still held, so one move will do.
     QCOMPARE(Capture::holder(), m_button);
-    moveOverButton(QPoint(7, 7));
+    muoviSulPulsante(QPoint(7, 7));
     QVERIFY(m_button->evidenziato());
 }
 
 void TestPulsanteTesto::ownRedrawsAreNoRepaints()
 {
+    SALTA_SENZA_PUNTATORE();
     QApplication::processEvents();
     QSignalSpy requested(m_button, &PulsanteTesto::ridipinturaRichiesta);
-    highlightByTwoMoves();
+    evidenziaConDueMosse();
     m_button->impostaDidascalia(QStringLiteral("Annulla"));
     m_button->ridisegna();
     m_button->setEnabled(false);
     m_button->setEnabled(true);
     m_button->setFocus();
     m_edit->setFocus();
-    moveInWindow(m_outside);
+    muoviInFinestra(m_outside);
     QApplication::processEvents();
     QCOMPARE(requested.size(), 0);
 
@@ -382,7 +394,7 @@ void TestPulsanteTesto::changesDuringTheRepaintRuleAreDrawnByThatPaint()
 
     PulsanteTesto reference(QStringLiteral("Nuovo"));
     reference.resize(m_button->size());
-    QCOMPARE(pixelsOf(m_button->istantanea()), pixelsOf(reference.istantanea()));
+    QCOMPARE(pixelDi(m_button->istantanea()), pixelDi(reference.istantanea()));
 }
 
 void TestPulsanteTesto::snapshotIsNoRepaint()
@@ -412,7 +424,7 @@ void TestPulsanteTesto::click()
     QFETCH(Qt::MouseButton, button);
     QFETCH(int, clicks);
     QSignalSpy clicked(m_button, &PulsanteTesto::cliccato);
-    moveOverButton(pressAt);
+    muoviSulPulsante(pressAt);
     // Qt keeps sending to the button until the release, wherever the pointer goes.
     QTest::mousePress(m_button, button, {}, pressAt);
     QTest::mouseRelease(m_button, button, {}, releaseAt);
@@ -421,7 +433,8 @@ void TestPulsanteTesto::click()
 
 void TestPulsanteTesto::clickLeavesTheLookAndReleasesTheCapture()
 {
-    highlightByTwoMoves();
+    SALTA_SENZA_PUNTATORE();
+    evidenziaConDueMosse();
     bool heldDuringClick = true;
     connect(m_button, &PulsanteTesto::cliccato, this,
         [&] { heldDuringClick = QWidget::mouseGrabber() != nullptr; });
@@ -429,9 +442,9 @@ void TestPulsanteTesto::clickLeavesTheLookAndReleasesTheCapture()
     // A box opened by the click handler must get the pointer.
     QVERIFY(!heldDuringClick);
     QVERIFY(m_button->evidenziato());
-    moveOverButton(QPoint(7, 6));
+    muoviSulPulsante(QPoint(7, 6));
     QCOMPARE(Capture::holder(), m_button);
-    moveInWindow(m_outside);
+    muoviInFinestra(m_outside);
     QVERIFY(!m_button->evidenziato());
 }
 
@@ -444,15 +457,15 @@ void TestPulsanteTesto::mouseDoesNotTakeTheFocus()
 
 void TestPulsanteTesto::disabledButtonKeepsItsCaption()
 {
-    const QImage enabled = pixelsOf(m_button->istantanea());
+    const QImage enabled = pixelDi(m_button->istantanea());
     m_button->setEnabled(false);
     QApplication::processEvents();
     // Not greyed: the very same pixels.
-    QCOMPARE(pixelsOf(m_button->istantanea()), enabled);
+    QCOMPARE(pixelDi(m_button->istantanea()), enabled);
     m_button->impostaDidascalia(QStringLiteral("Elimina"));
     PulsanteTesto reference(QStringLiteral("Elimina"));
     reference.resize(m_button->size());
-    QCOMPARE(pixelsOf(m_button->istantanea()), pixelsOf(reference.istantanea()));
+    QCOMPARE(pixelDi(m_button->istantanea()), pixelDi(reference.istantanea()));
 }
 
 void TestPulsanteTesto::disabledButtonIgnoresTheMouse()
@@ -460,8 +473,8 @@ void TestPulsanteTesto::disabledButtonIgnoresTheMouse()
     m_button->setEnabled(false);
     QSignalSpy moves(m_button, &PulsanteTesto::movimentoGestito);
     QSignalSpy clicked(m_button, &PulsanteTesto::cliccato);
-    moveOverButton(QPoint(5, 5));
-    moveOverButton(QPoint(6, 5));
+    muoviSulPulsante(QPoint(5, 5));
+    muoviSulPulsante(QPoint(6, 5));
     QTest::mouseClick(m_button, Qt::LeftButton, {}, QPoint(6, 5));
     QCOMPARE(moves.size(), 0);
     QCOMPARE(clicked.size(), 0);
@@ -471,7 +484,8 @@ void TestPulsanteTesto::disabledButtonIgnoresTheMouse()
 
 void TestPulsanteTesto::disablingReleasesTheCapture()
 {
-    moveOverButton(QPoint(5, 5));
+    SALTA_SENZA_PUNTATORE();
+    muoviSulPulsante(QPoint(5, 5));
     QCOMPARE(Capture::holder(), m_button);
     m_button->setEnabled(false);
     QCOMPARE(Capture::holder(), nullptr);
@@ -480,21 +494,22 @@ void TestPulsanteTesto::disablingReleasesTheCapture()
 
 void TestPulsanteTesto::disablingUnderThePointerReturnsToRest()
 {
-    const QImage atRest = pixelsOf(m_button->istantanea());
-    highlightByTwoMoves();
+    SALTA_SENZA_PUNTATORE();
+    const QImage atRest = pixelDi(m_button->istantanea());
+    evidenziaConDueMosse();
     QSignalSpy moves(m_button, &PulsanteTesto::movimentoGestito);
     m_button->setEnabled(false);
     QApplication::processEvents();
     QVERIFY(!m_button->evidenziato());
     QCOMPARE(m_button->coloreAttuale(), QColor(0, 0, 0));
-    QCOMPARE(pixelsOf(m_button->istantanea()), atRest);
+    QCOMPARE(pixelDi(m_button->istantanea()), atRest);
     // The owner redraws what belongs beside a look the pointer set (the mode buttons' "Elimina").
     QCOMPARE(moves.size(), 1);
 
     // Enabled again, still at rest: the pointer has to move over it first.
     m_button->setEnabled(true);
     QVERIFY(!m_button->evidenziato());
-    QCOMPARE(pixelsOf(m_button->istantanea()), atRest);
+    QCOMPARE(pixelDi(m_button->istantanea()), atRest);
 }
 
 void TestPulsanteTesto::tabReachesTheButton()
@@ -530,13 +545,13 @@ void TestPulsanteTesto::keys()
 
 void TestPulsanteTesto::focusIsShown()
 {
-    const QImage unfocused = pixelsOf(m_button->istantanea());
+    const QImage unfocused = pixelDi(m_button->istantanea());
     // As everywhere on the desktop, the indicator shows once the keyboard moves the focus.
     QTest::keyClick(m_edit, Qt::Key_Tab);
     QVERIFY(m_button->hasFocus());
-    QVERIFY(pixelsOf(m_button->istantanea()) != unfocused);
+    QVERIFY(pixelDi(m_button->istantanea()) != unfocused);
     m_edit->setFocus();
-    QCOMPARE(pixelsOf(m_button->istantanea()), unfocused);
+    QCOMPARE(pixelDi(m_button->istantanea()), unfocused);
 }
 
 QTEST_MAIN(TestPulsanteTesto)

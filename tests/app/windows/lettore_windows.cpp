@@ -6,8 +6,8 @@
 //                                          one: Wine keeps the plain path in the ANSI code page)
 //   lettore_windows credential <target>    the bytes of that generic credential
 
-#include "../../common/windows_check.h"
-#include "../../common/windows_links.h"
+#include "common/windows_check.h"
+#include "common/windows_links.h"
 
 #include <cstdio>
 #include <string>

@@ -127,6 +127,18 @@ WINDOWS_TEST(fileOthersMayReadIsRecognised)
     CHECK(v.permessi & 077u);
 }
 
+// Reading is not writing: a folder that others may only read (the temporary folder's inherited
+// rights; under Wine the Unix mode 0755) is no folder where they could replace the database.
+WINDOWS_TEST(folderOthersMayOnlyReadIsNotOpenToTheirWrites)
+{
+    const Cartella c(L"vildaro-os-cartella-letta");
+    const Os::Voce v = Os::voceSeguita(c.percorso());
+    CHECK(v.tipo == Os::Tipo::Cartella);
+    CHECK(v.mia);
+    CHECK_EQUAL(static_cast<long long>(v.permessi & 022u), 0LL);
+    CHECK(!Os::altriScrivonoIn(c.percorso()));
+}
+
 WINDOWS_TEST(overwriteEmptiesBeforeWriting)
 {
     const Cartella c(L"vildaro-os-sovrascrivi");

@@ -1,4 +1,4 @@
-#include "common/keyring_entry.h"
+#include "common/portachiavi_di_prova.h"
 
 QString cartellaDelCaso(const QTemporaryDir& radice)
 {
