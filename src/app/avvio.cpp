@@ -152,6 +152,7 @@ int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool 
 
     caricaTraduzioni();
     Platform::installaSostitutiDeiFont();
+    Platform::impostaStileDeiControlli();
     QApplication::setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     // The hidden window that a pass may create must not keep the program
     // running on its own; the program ends through Esci or when Main shows nothing.

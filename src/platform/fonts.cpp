@@ -1,5 +1,6 @@
 #include "platform/fonts.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QString>
 
@@ -10,6 +11,13 @@ void installaSostitutiDeiFont()
     const QString substitute = QStringLiteral("Liberation Sans");
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), substitute);
     QFont::insertSubstitution(QStringLiteral("Arial"), substitute);
+}
+
+void impostaStileDeiControlli()
+{
+#ifdef Q_OS_WIN
+    QApplication::setStyle(QStringLiteral("Windows"));
+#endif
 }
 
 } // namespace Platform

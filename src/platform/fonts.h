@@ -10,4 +10,10 @@ namespace Platform {
 // is built.
 void installaSostitutiDeiFont();
 
+// On Windows, the system's classic controls, which the layout was drawn with: Qt's newer Windows
+// style paints a disabled box through the system's theme rather than the palette, and view mode
+// gives its read-only boxes the disabled look through the palette. Elsewhere Qt's own choice.
+// Call once after QApplication exists, before any window is built.
+void impostaStileDeiControlli();
+
 } // namespace Platform

@@ -1,7 +1,7 @@
 #include "store/portachiavi.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
@@ -124,23 +124,24 @@ bool puoNascondereVoci()
     if (!bus.isConnected())
         return true;
     const QString nome = QStringLiteral("org.freedesktop.secrets");
+    // Plain messages, not interfaces: an interface is introspected first, and its description
+    // kept for the life of the connection.
     // The keychain library keeps its entries in the default collection.
-    QDBusInterface servizio(nome, QStringLiteral("/org/freedesktop/secrets"),
-        QStringLiteral("org.freedesktop.Secret.Service"), bus);
-    servizio.setTimeout(attesaMs);
-    const QDBusReply<QDBusObjectPath> predefinita
-        = servizio.call(QStringLiteral("ReadAlias"), QStringLiteral("default"));
+    QDBusMessage domanda
+        = QDBusMessage::createMethodCall(nome, QStringLiteral("/org/freedesktop/secrets"),
+            QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
+    domanda << QStringLiteral("default");
+    const QDBusReply<QDBusObjectPath> predefinita = bus.call(domanda, QDBus::Block, attesaMs);
     if (!predefinita.isValid())
         // No Secret Service on the bus (another keychain backend answers, or none): nothing it
         // could hide.
         return predefinita.error().type() != QDBusError::ServiceUnknown;
     if (predefinita.value().path() == QStringLiteral("/"))
         return false;
-    QDBusInterface collezione(
-        nome, predefinita.value().path(), QStringLiteral("org.freedesktop.DBus.Properties"), bus);
-    collezione.setTimeout(attesaMs);
-    const QDBusReply<QDBusVariant> bloccata = collezione.call(QStringLiteral("Get"),
-        QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked"));
+    domanda = QDBusMessage::createMethodCall(nome, predefinita.value().path(),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    domanda << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    const QDBusReply<QDBusVariant> bloccata = bus.call(domanda, QDBus::Block, attesaMs);
     return !bloccata.isValid() || bloccata.value().variant().toBool();
 }
 

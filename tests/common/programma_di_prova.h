@@ -62,6 +62,7 @@ public:
     void prepara()
     {
         Platform::installaSostitutiDeiFont();
+        Platform::impostaStileDeiControlli();
         m_cartella = std::make_unique<CartellaProgramma>();
         QVERIFY(m_cartella->valida());
         m_cartella->crea();

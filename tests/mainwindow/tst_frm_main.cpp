@@ -212,12 +212,6 @@ private slots:
 
         f.Frame1->setEnabled(false);
         QApplication::processEvents();
-#ifdef Q_OS_WIN
-        QEXPECT_FAIL("",
-            "Windows' own style draws a disabled box through the system's theme, "
-            "not the palette that view mode takes its look from",
-            Continue);
-#endif
         QCOMPARE(vista, f.Frame1->grab().toImage());
         f.Frame1->setEnabled(true);
 

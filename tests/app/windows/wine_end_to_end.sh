@@ -3,7 +3,8 @@
 # own (Xvfb): the three programs unpacked into a folder whose name has blanks and letters
 # outside the ANSI code page, "VildaroDb.exe create ." there, Setup.exe, then Vildaro.exe
 # started through the target and arguments of the "Vildaro - Nuovo" link as IShellLinkW reads
-# them back, an appointment typed with real keys and saved, the session ended as Windows ends
+# them back, a second start refused with its box while it runs, an appointment typed with real
+# keys and saved, the session ended as Windows ends
 # it (WM_QUERYENDSESSION, WM_ENDSESSION), and the row read back with Debian's own sqlcipher
 # shell, with the password read from the Credential Manager entry the tool made.
 #
@@ -86,7 +87,36 @@ for _ in $(seq 1 300); do # at most 30 s: Wine's first window takes a while
 done
 [[ -n $id ]] || { echo "no window titled Vildaro within 30 s" >&2; xwininfo -root -tree >&2; exit 1; }
 echo "window $id"
-[[ -n ${VILDARO_SCREENSHOT:-} ]] && xwd -silent -id "$id" >"$VILDARO_SCREENSHOT"
+
+echo "--- a second start while it runs"
+# The kernel lock beside the database says that one runs: the second shows its box (a window
+# titled Vildaro besides the first's) and ends when it is answered; the first goes on.
+(cd "$cartella" && exec "$wine" "$bersaglio") >"$scratch/seconda.txt" 2>&1 &
+seconda=$!
+box=
+for _ in $(seq 1 300); do
+  for w in $(xdotool search --name '^Vildaro$' 2>/dev/null || true); do
+    [[ $w == "$id" ]] && continue
+    xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && box=$w && break
+  done
+  [[ -n $box ]] && break
+  kill -0 "$seconda" 2>/dev/null || break
+  sleep 0.1
+done
+[[ -n $box ]] || { echo "the second start showed no box" >&2; cat "$scratch/seconda.txt" >&2; exit 1; }
+xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+xdotool key --delay 30 Return
+for _ in $(seq 1 100); do
+  kill -0 "$seconda" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$seconda" 2>/dev/null; then
+  kill -KILL "$seconda"
+  echo "the second start did not end after its box" >&2
+  exit 1
+fi
+kill -0 "$pid" 2>/dev/null || { echo "the first ended with the second" >&2; exit 1; }
+echo "the second start showed its box and ended; the first runs on"
 
 data=$(date -d '+10 days' +%d/%m/%Y)
 descrizione="Cena di Natale $RANDOM"
@@ -99,6 +129,11 @@ xdotool key --delay 30 Tab Tab Tab
 xdotool type --delay 30 "5"
 xdotool key --delay 30 Tab
 xdotool type --delay 30 "$descrizione"
+# The window as the user sees it before the save (xwd, from x11-apps), when asked for.
+if [[ -n ${VILDARO_SCREENSHOT:-} ]]; then
+  sleep 0.5
+  xwd -silent -id "$id" >"$VILDARO_SCREENSHOT"
+fi
 xdotool key --delay 30 Tab space
 sleep 2
 
