@@ -3,8 +3,9 @@
 # own (Xvfb): the three programs unpacked into a folder whose name has blanks and letters
 # outside the ANSI code page, "VildaroDb.exe create ." there, Setup.exe, then Vildaro.exe
 # started through the target and arguments of the "Vildaro - Nuovo" link as IShellLinkW reads
-# them back, a second start refused with its box while it runs, an appointment typed with real
-# keys and saved, the session ended as Windows ends
+# them back (over a file where Debian's Linux sqlcipher shell wrote an accented row with a stale
+# day count, which the start must count again), a second start refused with its box while it
+# runs, an appointment typed with real keys and saved, the session ended as Windows ends
 # it (WM_QUERYENDSESSION, WM_ENDSESSION), and the row read back with Debian's own sqlcipher
 # shell, with the password read from the Credential Manager entry the tool made.
 #
@@ -71,6 +72,15 @@ argomenti=$(sed -n 2p <<<"$letto" | tr -d '\r')
 echo "link: target \"$bersaglio\", arguments \"$argomenti\""
 [[ $bersaglio == "$finestre\\Vildaro.exe" ]] || { echo "the link starts \"$bersaglio\"" >&2; exit 1; }
 [[ $argomenti == "/new" ]] || { echo "the link's arguments are \"$argomenti\"" >&2; exit 1; }
+
+echo "--- a row written on Linux, with a stale day count, for Vildaro.exe to read"
+voce="Vildaro:$finestre\\Vildaro.dat"
+password=$("$wine" "$lettore" credential "$voce")
+[[ -n $password ]] || { echo "no password in the Credential Manager entry $voce" >&2; exit 1; }
+chiave=${password//\'/\'\'}
+dalinux="Caffè con Zoë «ĀŁ 中文»"
+printf "PRAGMA key = '%s';\nINSERT INTO Impegni (Data, Descrizione, Anticipo, Differenza) VALUES ('%s', '%s', 2, 999);\n" \
+  "$chiave" "$(date -d '+3 days' +%F)" "$dalinux" | sqlcipher -batch "$cartella/Vildaro.dat" >/dev/null
 
 echo "--- the link's start: Vildaro.exe $argomenti"
 # Word-split on purpose: the link's arguments, as the shell passes them.
@@ -159,11 +169,11 @@ fi
 pid=
 
 echo "--- read back with the Linux sqlcipher shell"
-voce="Vildaro:$finestre\\Vildaro.dat"
-password=$("$wine" "$lettore" credential "$voce")
-[[ -n $password ]] || { echo "no password in the Credential Manager entry $voce" >&2; exit 1; }
-righe=$(printf "PRAGMA key = '%s';\nSELECT Descrizione, Anticipo FROM Impegni;\n" \
-  "${password//\'/\'\'}" | sqlcipher -batch "$cartella/Vildaro.dat" | grep -v '^ok$' || true)
+righe=$(printf "PRAGMA key = '%s';\nSELECT Descrizione, Anticipo, Differenza FROM Impegni;\n" \
+  "$chiave" | sqlcipher -batch "$cartella/Vildaro.dat" | grep -v '^ok$' || true)
 echo "rows: $righe"
-grep -qxF "$descrizione|5" <<<"$righe" || { echo "the appointment typed is not in the file" >&2; exit 1; }
+grep -qxF "$descrizione|5|10" <<<"$righe" || { echo "the appointment typed is not in the file" >&2; exit 1; }
 echo "the appointment typed under Wine is in the file, read on Linux"
+# The start's pass counted the days of the row written on Linux again: Vildaro.exe read it.
+grep -qxF "$dalinux|2|3" <<<"$righe" || { echo "the row written on Linux was not read" >&2; exit 1; }
+echo "the row written on Linux, accented, was read and counted again by Vildaro.exe"
