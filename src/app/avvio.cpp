@@ -94,14 +94,24 @@ QString rifiutoCartella(const QString& cartellaProgramma)
             "utente. Il database accanto al programma deve essere solo di chi lo usa: "
             "installare il programma in una cartella propria.")
             .arg(cartellaProgramma);
-    if (Os::altriScrivonoIn(cartella))
+    if (Os::altriScrivonoIn(cartella)) {
+#ifdef Q_OS_WIN
+        // Windows users change a folder's rights in its properties, not with a command.
+        const QString comeTogliere = QStringLiteral(
+            "togliere agli altri utenti il permesso di scrivere nella cartella (nelle Proprietà "
+            "della cartella, scheda Sicurezza)");
+#else
+        const QString comeTogliere = QStringLiteral(
+            "togliere agli altri il permesso di scrivere nella cartella (chmod go-w «%1»)")
+                                         .arg(cartellaProgramma);
+#endif
         return QStringLiteral(
             "Impossibile avviare Vildaro: nella cartella del programma «%1» possono scrivere "
             "anche altri utenti, che potrebbero sostituire il database o impedire l'avvio del "
-            "programma. Il database accanto al programma deve essere solo di chi lo usa: "
-            "togliere agli altri il permesso di scrivere nella cartella (chmod go-w «%1») "
+            "programma. Il database accanto al programma deve essere solo di chi lo usa: %2 "
             "oppure installare il programma in una cartella propria.")
-            .arg(cartellaProgramma);
+            .arg(cartellaProgramma, comeTogliere);
+    }
     return {};
 }
 
