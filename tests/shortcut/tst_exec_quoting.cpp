@@ -113,6 +113,21 @@ QStringList systemdWords(QByteArray value)
     return words;
 }
 
+// The recording program as "Vildaro" in a hostile folder, and its entry in entryFolder, as
+// Setup and the settings dialog write it.
+bool placeEntry(const XdgSandbox& sandbox, const QString& folderName, const QString& entryFolder,
+    const QStringList& arguments, QString* target)
+{
+    const QString folder = programFolder(sandbox, folderName);
+    if (folder.isEmpty())
+        return false;
+    *target = folder + QStringLiteral("/Vildaro");
+    if (!placeRecorder(QStringLiteral(VILDARO_LAUNCH_RECORDER), *target)
+        || !QDir().mkpath(entryFolder))
+        return false;
+    shortcut::create({ toPath(entryFolder), "Vildaro", toPath(*target), toStrings(arguments), {} });
+    return true;
+}
 } // namespace
 
 void TestExecQuoting::hostileFolders(Reader reader)
@@ -217,13 +232,8 @@ void TestExecQuoting::launcherStartsExactlyTheProgram()
     QFETCH(QStringList, arguments);
     XdgSandbox sandbox;
     QVERIFY(sandbox.isValid());
-    const QString folder = programFolder(sandbox, folderName);
-    QVERIFY(!folder.isEmpty());
-    const QString target = folder + QStringLiteral("/Vildaro");
-    QVERIFY(placeRecorder(QStringLiteral(VILDARO_LAUNCH_RECORDER), target));
-    QVERIFY(QDir().mkpath(sandbox.applications()));
-    shortcut::create(
-        { toPath(sandbox.applications()), "Vildaro", toPath(target), toStrings(arguments), {} });
+    QString target;
+    QVERIFY(placeEntry(sandbox, folderName, sandbox.applications(), arguments, &target));
 
     QString failure;
     const QStringList started
@@ -244,13 +254,8 @@ void TestExecQuoting::systemdStartsExactlyTheProgram()
     QFETCH(QStringList, arguments);
     XdgSandbox sandbox;
     QVERIFY(sandbox.isValid());
-    const QString folder = programFolder(sandbox, folderName);
-    QVERIFY(!folder.isEmpty());
-    const QString target = folder + QStringLiteral("/Vildaro");
-    QVERIFY(placeRecorder(QStringLiteral(VILDARO_LAUNCH_RECORDER), target));
-    QVERIFY(QDir().mkpath(sandbox.autostart()));
-    shortcut::create(
-        { toPath(sandbox.autostart()), "Vildaro", toPath(target), toStrings(arguments), {} });
+    QString target;
+    QVERIFY(placeEntry(sandbox, folderName, sandbox.autostart(), arguments, &target));
 
     // The generator as the user's systemd runs it at logon, on this sandbox's folders only.
     const QString units = sandbox.root() + QStringLiteral("/units");
@@ -303,13 +308,8 @@ void TestExecQuoting::dexStartsExactlyTheProgram()
     QFETCH(QStringList, arguments);
     XdgSandbox sandbox;
     QVERIFY(sandbox.isValid());
-    const QString folder = programFolder(sandbox, folderName);
-    QVERIFY(!folder.isEmpty());
-    const QString target = folder + QStringLiteral("/Vildaro");
-    QVERIFY(placeRecorder(QStringLiteral(VILDARO_LAUNCH_RECORDER), target));
-    QVERIFY(QDir().mkpath(sandbox.autostart()));
-    shortcut::create(
-        { toPath(sandbox.autostart()), "Vildaro", toPath(target), toStrings(arguments), {} });
+    QString target;
+    QVERIFY(placeEntry(sandbox, folderName, sandbox.autostart(), arguments, &target));
 
     QString failure;
     const QStringList started

@@ -44,34 +44,40 @@ Immagine dopoUnCrash(const QString& percorso, const QString& chiave, const char*
     return { contenuto(percorso), contenuto(percorso + QStringLiteral("-wal")) };
 }
 
+// The file and its companion taken while another connection is inside the transaction that
+// inizio opened; fine then ends it.
+Immagine aMetàTransazione(const QString& percorso, const QString& chiave, const QString& inizio,
+    const QString& compagno, const QString& fine)
+{
+    ConnessioneEsterna altro(percorso, chiave);
+    if (!altro.esegui(inizio))
+        qFatal("the change did not go in");
+    Immagine i { contenuto(percorso), contenuto(percorso + compagno) };
+    altro.esegui(fine);
+    return i;
+}
+
 // The file and its log while a transaction is still open: the engine has spilled pages of it
 // into the log (a small page cache), but no frame commits it.
 Immagine senzaCommit(const QString& percorso, const QString& chiave)
 {
-    ConnessioneEsterna altro(percorso, chiave);
-    if (!altro.esegui(QStringLiteral(
-            "PRAGMA cache_size = 2; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-            "FROM n WHERE i < 400) INSERT INTO Impegni (Descrizione) SELECT printf('mai %d "
-            "%0200d', i, i) FROM n;")))
-        qFatal("the change did not go in");
-    Immagine i { contenuto(percorso), contenuto(percorso + QStringLiteral("-wal")) };
-    altro.esegui(QStringLiteral("ROLLBACK;"));
-    return i;
+    return aMetàTransazione(percorso, chiave,
+        QStringLiteral("PRAGMA cache_size = 2; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                       "SELECT i + 1 FROM n WHERE i < 400) INSERT INTO Impegni (Descrizione) "
+                       "SELECT printf('mai %d %0200d', i, i) FROM n;"),
+        QStringLiteral("-wal"), QStringLiteral("ROLLBACK;"));
 }
 
 // The file and its hot journal, as a program in rollback mode (the sqlcipher shell's default)
 // leaves them when it ends inside a transaction that has already written to the file.
 Immagine conGiornaleCaldo(const QString& percorso, const QString& chiave)
 {
-    ConnessioneEsterna altro(percorso, chiave);
-    if (!altro.esegui(QStringLiteral(
+    return aMetàTransazione(percorso, chiave,
+        QStringLiteral(
             "PRAGMA journal_mode = DELETE; PRAGMA cache_size = 2; BEGIN; DELETE FROM Impegni; "
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
-            "INSERT INTO Impegni (Descrizione) SELECT printf('giornale %d %0200d', i, i) FROM n;")))
-        qFatal("the change did not go in");
-    Immagine i { contenuto(percorso), contenuto(percorso + QStringLiteral("-journal")) };
-    altro.esegui(QStringLiteral("ROLLBACK; PRAGMA journal_mode = WAL;"));
-    return i;
+            "INSERT INTO Impegni (Descrizione) SELECT printf('giornale %d %0200d', i, i) FROM n;"),
+        QStringLiteral("-journal"), QStringLiteral("ROLLBACK; PRAGMA journal_mode = WAL;"));
 }
 
 void scrivi(const QString& percorso, const QByteArray& dati)
