@@ -108,29 +108,121 @@ private slots:
     }
 
     // A view's rows come in the order of its query as written, ties included: many rows
-    // share each count, and some have none.
+    // share each count, some have none, and a few files hold counts or keys that the
+    // program itself never writes.
     void viewsKeepTheQueryOrder_data()
     {
         QTest::addColumn<QString>("query");
-        QTest::newRow("full view") << QString::fromLatin1(queryTutti);
-        QTest::newRow("due view") << QString::fromLatin1(queryInScadenza);
+        QTest::addColumn<QString>("righe");
+        // 500 rows, seven counts from -3 to 9 and a few without one.
+        const QString pari
+            = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 499) INSERT INTO Impegni (Data, Descrizione, Anticipo, "
+                             "Differenza) SELECT '2031-05-17', 'riga ' || i, i % 7, "
+                             "CASE WHEN i % 11 = 0 THEN NULL ELSE (i * 37) % 13 - 3 END FROM n;");
+        const struct {
+            const char* nome;
+            QString righe;
+        } casi[] = {
+            { "ties and no count", pari },
+            { "rows deleted in between",
+                pari + QStringLiteral("DELETE FROM Impegni WHERE \"ID Impegni\" % 3 = 1;") },
+            { "counts far apart",
+                pari
+                    + QStringLiteral("UPDATE Impegni SET Differenza = Differenza * 400000 "
+                                     "WHERE \"ID Impegni\" % 5 = 0;") },
+            { "a count that is text or a fraction",
+                pari
+                    + QStringLiteral("UPDATE Impegni SET Differenza = 'tre' WHERE \"ID "
+                                     "Impegni\" % 50 = 7; UPDATE Impegni SET Differenza = 2.5 "
+                                     "WHERE \"ID Impegni\" % 50 = 9;") },
+            { "keys beyond 32 bits and below zero",
+                pari
+                    + QStringLiteral("UPDATE Impegni SET \"ID Impegni\" = \"ID Impegni\" + "
+                                     "8589934592 WHERE \"ID Impegni\" % 4 = 0; UPDATE Impegni "
+                                     "SET \"ID Impegni\" = -\"ID Impegni\" WHERE \"ID "
+                                     "Impegni\" % 4 = 1;") },
+            { "40,000 rows",
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < 39999) INSERT INTO Impegni (Data, Descrizione, "
+                               "Anticipo, Differenza) SELECT '2031-05-17', 'riga ' || i, "
+                               "1 + i % 30, (i * 7919) % 400 - 100 FROM n;") },
+        };
+        for (const auto& caso : casi) {
+            QTest::addRow("full view, %s", caso.nome)
+                << QString::fromLatin1(queryTutti) << caso.righe;
+            QTest::addRow("due view, %s", caso.nome)
+                << QString::fromLatin1(queryInScadenza) << caso.righe;
+        }
     }
 
     void viewsKeepTheQueryOrder()
     {
         QFETCH(QString, query);
-        sqlEsterno(m_percorso,
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i < 499) INSERT INTO Impegni (Data, Descrizione, Anticipo, "
-                           "Differenza) SELECT '2031-05-17', 'riga ' || i, i % 7, "
-                           "CASE WHEN i % 11 = 0 THEN NULL ELSE (i * 37) % 13 - 3 END FROM n;"));
+        QFETCH(QString, righe);
+        sqlEsterno(m_percorso, righe);
         const QList<qint64> attese = chiaviDellaQuery(m_percorso, query.toUtf8().constData());
         QVERIFY(attese.size() > 100);
         Recordset vista = apri().OpenRecordset(query);
+        QCOMPARE(vista.RecordCount(), attese.size());
         QList<qint64> lette;
         for (vista.MoveFirst(); !vista.Eof(); vista.MoveNext())
             lette.append(vista.Fields(Campo::IdImpegni).Value().toLongLong());
         QCOMPARE(lette, attese);
+        // Backwards from the end, as the last-record button goes.
+        QList<qint64> indietro;
+        for (vista.MoveLast(); !vista.Bof(); vista.MovePrevious())
+            indietro.prepend(vista.Fields(Campo::IdImpegni).Value().toLongLong());
+        QCOMPARE(indietro, attese);
+    }
+
+    // The table cursor reaches every row by its key, however the keys lie: one after the
+    // other, with gaps, beyond 32 bits or below zero, and rows it adds itself.
+    void tableCursorKeepsEveryKey_data()
+    {
+        QTest::addColumn<QString>("chiavi");
+        QTest::newRow("one after the other") << QStringLiteral("i");
+        QTest::newRow("every third missing") << QStringLiteral("i + i / 2");
+        QTest::newRow("scattered") << QStringLiteral("i * 7 + (i * 7919) % 5");
+        QTest::newRow("runs, then scattered")
+            << QStringLiteral("CASE WHEN i < 3000 THEN i ELSE 3000 + (i - 3000) * 3 END");
+        QTest::newRow("runs beyond 32 bits")
+            << QStringLiteral("CASE WHEN i % 1000 = 999 THEN 8589934592 + i ELSE i END");
+        QTest::newRow("scattered, the last beyond 32 bits")
+            << QStringLiteral("CASE WHEN i = 6000 THEN 8589934592 ELSE i * 3 END");
+        QTest::newRow("below zero") << QStringLiteral("i * 2 - 5000");
+    }
+
+    void tableCursorKeepsEveryKey()
+    {
+        QFETCH(QString, chiavi);
+        sqlEsterno(m_percorso,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 6000) INSERT INTO Impegni (\"ID Impegni\", Data, "
+                           "Descrizione, Anticipo, Differenza) SELECT %1, '2031-05-17', "
+                           "'riga ' || (%1), 5, 1 FROM n;")
+                .arg(chiavi));
+        const QList<qint64> attese
+            = chiaviDellaQuery(m_percorso, "SELECT \"ID Impegni\" FROM Impegni");
+        QCOMPARE(attese.size(), 6000);
+        Database db = apri();
+        Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
+        rs.AddNew();
+        rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("nuova"));
+        rs.Update();
+        QCOMPARE(rs.RecordCount(), 6001);
+        QList<qint64> lette;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            const qint64 chiave = rs.Fields(Campo::IdImpegni).Value().toLongLong();
+            lette.append(chiave);
+            // Each row's own values, read from the file by its key.
+            if (lette.size() <= attese.size())
+                QCOMPARE(descrizione(rs), QStringLiteral("riga %1").arg(chiave));
+        }
+        rs.MoveLast();
+        QCOMPARE(descrizione(rs), QStringLiteral("nuova"));
+        QCOMPARE(lette.mid(0, attese.size()), attese);
+        QVERIFY(!attese.contains(lette.last()));
     }
 
     void passwordIsEverythingAfterTheMarker()
