@@ -109,7 +109,8 @@ void ChiaviTenute::tieni(Connessione& c, const QString& sorgente, const OrigineC
             QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
                            "COLLATE NOCASE"));
         const QByteArray nome = origine.tabella.toUtf8();
-        sqlite3_bind_text(indici.maniglia(), 1, nome.constData(), int(nome.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(
+            indici.maniglia(), 1, nome.constData(), int(nome.size()), SQLITE_TRANSIENT);
         const int rc = sqlite3_step(indici.maniglia());
         if (rc != SQLITE_DONE)
             return;

@@ -62,8 +62,8 @@ private:
         bool inAscolto = true; // false once too many rows changed to follow them one by one
     };
 
-    static void segnala(void* io, int operazione, const char* base, const char* tabella,
-        long long riga);
+    static void segnala(
+        void* io, int operazione, const char* base, const char* tabella, long long riga);
     static void annullata(void* io);
     bool aggiorna(Connessione& c, Voce& voce);
 
