@@ -13,6 +13,7 @@ namespace {
 
 // Past this many rows changed since a list was kept, a walk costs less than finding each.
 constexpr std::size_t righeDaSeguire = 64;
+constexpr std::size_t righeDaTenere = 256;
 
 qint64 numeroDi(const Connessione& c, const char* sql)
 {
@@ -102,6 +103,9 @@ bool ChiaviTenute::prendi(Connessione& c, const QString& sorgente, ListaChiavi& 
 void ChiaviTenute::tieni(Connessione& c, const QString& sorgente, const OrigineChiavi& origine,
     const ListaChiavi& chiavi, const Istante& prima)
 {
+    // A short list costs less to read again than to follow: the settings row, a small table.
+    if (chiavi.size() < righeDaTenere)
+        return;
     // With an index the engine may walk in the index's order, which a row's key alone does
     // not place.
     {
