@@ -29,7 +29,9 @@ inline void esegui(sqlite3* db, const char* sql)
 inline sqlite3* apri(const QString& percorso, const QString& password)
 {
     sqlite3* db = apriConnessione(percorso, password, SQLITE_OPEN_NOMUTEX);
-    esegui(db, "PRAGMA synchronous = FULL; PRAGMA cache_size = -8192;");
+    esegui(db,
+        "PRAGMA synchronous = FULL; PRAGMA cache_size = -8192; "
+        "PRAGMA journal_size_limit = 4194304;");
     return db;
 }
 

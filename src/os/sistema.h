@@ -110,6 +110,8 @@ public:
 
     // The bytes read, 0 at the end, -1 on a failure.
     std::int64_t leggi(void* dove, std::size_t quanti);
+    // The same at `posizione` from the file's start, wherever the last read ended.
+    std::int64_t leggiDa(std::int64_t posizione, void* dove, std::size_t quanti);
     bool scriviTutto(const void* dati, std::size_t quanti);
     bool sincronizza();
     // The file that is open, not whatever its name leads to now.

@@ -212,6 +212,16 @@ std::int64_t File::leggi(void* dove, std::size_t quanti)
     }
 }
 
+std::int64_t File::leggiDa(std::int64_t posizione, void* dove, std::size_t quanti)
+{
+    for (;;) {
+        const ssize_t letti = ::pread(descrittore(m_maniglia), dove, quanti, off_t(posizione));
+        if (letti < 0 && errno == EINTR)
+            continue;
+        return letti;
+    }
+}
+
 bool File::scriviTutto(const void* dati, std::size_t quanti)
 {
     const auto* byte = static_cast<const char*>(dati);

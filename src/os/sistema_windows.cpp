@@ -387,6 +387,19 @@ std::int64_t File::leggi(void* dove, std::size_t quanti)
     return static_cast<std::int64_t>(letti);
 }
 
+std::int64_t File::leggiDa(std::int64_t posizione, void* dove, std::size_t quanti)
+{
+    OVERLAPPED dalPunto {};
+    dalPunto.Offset = static_cast<DWORD>(std::uint64_t(posizione) & 0xffffffffu);
+    dalPunto.OffsetHigh = static_cast<DWORD>(std::uint64_t(posizione) >> 32);
+    DWORD letti = 0;
+    const DWORD chiesti = quanti > 0x7fffffffu ? 0x7fffffffu : static_cast<DWORD>(quanti);
+    // On a handle opened for plain reads, a read past the end fails with this code.
+    if (!::ReadFile(maniglia(m_maniglia), dove, chiesti, &letti, &dalPunto))
+        return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return static_cast<std::int64_t>(letti);
+}
+
 bool File::scriviTutto(const void* dati, std::size_t quanti)
 {
     const auto* byte = static_cast<const char*>(dati);

@@ -257,9 +257,13 @@ ConnessionePtr nuovaConnessione(const QString& percorso, const QString& reale, b
     // 42 / 46 MB, and 100 / 138 MB at 1,000,000; 8 MB: 23-25 ms, 42 / 46 MB, 73 / 111 MB;
     // 2 MB: 60-67 ms, start pass 80-110 ms instead of 32-38, 38 / 42 MB, 67 / 105 MB. The
     // engine takes the memory only as pages are read.
+    // The log stays in place between commits (riportaNelFile); one that a large pass made
+    // longer than 4 MB is cut back to that at the next commit.
     const char* impostazioni = exclusive
-        ? "PRAGMA synchronous = FULL; PRAGMA cache_size = -8192; PRAGMA locking_mode = EXCLUSIVE;"
-        : "PRAGMA synchronous = FULL; PRAGMA cache_size = -8192;";
+        ? "PRAGMA synchronous = FULL; PRAGMA cache_size = -8192; "
+          "PRAGMA journal_size_limit = 4194304; PRAGMA locking_mode = EXCLUSIVE;"
+        : "PRAGMA synchronous = FULL; PRAGMA cache_size = -8192; "
+          "PRAGMA journal_size_limit = 4194304;";
     rc = sqlite3_exec(c->db, impostazioni, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = registraFunzioni(c->db);
@@ -416,15 +420,23 @@ QString identificatore(const QString& nome)
 // Killed during saves from the window, the main file alone (its log lost) held 21 of 29 and
 // 24 of 28 saves with a checkpoint after each commit, 9 of 11 and 28 of 30 with one after the
 // pass only: a kill between a commit and the end of its checkpoint leaves it in the log in
-// both. Under load the disk's flushes drift tenfold, more than any difference above. The
-// fastest that keeps every commit in the main file once the call that made it returns is the
-// checkpoint after each commit.
+// both. Under load the disk's flushes drift tenfold, more than any difference above.
+//
+// Which checkpoint: TRUNCATE empties the log after copying it, and every commit then grows it
+// again from nothing; a log that changes size costs each flush of it a flush of the file
+// system's own records too (perf: ext4_sync_inode_metadata, 5 % of the walk). PASSIVE copies
+// the same pages and syncs the file the same way, leaves the log at its size, and the next
+// commit writes over it from its start. Medians of 7 rounds, the variants interleaved (load
+// 1.8-4.0), walk over one UPDATE: TRUNCATE 2.43 ms (3.26), PASSIVE 2.16 ms (2.70); with NORMAL
+// as well: TRUNCATE 2.66 ms (3.06), PASSIVE 2.16 ms (2.67); a save and its pass at 1,000 rows
+// 1.58 / 1.40 / 1.38 / 1.03 ms. The fastest that keeps every commit in the main file once the
+// call that made it returns is the checkpoint after each commit, PASSIVE.
 void riportaNelFile(const Connessione& c)
 {
     if (!sqlite3_get_autocommit(c.db))
         return; // inside a transaction: nothing is committed yet
     sqlite3_busy_timeout(c.db, 0);
-    sqlite3_wal_checkpoint_v2(c.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_wal_checkpoint_v2(c.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     sqlite3_busy_timeout(c.db, attesaFileBloccatoMs());
 }
 

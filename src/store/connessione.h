@@ -13,12 +13,16 @@
 
 namespace Store::detail {
 
+class ChiaviTenute;
+
 struct Connessione {
     sqlite3* db = nullptr;
     QString percorso; // as the caller gave it, for messages
     int transazioniAperte = 0;
     // Set when this open folded a leftover log into the file; said to the user once.
     QString avvisoDiRecupero;
+    // The cursors' key lists kept for their next open (chiavi_tenute.h); made with the first.
+    std::shared_ptr<ChiaviTenute> chiaviTenute;
 
     Connessione() = default;
     Connessione(const Connessione&) = delete;
@@ -42,10 +46,12 @@ QString causa(int rc);
 // A name quoted for SQL text, e.g. "ID Impegni".
 QString identificatore(const QString& nome);
 
-// After a commit: the log's pages go into the main file and the log is
-// emptied, so that the main file alone holds every committed change and a
-// log left by a crash holds as little as possible. Never waits on another
-// program that is reading: whatever it holds stays in the log for the next one.
+// After a commit: the log's pages go into the main file, so that the main file
+// alone holds every committed change. The log stays in place for the next
+// commit to write over; one that a crash leaves then holds only what the file
+// already has, which the next open knows (copiaSeDaRecuperare). Never waits on
+// another program that is reading: whatever it holds stays in the log for the
+// next one.
 void riportaNelFile(const Connessione& c);
 
 // Runs statements that return no rows; raises on failure.

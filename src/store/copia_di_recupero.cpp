@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -58,12 +59,27 @@ bool leggiTutto(Os::File& f, unsigned char* dove, std::size_t quanti)
     return true;
 }
 
-// Whether a -wal holds a whole committed transaction, the only thing the engine folds into the
-// file: a frame that names the file's size after a commit, with the log's salts and a checksum
-// that follows on from the header and every frame before it. A log of frames without a commit
-// (a transaction that never ended) or of frames a later reset made stale changes nothing. A log
-// that cannot be read counts as holding one: the copy then says why it cannot be made.
-bool registroConCommit(const QString& registro)
+// Whether `registro` holds, at `posizione`, the same `quanti` bytes as `file` at `inFile`.
+bool stessiByteA(Os::File& registro, std::int64_t posizione, Os::File& file, std::int64_t inFile,
+    std::vector<unsigned char>& a, std::vector<unsigned char>& b)
+{
+    const std::size_t quanti = a.size();
+    return registro.leggiDa(posizione, a.data(), quanti) == std::int64_t(quanti)
+        && file.leggiDa(inFile, b.data(), quanti) == std::int64_t(quanti) && a == b;
+}
+
+// Whether a -wal holds a whole committed transaction that the main file `percorso` lacks: the
+// only thing the engine folds into the file is a frame that names the file's size after a
+// commit, with the log's salts and a checksum that follows on from the header and every frame
+// before it, and the frames before it. A log of frames without a commit (a transaction that
+// never ended) or of frames a later reset made stale changes nothing. Nor does a log whose
+// commits the file already holds: the program leaves its log in place after each commit has
+// gone into the file, so that a run that ends without closing the file leaves one. The engine
+// copies each page's newest frame as it is, and sets the file to the size the last commit
+// names: when every such page is in the file byte for byte, at that size, folding it in again
+// changes nothing. A log that cannot be read counts as holding one: the copy then says why it
+// cannot be made.
+bool registroConCommit(const QString& registro, const QString& percorso)
 {
     const Os::Voce st = Os::voce(percorsoOs(registro));
     if (st.tipo != Os::Tipo::File || st.dimensione == 0)
@@ -85,15 +101,41 @@ bool registroConCommit(const QString& registro)
     somma(testa, 24, grandeFine, s0, s1);
     if (s0 != grandeFine32(testa + 24) || s1 != grandeFine32(testa + 28))
         return false;
+    // Each page's newest frame (where its bytes start in the log), up to the last commit.
+    std::map<std::uint32_t, std::int64_t> piuNuovi, dellaTransazione;
+    std::uint32_t pagineDelFile = 0;
     std::vector<unsigned char> quadro(24 + std::size_t(pagina));
-    while (leggiTutto(f, quadro.data(), quadro.size())) {
+    for (std::int64_t dove = sizeof testa; leggiTutto(f, quadro.data(), quadro.size());
+         dove += std::int64_t(quadro.size())) {
         if (std::memcmp(quadro.data() + 8, testa + 16, 8) != 0)
-            return false;
+            break;
         somma(quadro.data(), 8, grandeFine, s0, s1);
         somma(quadro.data() + 24, pagina, grandeFine, s0, s1);
         if (s0 != grandeFine32(quadro.data() + 16) || s1 != grandeFine32(quadro.data() + 20))
-            return false;
-        if (grandeFine32(quadro.data() + 4) != 0)
+            break;
+        dellaTransazione[grandeFine32(quadro.data())] = dove + 24;
+        if (const std::uint32_t dopo = grandeFine32(quadro.data() + 4); dopo != 0) {
+            pagineDelFile = dopo;
+            for (const auto& [numero, inizio] : dellaTransazione)
+                piuNuovi[numero] = inizio;
+            dellaTransazione.clear();
+        }
+    }
+    if (pagineDelFile == 0)
+        return false;
+
+    Os::File file(percorsoOs(percorso), Os::File::Modo::LeggiSenzaCollegamento);
+    if (!file.aperto()
+        || Os::voce(percorsoOs(percorso)).dimensione != std::int64_t(pagineDelFile) * pagina)
+        return true;
+    std::vector<unsigned char> nelRegistro(pagina), nelFile(pagina);
+    for (const auto& [numero, inizio] : piuNuovi) {
+        // The engine copies no page past the size the commit names.
+        if (numero > pagineDelFile)
+            continue;
+        if (numero == 0
+            || !stessiByteA(
+                f, inizio, file, std::int64_t(numero - 1) * pagina, nelRegistro, nelFile))
             return true;
     }
     return false;
@@ -269,7 +311,7 @@ std::optional<CopiaDiRecupero> copiaSeDaRecuperare(const QString& percorso)
     if (!giornaleCaldo(registro)) {
         suffisso = QStringLiteral("-wal");
         registro = percorso + suffisso;
-        if (!registroConCommit(registro))
+        if (!registroConCommit(registro, percorso))
             return std::nullopt;
     }
     if (apertoDaQualcuno(percorso))

@@ -1,11 +1,15 @@
 #include "store/database.h"
 
+#include "store/chiavi_tenute.h"
 #include "store/connessione.h"
 #include "store/schema.h"
 #include "store/stato_cursore.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
+#include <vector>
 
 namespace Store {
 
@@ -138,6 +142,102 @@ bool origineUnica(const detail::Connessione& c, detail::StatoCursore& s, sqlite3
     return false;
 }
 
+// The program's two views are sorted on the day count alone, and the engine's sort keeps rows
+// of the same count in the order its scan met them. Sorting them here gives the same order
+// without the engine's sorter, which holds every row's count and key at once on top of the
+// list being built (a spilled sort stays in memory too: temporary files are not encrypted):
+// one scan in the table's order reads each row's key and count, then the keys are placed by
+// count. The text without its ORDER BY for the two views; empty for any other query.
+QString senzaOrdinePerDifferenza(const QString& sorgente)
+{
+    static const QString ordine = QStringLiteral(" ORDER BY Differenza ASC;");
+    if (sorgente != QLatin1String(queryTutti) && sorgente != QLatin1String(queryInScadenza))
+        return {};
+    Q_ASSERT(sorgente.endsWith(ordine));
+    return sorgente.chopped(ordine.size());
+}
+
+// The keys of the view `senzaOrdine` (a view's text without its ORDER BY) sorted on its count
+// as the engine sorts them: rows without a count first, then by count, a tie in the scan's
+// order. False, and nothing changed, when some count is not a whole number or the counts lie
+// too far apart for one slot per day: the engine then sorts as the query says.
+bool ordinaPerDifferenza(
+    const detail::Connessione& c, detail::StatoCursore& s, const QString& senzaOrdine)
+{
+    const QByteArray sql = QStringLiteral("SELECT %1, %2 FROM (%3)")
+                               .arg(detail::identificatore(s.colonne[s.colonnaChiave]),
+                                   detail::identificatore(Campo::Differenza), senzaOrdine)
+                               .toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(c.db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    const struct Finalizza {
+        sqlite3_stmt* st;
+        ~Finalizza() { sqlite3_finalize(st); }
+    } finalizza { st };
+
+    // A count as a slot: none below every real one.
+    constexpr qint64 senzaConteggio = std::numeric_limits<qint32>::min();
+    detail::ListaChiavi lette;
+    std::vector<qint32> conteggi;
+    qint64 minimo = 0, massimo = -1, chiaveMinima = 0, chiaveMassima = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const qint64 chiave = sqlite3_column_int64(st, 0);
+        qint64 conteggio = senzaConteggio;
+        switch (sqlite3_column_type(st, 1)) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER:
+            conteggio = sqlite3_column_int64(st, 1);
+            if (conteggio <= senzaConteggio || conteggio > std::numeric_limits<qint32>::max())
+                return false;
+            if (minimo > massimo) {
+                minimo = massimo = conteggio;
+            } else {
+                minimo = std::min(minimo, conteggio);
+                massimo = std::max(massimo, conteggio);
+            }
+            break;
+        default:
+            return false;
+        }
+        if (lette.empty()) {
+            chiaveMinima = chiaveMassima = chiave;
+        } else {
+            chiaveMinima = std::min(chiaveMinima, chiave);
+            chiaveMassima = std::max(chiaveMassima, chiave);
+        }
+        lette.push_back(chiave);
+        conteggi.push_back(qint32(conteggio));
+    }
+    if (rc != SQLITE_DONE)
+        detail::fallisci(c, rc);
+
+    const std::size_t righe = lette.size();
+    // Slot 0 holds the rows without a count, slot 1 + (count - minimo) the others.
+    const std::size_t giorni = minimo > massimo ? 0 : std::size_t(massimo - minimo) + 1;
+    if (giorni > std::max<std::size_t>(65536, 4 * righe))
+        return false;
+    std::vector<quint32> inizio(giorni + 1, 0);
+    const auto posto = [&](qint32 conteggio) {
+        return conteggio == senzaConteggio ? 0 : std::size_t(conteggio - minimo) + 1;
+    };
+    for (const qint32 conteggio : conteggi)
+        ++inizio[posto(conteggio)];
+    quint32 prima = 0;
+    for (quint32& n : inizio)
+        prima += std::exchange(n, prima);
+    detail::ListaChiavi ordinate = detail::ListaChiavi::piatta(righe, chiaveMinima, chiaveMassima);
+    for (std::size_t i = 0; i < righe; ++i)
+        ordinate.imposta(inizio[posto(conteggi[i])]++, lette[i]);
+    ordinate.compatta();
+    s.chiavi = std::move(ordinate);
+    return true;
+}
+
 } // namespace
 
 Database::Database(std::shared_ptr<detail::Connessione> c)
@@ -161,7 +261,25 @@ Recordset Database::OpenRecordset(const QString& sorgente) const
         // A query runs exactly as written; only the program's own texts get here.
         detail::Istruzione st(c, sorgente);
         leggiColonne(*s, st.maniglia());
-        if (origineUnica(c, *s, st.maniglia())) {
+        const bool perChiave = origineUnica(c, *s, st.maniglia());
+        const QString senzaOrdine = senzaOrdinePerDifferenza(sorgente);
+        const auto ordinata = [&] {
+            if (!perChiave || senzaOrdine.isEmpty())
+                return false;
+            if (detail::ChiaviTenute::prendi(c, sorgente, s->chiavi))
+                return true;
+            const auto prima = detail::ChiaviTenute::istante(c);
+            if (!ordinaPerDifferenza(c, *s, senzaOrdine))
+                return false;
+            detail::ChiaviTenute::tieni(c, sorgente,
+                { s->nomeTabella, senzaOrdine, detail::identificatore(s->colonne[s->colonnaChiave]),
+                    detail::identificatore(Campo::Differenza) },
+                s->chiavi, prima);
+            return true;
+        };
+        if (ordinata()) {
+            // The keys are in the view's order already.
+        } else if (perChiave) {
             // Only the keys, in the query's order; the rows as the cursor reaches them. The
             // query asked for its key alone: the engine flattens it into the same scan and
             // sort, whose sorter then holds two numbers a row instead of every column.
@@ -209,9 +327,13 @@ Recordset Database::OpenRecordset(const QString& sorgente) const
             leggiColonne(*s, colonne.maniglia());
         }
         s->origini = s->colonne;
-        detail::Istruzione chiavi(c, QStringLiteral("SELECT _rowid_ FROM %1").arg(nome));
-        leggiTutte(*s, chiavi.maniglia(),
-            [&] { s->chiavi.push_back(sqlite3_column_int64(chiavi.maniglia(), 0)); });
+        if (!detail::ChiaviTenute::prendi(c, sorgente, s->chiavi)) {
+            const auto prima = detail::ChiaviTenute::istante(c);
+            detail::Istruzione chiavi(c, QStringLiteral("SELECT _rowid_ FROM %1").arg(nome));
+            leggiTutte(*s, chiavi.maniglia(),
+                [&] { s->chiavi.push_back(sqlite3_column_int64(chiavi.maniglia(), 0)); });
+            detail::ChiaviTenute::tieni(c, sorgente, { t.nome, {}, {}, {} }, s->chiavi, prima);
+        }
         if (!t.chiave.isEmpty())
             s->colonnaChiave = s->indiceColonna(t.chiave);
     }

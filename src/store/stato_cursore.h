@@ -10,6 +10,7 @@
 // among its columns) is read whole when it opens instead.
 
 #include "store/connessione.h"
+#include "store/lista_chiavi.h"
 
 #include <QByteArrayView>
 #include <QHash>
@@ -68,7 +69,7 @@ struct StatoCursore {
     int colonnaChiave = -1; // the rowid alias, which the store assigns
 
     // Row numbers are ints, as RecordCount is.
-    std::vector<qint64> chiavi; // each row's rowid, in the cursor's order
+    ListaChiavi chiavi; // each row's rowid, in the cursor's order
     std::vector<bool> eliminate; // deleted through this cursor
     int posizione = -1; // -1 = begin marker, chiavi.size() = end marker
     int vive = 0; // rows not deleted through this cursor

@@ -24,6 +24,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 namespace {
 
 const QString password = QStringLiteral("Avvio;PWD=à 5");
@@ -103,10 +105,28 @@ qint64 scritto(const QString& percorso)
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+// Whether every frame of the log beside `percorso` has gone into the file, by the engine's
+// index beside it: the frames the log holds (in its header, at byte 16) against the mark of
+// those copied into the file (at byte 96). True as well when there is no index, or no log.
+bool registroNelFile(const QString& percorso)
+{
+    QFile indice(percorso + QStringLiteral("-shm"));
+    if (!indice.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray testa = indice.read(100);
+    if (testa.size() < 100)
+        return false;
+    quint32 quadri = 0, copiati = 0;
+    std::memcpy(&quadri, testa.constData() + 16, sizeof quadri);
+    std::memcpy(&copiati, testa.constData() + 96, sizeof copiati);
+    return quadri == copiati;
+}
+
 // Starts the program and returns when its pass has been kept, or after
 // `limite` ms; the program, which then shows its window, is killed. The
-// store folds its log into the file after the commit: the file's time of
-// writing says so without another connection that would hold the file.
+// store folds its log into the file after the commit, and leaves the log in
+// place: the file's time of writing and the engine's index say so without
+// another connection that would hold the file.
 // Where the pass has nothing to write (`daScrivere` false), the start has
 // worked when the program is still running, its window shown, after a second.
 qint64 avviaFinoAlPassoFatto(const QString& cartella, qint64 limite, bool daScrivere = true)
@@ -121,8 +141,7 @@ qint64 avviaFinoAlPassoFatto(const QString& cartella, qint64 limite, bool daScri
     programma.waitForStarted(10000);
     qint64 fatto = -1;
     while (orologio.elapsed() < limite && programma.state() == QProcess::Running) {
-        const bool scrittoOra = scritto(percorso) != primaScrittura
-            && QFileInfo(percorso + QStringLiteral("-wal")).size() == 0;
+        const bool scrittoOra = scritto(percorso) != primaScrittura && registroNelFile(percorso);
         if (daScrivere ? scrittoOra : orologio.elapsed() >= 1000) {
             fatto = orologio.elapsed();
             break;

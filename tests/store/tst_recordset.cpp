@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,29 +109,261 @@ private slots:
     }
 
     // A view's rows come in the order of its query as written, ties included: many rows
-    // share each count, and some have none.
+    // share each count, some have none, and a few files hold counts or keys that the
+    // program itself never writes.
     void viewsKeepTheQueryOrder_data()
     {
         QTest::addColumn<QString>("query");
-        QTest::newRow("full view") << QString::fromLatin1(queryTutti);
-        QTest::newRow("due view") << QString::fromLatin1(queryInScadenza);
+        QTest::addColumn<QString>("righe");
+        // 500 rows, seven counts from -3 to 9 and a few without one.
+        const QString pari
+            = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 499) INSERT INTO Impegni (Data, Descrizione, Anticipo, "
+                             "Differenza) SELECT '2031-05-17', 'riga ' || i, i % 7, "
+                             "CASE WHEN i % 11 = 0 THEN NULL ELSE (i * 37) % 13 - 3 END FROM n;");
+        const struct {
+            const char* nome;
+            QString righe;
+        } casi[] = {
+            { "ties and no count", pari },
+            { "rows deleted in between",
+                pari + QStringLiteral("DELETE FROM Impegni WHERE \"ID Impegni\" % 3 = 1;") },
+            { "counts far apart",
+                pari
+                    + QStringLiteral("UPDATE Impegni SET Differenza = Differenza * 400000 "
+                                     "WHERE \"ID Impegni\" % 5 = 0;") },
+            { "a count that is text or a fraction",
+                pari
+                    + QStringLiteral("UPDATE Impegni SET Differenza = 'tre' WHERE \"ID "
+                                     "Impegni\" % 50 = 7; UPDATE Impegni SET Differenza = 2.5 "
+                                     "WHERE \"ID Impegni\" % 50 = 9;") },
+            { "keys beyond 32 bits and below zero",
+                pari
+                    + QStringLiteral("UPDATE Impegni SET \"ID Impegni\" = \"ID Impegni\" + "
+                                     "8589934592 WHERE \"ID Impegni\" % 4 = 0; UPDATE Impegni "
+                                     "SET \"ID Impegni\" = -\"ID Impegni\" WHERE \"ID "
+                                     "Impegni\" % 4 = 1;") },
+            { "40,000 rows",
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < 39999) INSERT INTO Impegni (Data, Descrizione, "
+                               "Anticipo, Differenza) SELECT '2031-05-17', 'riga ' || i, "
+                               "1 + i % 30, (i * 7919) % 400 - 100 FROM n;") },
+        };
+        for (const auto& caso : casi) {
+            QTest::addRow("full view, %s", caso.nome)
+                << QString::fromLatin1(queryTutti) << caso.righe;
+            QTest::addRow("due view, %s", caso.nome)
+                << QString::fromLatin1(queryInScadenza) << caso.righe;
+        }
     }
 
     void viewsKeepTheQueryOrder()
     {
         QFETCH(QString, query);
-        sqlEsterno(m_percorso,
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i < 499) INSERT INTO Impegni (Data, Descrizione, Anticipo, "
-                           "Differenza) SELECT '2031-05-17', 'riga ' || i, i % 7, "
-                           "CASE WHEN i % 11 = 0 THEN NULL ELSE (i * 37) % 13 - 3 END FROM n;"));
+        QFETCH(QString, righe);
+        sqlEsterno(m_percorso, righe);
         const QList<qint64> attese = chiaviDellaQuery(m_percorso, query.toUtf8().constData());
         QVERIFY(attese.size() > 100);
         Recordset vista = apri().OpenRecordset(query);
+        QCOMPARE(vista.RecordCount(), attese.size());
         QList<qint64> lette;
         for (vista.MoveFirst(); !vista.Eof(); vista.MoveNext())
             lette.append(vista.Fields(Campo::IdImpegni).Value().toLongLong());
         QCOMPARE(lette, attese);
+        // Backwards from the end, as the last-record button goes.
+        QList<qint64> indietro;
+        for (vista.MoveLast(); !vista.Bof(); vista.MovePrevious())
+            indietro.prepend(vista.Fields(Campo::IdImpegni).Value().toLongLong());
+        QCOMPARE(indietro, attese);
+    }
+
+    // The table cursor reaches every row by its key, however the keys lie: one after the
+    // other, with gaps, beyond 32 bits or below zero, and rows it adds itself.
+    void tableCursorKeepsEveryKey_data()
+    {
+        QTest::addColumn<QString>("chiavi");
+        QTest::newRow("one after the other") << QStringLiteral("i");
+        QTest::newRow("every third missing") << QStringLiteral("i + i / 2");
+        QTest::newRow("scattered") << QStringLiteral("i * 7 + (i * 7919) % 5");
+        QTest::newRow("runs, then scattered")
+            << QStringLiteral("CASE WHEN i < 3000 THEN i ELSE 3000 + (i - 3000) * 3 END");
+        QTest::newRow("runs beyond 32 bits")
+            << QStringLiteral("CASE WHEN i % 1000 = 999 THEN 8589934592 + i ELSE i END");
+        QTest::newRow("scattered, the last beyond 32 bits")
+            << QStringLiteral("CASE WHEN i = 6000 THEN 8589934592 ELSE i * 3 END");
+        QTest::newRow("below zero") << QStringLiteral("i * 2 - 5000");
+    }
+
+    void tableCursorKeepsEveryKey()
+    {
+        QFETCH(QString, chiavi);
+        sqlEsterno(m_percorso,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 6000) INSERT INTO Impegni (\"ID Impegni\", Data, "
+                           "Descrizione, Anticipo, Differenza) SELECT %1, '2031-05-17', "
+                           "'riga ' || (%1), 5, 1 FROM n;")
+                .arg(chiavi));
+        const QList<qint64> attese
+            = chiaviDellaQuery(m_percorso, "SELECT \"ID Impegni\" FROM Impegni");
+        QCOMPARE(attese.size(), 6000);
+        Database db = apri();
+        Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
+        rs.AddNew();
+        rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("nuova"));
+        rs.Update();
+        QCOMPARE(rs.RecordCount(), 6001);
+        QList<qint64> lette;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            const qint64 chiave = rs.Fields(Campo::IdImpegni).Value().toLongLong();
+            lette.append(chiave);
+            // Each row's own values, read from the file by its key.
+            if (lette.size() <= attese.size())
+                QCOMPARE(descrizione(rs), QStringLiteral("riga %1").arg(chiave));
+        }
+        rs.MoveLast();
+        QCOMPARE(descrizione(rs), QStringLiteral("nuova"));
+        QCOMPARE(lette.mid(0, attese.size()), attese);
+        QVERIFY(!attese.contains(lette.last()));
+    }
+
+    // Every pass opens the table and the views again on the connection the earlier cursors
+    // still hold. Whatever was written in between (through a cursor, by a statement, by
+    // another program, undone by a rollback), each open gives the rows and the order that a
+    // fresh connection reads for the same text.
+    void reopenedCursorsFollowEveryWrite()
+    {
+        sqlEsterno(m_percorso,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 2999) INSERT INTO Impegni (Data, Descrizione, Anticipo, "
+                           "Differenza) SELECT '2031-05-17', 'riga ' || i, 1 + i % 9, "
+                           "CASE WHEN i % 97 = 0 THEN NULL ELSE (i * 37) % 23 - 5 END FROM n;"));
+        const QString tabella = QStringLiteral("Impegni");
+        const QString testi[]
+            = { tabella, QString::fromLatin1(queryTutti), QString::fromLatin1(queryInScadenza) };
+        const QString sqlDi[] = { QStringLiteral("SELECT \"ID Impegni\" FROM Impegni"),
+            QString::fromLatin1(queryTutti), QString::fromLatin1(queryInScadenza) };
+        Database db = apri();
+        // Another program that only reads, open throughout: it changes nothing of the file.
+        const ConnessioneEsterna lettore(m_percorso, password);
+        const auto chiaviDi = [&](const char* sql) {
+            QList<qint64> chiavi;
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(lettore.motore(), sql, -1, &st, nullptr) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    chiavi.append(sqlite3_column_int64(st, 0));
+            sqlite3_finalize(st);
+            return chiavi;
+        };
+        QList<Recordset> tenuti;
+        QRandomGenerator caso(19);
+        const auto conteggioACaso = [&] { return QVariant(qint64(caso.bounded(30)) - 8); };
+        const auto rigaACaso = [&](Recordset& rs) {
+            rs.MoveFirst();
+            rs.Move(int(caso.bounded(rs.RecordCount())));
+        };
+        QStringList fatti;
+        for (int passo = 0; passo < 160; ++passo) {
+            Recordset rs = db.OpenRecordset(tabella);
+            const int scelta = int(caso.bounded(11));
+            QString fatto;
+            switch (rs.RecordCount() == 0 ? 3 : scelta) {
+            case 0:
+            case 1:
+            case 2: // a save: one row's count and notice change
+                rigaACaso(rs);
+                rs.Edit();
+                rs.Collect(QStringLiteral("Differenza"), conteggioACaso());
+                rs.Collect(QStringLiteral("Anticipo"), qint64(caso.bounded(10)));
+                rs.Update();
+                fatto = QStringLiteral("edit");
+                break;
+            case 3: // a new appointment
+                rs.AddNew();
+                rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("nuova"));
+                rs.Collect(QStringLiteral("Differenza"), conteggioACaso());
+                rs.Collect(QStringLiteral("Anticipo"), qint64(3));
+                rs.Update();
+                fatto = QStringLiteral("add");
+                break;
+            case 4: // a deletion
+                rigaACaso(rs);
+                rs.Delete();
+                fatto = QStringLiteral("delete");
+                break;
+            case 5: // a statement over a few rows, as a save's recount
+                db.Execute(QStringLiteral("UPDATE Impegni SET Differenza = Differenza + 1 "
+                                          "WHERE \"ID Impegni\" % 500 = ?1"),
+                    { qint64(caso.bounded(500)) });
+                fatto = QStringLiteral("few");
+                break;
+            case 6: // a statement over many rows, as a pass on a new day
+                db.Execute(QStringLiteral("UPDATE Impegni SET Differenza = Differenza - 1 "
+                                          "WHERE \"ID Impegni\" % 7 = ?1"),
+                    { qint64(caso.bounded(7)) });
+                fatto = QStringLiteral("many");
+                break;
+            case 7: { // writes undone
+                Transazione t(db);
+                rigaACaso(rs);
+                rs.Edit();
+                rs.Collect(QStringLiteral("Differenza"), conteggioACaso());
+                rs.Update();
+                rs.AddNew();
+                rs.Collect(QStringLiteral("Differenza"), conteggioACaso());
+                rs.Update();
+                fatto = QStringLiteral("rollback");
+                break;
+            }
+            case 8: // another program
+                sqlEsterno(m_percorso,
+                    QStringLiteral("UPDATE Impegni SET Differenza = -Differenza WHERE \"ID "
+                                   "Impegni\" IN (SELECT \"ID Impegni\" FROM Impegni "
+                                   "ORDER BY Descrizione LIMIT 3)"));
+                fatto = QStringLiteral("other program");
+                break;
+            case 9: // a count the views' sort cannot take, then a whole number again
+                rigaACaso(rs);
+                rs.Edit();
+                rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("testo"));
+                rs.Update();
+                db.Execute(QStringLiteral("UPDATE Impegni SET Differenza = CASE WHEN "
+                                          "typeof(Differenza) = 'text' THEN 4 ELSE 'tre' END "
+                                          "WHERE Descrizione = 'testo'"));
+                fatto = QStringLiteral("text count");
+                break;
+            default: // every row at once, then a few back
+                if (caso.bounded(4) == 0) {
+                    db.Execute(QStringLiteral("DELETE FROM Impegni"));
+                    db.Execute(QStringLiteral("INSERT INTO Impegni (Descrizione, Differenza, "
+                                              "Anticipo) VALUES ('a', 1, 2), ('b', 0, 9), "
+                                              "('c', 1, 1)"));
+                    fatto = QStringLiteral("emptied");
+                } else {
+                    fatto = QStringLiteral("nothing");
+                }
+                break;
+            }
+            fatti.append(fatto);
+            // A pass: the old cursors stay held, as a view kept from an earlier pass does.
+            tenuti.append(rs);
+            for (int i = 0; i < 3; ++i) {
+                const QList<qint64> attese = chiaviDi(sqlDi[i].toUtf8().constData());
+                Recordset aperto = db.OpenRecordset(testi[i]);
+                QList<qint64> lette;
+                if (aperto.RecordCount() > 0)
+                    for (aperto.MoveFirst(); !aperto.Eof(); aperto.MoveNext())
+                        lette.append(aperto.Fields(Campo::IdImpegni).Value().toLongLong());
+                if (lette != attese)
+                    QFAIL(
+                        qPrintable(QStringLiteral("%1 after %2").arg(testi[i], fatti.join(u' '))));
+                QCOMPARE(aperto.RecordCount(), attese.size());
+                tenuti.append(aperto);
+            }
+            if (tenuti.size() > 12)
+                tenuti.remove(0, 4);
+        }
+        QVERIFY(fatti.contains(QStringLiteral("emptied")));
+        QVERIFY(fatti.contains(QStringLiteral("rollback")));
     }
 
     void passwordIsEverythingAfterTheMarker()

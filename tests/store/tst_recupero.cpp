@@ -351,6 +351,73 @@ private slots:
         QCOMPARE(copie(m_cartella.path()), fatte);
     }
 
+    // A run that ends without closing the file leaves the log of its last commit, which the
+    // file already holds: the next open folds in nothing new, so it makes no copy and says
+    // nothing. Beside an older copy of the file (a backup put back) the same log changes it, and
+    // is copied with it first.
+    void logOfCommitsTheFileHolds_data()
+    {
+        QTest::addColumn<bool>("copiaPiuVecchia");
+        QTest::newRow("the file as the run left it") << false;
+        QTest::newRow("an older copy of the file put back") << true;
+    }
+
+    void logOfCommitsTheFileHolds()
+    {
+        QFETCH(bool, copiaPiuVecchia);
+        const QByteArray vecchio = contenuto(m_percorso);
+        Immagine crash;
+        QStringList scritte;
+        {
+            const Database db
+                = OpenDatabase(m_percorso, false, false, stringaDiConnessione(password));
+            Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
+            // Rows over several pages, then all of them rewritten in one transaction.
+            for (int i = 0; i < 200; ++i) {
+                rs.AddNew();
+                rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("riga %1").arg(i));
+                rs.Update();
+            }
+            Transazione t(db);
+            for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+                const QString d = rs.Fields(QStringLiteral("Descrizione")).Value().toString()
+                    + QStringLiteral(" riscritta ") + QString(40, u'x');
+                rs.Edit();
+                rs.Collect(QStringLiteral("Descrizione"), d);
+                rs.Update();
+                scritte.append(d);
+            }
+            t.conferma();
+            crash = { contenuto(m_percorso), contenuto(m_percorso + QStringLiteral("-wal")) };
+        }
+        scritte.sort();
+        QVERIFY2(crash.registro.size() > 32, "no log left to open with");
+        scrivi(m_percorso, copiaPiuVecchia ? vecchio : crash.file);
+        scrivi(m_percorso + QStringLiteral("-wal"), crash.registro);
+
+        QString avviso;
+        QString messaggio;
+        try {
+            avviso = avvisoDopoApertura(m_percorso);
+        } catch (const ErroreDiArchivio& e) {
+            messaggio = e.messaggio();
+        }
+        const QStringList fatte = copie(m_cartella.path());
+        if (!copiaPiuVecchia) {
+            QCOMPARE(messaggio, QString());
+            QCOMPARE(avviso, QString());
+            QCOMPARE(fatte, QStringList());
+            QCOMPARE(descrizioni(m_percorso), scritte);
+            return;
+        }
+        qInfo("the engine's result: %s", messaggio.isEmpty() ? "opened" : qPrintable(messaggio));
+        QCOMPARE(fatte.size(), 2);
+        QCOMPARE(contenuto(m_cartella.filePath(fatte[0])), vecchio);
+        QCOMPARE(contenuto(m_cartella.filePath(fatte[1])), crash.registro);
+        const QString detto = messaggio.isEmpty() ? avviso : messaggio;
+        QVERIFY2(detto.contains(m_cartella.filePath(fatte[0])), qPrintable(detto));
+    }
+
     // Every committed change is in the main file at once: a crash that also
     // loses the log (deleted, or not copied with the file) loses nothing.
     void mainFileAloneHoldsEveryCommit()
@@ -371,7 +438,6 @@ private slots:
         rs.Delete();
         // The file as a crash leaves it, the log lost with it.
         const QByteArray soloIlFile = contenuto(m_percorso);
-        QVERIFY(QFileInfo(m_percorso + QStringLiteral("-wal")).size() == 0);
 
         QTemporaryDir dopo;
         const QString copia = percorsoDatabase(dopo.path());
