@@ -87,7 +87,9 @@ bool ChiaviTenute::prendi(Connessione& c, const QString& sorgente, ListaChiavi& 
             && ora.schema == voce->istante.schema
             && ora.cambiamenti - voce->istante.cambiamenti
                 == ora.segnalati - voce->istante.segnalati
-            && io->aggiorna(c, *voce);
+            && io->aggiorna(c, *voce)
+            // Nor while its rows were looked up again: the list is one state of the file.
+            && (voce->toccate.empty() || numeroDi(c, "PRAGMA data_version;") == ora.versione);
     } catch (...) {
         lascia();
         throw;
