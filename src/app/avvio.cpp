@@ -167,7 +167,8 @@ int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool 
     // The hidden window that a pass may create must not keep the program
     // running on its own; the program ends through Esci or when Main shows nothing.
     QApplication::setQuitOnLastWindowClosed(false);
-    if (!istanzaPrecedente)
+    // With nothing to show the window is not built: Main would end the program without it.
+    if (!istanzaPrecedente && !Generale::avvioSenzaFinestra())
         interfacciaQt().preparaFinestra();
 
     // The window refuses every close request; the end of the session and SIGTERM or SIGHUP end

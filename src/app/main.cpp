@@ -1,4 +1,5 @@
 #include "app/avvio.h"
+#include "platform/caricamento_caratteri.h"
 #include "store/memoria_riservata.h"
 #include "version.h"
 
@@ -9,6 +10,8 @@ int main(int argc, char* argv[])
 {
     // The password will be in this process's memory.
     Store::proteggiMemoria();
+    // The fonts' configuration loads meanwhile; the window built later finds it ready.
+    const Platform::CaricamentoCaratteri caratteri;
 
     // The whole argument text is the program's, compared as it is: Qt is
     // given none of it, so that "-platform x", "-reverse" or "-style=y" are

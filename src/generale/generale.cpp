@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -64,10 +65,35 @@ const QString& password()
 // The first open of the file, on a thread of its own: the key's derivation is most of the
 // open, and it needs nothing of what the main thread builds meanwhile. The connection it makes
 // is the one the first pass's own open then finds and takes.
+//
+// Once the file is open the same thread makes the start's pass too, on handles of its own
+// that Main takes over when it asks for the same pass: the same day, every row, the due view.
+// A pass that failed is taken over as well: Main holds the handles it had assigned and raises
+// what it met, as its own pass would have (and a file locked by another program is not waited
+// for twice). Any other pass Main makes itself, as it always does.
+struct PassoPreparato {
+    QDate giorno;
+    Store::Database db;
+    Store::Recordset impegni;
+    Store::Recordset config;
+    Store::Recordset vista;
+    std::optional<bool> abilitaMostraTutti;
+    // Whether the table had rows when it was opened, before the pass purged any: what Main
+    // asks of the table cursor before its own pass.
+    bool conRighe = false;
+    std::exception_ptr errore;
+    bool fatto = false;
+
+    Maniglie maniglie() { return { db, impegni, config, vista }; }
+};
+
 struct Preparazione {
     std::thread filo;
     Store::Database db;
     std::exception_ptr errore;
+    PassoPreparato passo;
+    // Set last by the thread: what it made may then be read without joining it.
+    std::atomic<bool> finita = false;
 
     ~Preparazione()
     {
@@ -79,16 +105,36 @@ std::unique_ptr<Preparazione> g_preparazione;
 
 // Waits for the open that preparaApertura started, if any, and raises what it met there, as
 // the pass's own open would have. The handle keeps the connection until the pass holds it.
-Store::Database raccogliPreparazione()
+std::unique_ptr<Preparazione> raccogliPreparazione()
 {
     if (!g_preparazione)
         return {};
-    const std::unique_ptr<Preparazione> p = std::move(g_preparazione);
+    std::unique_ptr<Preparazione> p = std::move(g_preparazione);
     if (p->filo.joinable())
         p->filo.join();
     if (p->errore)
         std::rethrow_exception(p->errore);
-    return p->db;
+    return p;
+}
+
+// The start's pass, on the preparation's thread right after its open, exactly as Main would
+// make it on the day `giorno`.
+void preparaPasso(
+    PassoPreparato& passo, const QString& percorso, const QString& connessione, const QDate& giorno)
+{
+    passo.giorno = giorno;
+    try {
+        const Maniglie m = passo.maniglie();
+        apriDatabase(m, percorso, connessione);
+        passo.conRighe = passo.impegni.RecordCount() >= 1;
+        if (passo.conRighe) {
+            aggiornaConteggi(m, giorno);
+            passo.abilitaMostraTutti = scegliVista(m, false);
+        }
+    } catch (...) {
+        passo.errore = std::current_exception();
+    }
+    passo.fatto = true;
 }
 
 // The navigation buttons for the view at its first row: nothing before it, something after it
@@ -208,17 +254,27 @@ void preparaApertura(bool soloDalFileChiave)
         const QString percorso = percorsoDatabase();
         const QString connect = Store::stringaDiConnessione(password());
         Preparazione* q = p.get();
-        q->filo = std::thread([q, percorso, connect] {
+        const QDate giorno = oggi();
+        q->filo = std::thread([q, percorso, connect, giorno] {
             try {
                 q->db = Store::OpenDatabase(percorso, false, false, connect);
+                preparaPasso(q->passo, percorso, connect, giorno);
             } catch (...) {
                 q->errore = std::current_exception();
             }
+            q->finita = true;
         });
     } catch (...) {
         p->errore = std::current_exception();
     }
     g_preparazione = std::move(p);
+}
+
+bool avvioSenzaFinestra()
+{
+    const Preparazione* p = g_preparazione.get();
+    return p && p->finita && !p->errore && p->passo.fatto && !p->passo.errore && !p->passo.conRighe
+        && g_contesto.comando.isEmpty();
 }
 
 void Main()
@@ -238,21 +294,42 @@ void Main()
         if (QList<qint64> scritte = rsImpegni.righeScritte(); !scritte.isEmpty())
             soloRighe = std::move(scritte);
     }
-    Store::Database preparato = raccogliPreparazione();
+    const std::unique_ptr<Preparazione> preparazione = raccogliPreparazione();
+    PassoPreparato* passo = nullptr;
+    if (preparazione && preparazione->passo.fatto && preparazione->passo.giorno == giorno
+        && !soloRighe)
+        passo = &preparazione->passo;
     const QString percorso = percorsoDatabase();
     g_giornoContato.reset();
-    apriDatabase(percorso, password());
-    preparato.Close();
+    if (passo) {
+        dbImpegni = std::move(passo->db);
+        rsImpegni = std::move(passo->impegni);
+        rsConfig = std::move(passo->config);
+        if (passo->errore)
+            std::rethrow_exception(passo->errore);
+    } else {
+        apriDatabase(percorso, password());
+    }
+    if (preparazione)
+        preparazione->db.Close();
     // A log that an interrupted run left was folded into the file: the user hears of it once,
     // with the copies that lead back, over the window the start shows.
     const QString avvisoDiRecupero = dbImpegni.prendiAvvisoDiRecupero();
 
-    if (rsImpegni.RecordCount() >= 1) {
-        aggiornaConteggi(giorno, soloRighe);
+    if (passo ? passo->conRighe : rsImpegni.RecordCount() >= 1) {
+        if (!passo)
+            aggiornaConteggi(giorno, soloRighe);
         g_giornoContato = giorno;
         // Reading the check box creates the window, still hidden.
         FinestraPrincipale& f = interfaccia().finestra();
-        if (const auto abilita = scegliVista(f.mostraTuttiSpuntato()))
+        std::optional<bool> abilita;
+        if (passo && !f.mostraTuttiSpuntato()) {
+            rsVista = std::move(passo->vista);
+            abilita = passo->abilitaMostraTutti;
+        } else {
+            abilita = scegliVista(f.mostraTuttiSpuntato());
+        }
+        if (abilita)
             f.abilitaMostraTutti(*abilita);
         if (rsVista.RecordCount() >= 1)
             primaVisualizzazione(f);

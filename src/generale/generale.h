@@ -45,6 +45,11 @@ Interfaccia& interfaccia();
 // nothing, or everything when this one did nothing.
 void preparaApertura(bool soloDalFileChiave = false);
 
+// Whether the start's open, and the pass its thread made after it, have already ended on a
+// table that was empty, and the command line is empty: the next Main will ask for no window.
+// False while they are still running: the caller then prepares the window, as before.
+bool avvioSenzaFinestra();
+
 // One refresh pass and, on the first run only, the command line. A store
 // failure leaves as ErroreDiArchivio; the caller decides whether it ends the program.
 void Main();

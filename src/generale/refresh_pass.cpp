@@ -56,9 +56,9 @@ QString sqlConteggi(const QString& filtro)
 }
 
 // Whether some row's date has passed on `giorno` (a Julian day).
-bool righePassate(qint64 giorno, const QString& filtro)
+bool righePassate(const Store::Database& db, qint64 giorno, const QString& filtro)
 {
-    const Store::Recordset passate = dbImpegni.OpenRecordset(
+    const Store::Recordset passate = db.OpenRecordset(
         QStringLiteral("SELECT 1 FROM %1 WHERE giorniMancanti(%2, %3) < 0%4 LIMIT 1")
             .arg(Store::Tabella::Impegni, Store::Campo::Data)
             .arg(giorno)
@@ -77,6 +77,11 @@ QString soloLeRighe(const std::optional<QList<qint64>>& chiavi)
     return QStringLiteral(" AND _rowid_ IN (%1)").arg(numeri.join(u','));
 }
 
+Maniglie condivise()
+{
+    return { dbImpegni, rsImpegni, rsConfig, rsVista };
+}
+
 } // namespace
 
 void rilasciaManiglie()
@@ -89,48 +94,63 @@ void rilasciaManiglie()
 
 void apriDatabase(const QString& percorso, const QString& password)
 {
-    dbImpegni = Store::OpenDatabase(percorso, false, false, Store::stringaDiConnessione(password));
-    rsImpegni = dbImpegni.OpenRecordset(Store::Tabella::Impegni);
-    rsConfig = dbImpegni.OpenRecordset(Store::Tabella::Config);
-    rsImpegni.richiediCampi(Store::campiImpegni);
-    rsConfig.richiediCampi(Store::campiConfig);
-    rsConfig.MoveFirst();
+    apriDatabase(condivise(), percorso, Store::stringaDiConnessione(password));
+}
+
+void apriDatabase(const Maniglie& m, const QString& percorso, const QString& connessione)
+{
+    m.db = Store::OpenDatabase(percorso, false, false, connessione);
+    m.impegni = m.db.OpenRecordset(Store::Tabella::Impegni);
+    m.config = m.db.OpenRecordset(Store::Tabella::Config);
+    m.impegni.richiediCampi(Store::campiImpegni);
+    m.config.richiediCampi(Store::campiConfig);
+    m.config.MoveFirst();
 }
 
 void aggiornaConteggi(const QDate& oggi, const std::optional<QList<qint64>>& soloRighe)
 {
-    if (rsImpegni.RecordCount() < 1)
+    aggiornaConteggi(condivise(), oggi, soloRighe);
+}
+
+void aggiornaConteggi(
+    const Maniglie& m, const QDate& oggi, const std::optional<QList<qint64>>& soloRighe)
+{
+    if (m.impegni.RecordCount() < 1)
         return;
     const qint64 giorno = oggi.toJulianDay();
     const QString filtro = soloLeRighe(soloRighe);
-    Store::Transazione transazione(dbImpegni);
+    Store::Transazione transazione(m.db);
     std::optional<qint64> soglia;
     try {
-        soglia = sogliaDiEliminazione(rsConfig);
+        soglia = sogliaDiEliminazione(m.config);
     } catch (const Store::ErroreDiArchivio&) {
         // Settings that cannot be read decide nothing while no row has passed.
-        if (righePassate(giorno, filtro))
+        if (righePassate(m.db, giorno, filtro))
             throw;
     }
-    const int eliminate
-        = soglia ? dbImpegni.Execute(sqlEliminazione(filtro), { giorno, *soglia }) : 0;
-    dbImpegni.Execute(sqlConteggi(filtro), { giorno });
+    const int eliminate = soglia ? m.db.Execute(sqlEliminazione(filtro), { giorno, *soglia }) : 0;
+    m.db.Execute(sqlConteggi(filtro), { giorno });
     transazione.conferma();
     // The table cursor counts what is left.
     if (eliminate > 0) {
-        rsImpegni = dbImpegni.OpenRecordset(Store::Tabella::Impegni);
-        rsImpegni.richiediCampi(Store::campiImpegni);
+        m.impegni = m.db.OpenRecordset(Store::Tabella::Impegni);
+        m.impegni.richiediCampi(Store::campiImpegni);
     }
 }
 
 std::optional<bool> scegliVista(bool tutti)
 {
+    return scegliVista(condivise(), tutti);
+}
+
+std::optional<bool> scegliVista(const Maniglie& m, bool tutti)
+{
     if (tutti) {
-        rsVista = dbImpegni.OpenRecordset(QString::fromLatin1(Store::queryTutti));
+        m.vista = m.db.OpenRecordset(QString::fromLatin1(Store::queryTutti));
         return std::nullopt;
     }
-    rsVista = dbImpegni.OpenRecordset(QString::fromLatin1(Store::queryInScadenza));
-    return rsImpegni.RecordCount() > rsVista.RecordCount();
+    m.vista = m.db.OpenRecordset(QString::fromLatin1(Store::queryInScadenza));
+    return m.impegni.RecordCount() > m.vista.RecordCount();
 }
 
 } // namespace Generale

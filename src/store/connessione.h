@@ -13,12 +13,16 @@
 
 namespace Store::detail {
 
+class ChiaviTenute;
+
 struct Connessione {
     sqlite3* db = nullptr;
     QString percorso; // as the caller gave it, for messages
     int transazioniAperte = 0;
     // Set when this open folded a leftover log into the file; said to the user once.
     QString avvisoDiRecupero;
+    // The cursors' key lists kept for their next open (chiavi_tenute.h); made with the first.
+    std::shared_ptr<ChiaviTenute> chiaviTenute;
 
     Connessione() = default;
     Connessione(const Connessione&) = delete;

@@ -1,5 +1,6 @@
 #include "store/database.h"
 
+#include "store/chiavi_tenute.h"
 #include "store/connessione.h"
 #include "store/schema.h"
 #include "store/stato_cursore.h"
@@ -262,7 +263,21 @@ Recordset Database::OpenRecordset(const QString& sorgente) const
         leggiColonne(*s, st.maniglia());
         const bool perChiave = origineUnica(c, *s, st.maniglia());
         const QString senzaOrdine = senzaOrdinePerDifferenza(sorgente);
-        if (perChiave && !senzaOrdine.isEmpty() && ordinaPerDifferenza(c, *s, senzaOrdine)) {
+        const auto ordinata = [&] {
+            if (!perChiave || senzaOrdine.isEmpty())
+                return false;
+            if (detail::ChiaviTenute::prendi(c, sorgente, s->chiavi))
+                return true;
+            const auto prima = detail::ChiaviTenute::istante(c);
+            if (!ordinaPerDifferenza(c, *s, senzaOrdine))
+                return false;
+            detail::ChiaviTenute::tieni(c, sorgente,
+                { s->nomeTabella, senzaOrdine, detail::identificatore(s->colonne[s->colonnaChiave]),
+                    detail::identificatore(Campo::Differenza) },
+                s->chiavi, prima);
+            return true;
+        };
+        if (ordinata()) {
             // The keys are in the view's order already.
         } else if (perChiave) {
             // Only the keys, in the query's order; the rows as the cursor reaches them. The
@@ -312,9 +327,13 @@ Recordset Database::OpenRecordset(const QString& sorgente) const
             leggiColonne(*s, colonne.maniglia());
         }
         s->origini = s->colonne;
-        detail::Istruzione chiavi(c, QStringLiteral("SELECT _rowid_ FROM %1").arg(nome));
-        leggiTutte(*s, chiavi.maniglia(),
-            [&] { s->chiavi.push_back(sqlite3_column_int64(chiavi.maniglia(), 0)); });
+        if (!detail::ChiaviTenute::prendi(c, sorgente, s->chiavi)) {
+            const auto prima = detail::ChiaviTenute::istante(c);
+            detail::Istruzione chiavi(c, QStringLiteral("SELECT _rowid_ FROM %1").arg(nome));
+            leggiTutte(*s, chiavi.maniglia(),
+                [&] { s->chiavi.push_back(sqlite3_column_int64(chiavi.maniglia(), 0)); });
+            detail::ChiaviTenute::tieni(c, sorgente, { t.nome, {}, {}, {} }, s->chiavi, prima);
+        }
         if (!t.chiave.isEmpty())
             s->colonnaChiave = s->indiceColonna(t.chiave);
     }

@@ -123,6 +123,88 @@ void ListaChiavi::compatta()
     *this = std::move(l);
 }
 
+void ListaChiavi::inserisci(std::size_t i, qint64 chiave)
+{
+    if (i == m_righe) {
+        push_back(chiave);
+        return;
+    }
+    m_minima = std::min(m_minima, chiave);
+    m_massima = std::max(m_massima, chiave);
+    switch (m_forma) {
+    case Forma::Corte:
+        if (!stanzaIn32(chiave, chiave)) {
+            inLunghe();
+            m_lunghe.insert(m_lunghe.begin() + std::ptrdiff_t(i), chiave);
+        } else {
+            m_corte.insert(m_corte.begin() + std::ptrdiff_t(i), quint32(chiave));
+        }
+        break;
+    case Forma::Lunghe:
+        m_lunghe.insert(m_lunghe.begin() + std::ptrdiff_t(i), chiave);
+        break;
+    case Forma::Tratti: {
+        // The runs before `i` stay, the one across it is cut in two around the new key, the
+        // ones after it move one place on.
+        std::vector<Tratto> tratti;
+        tratti.reserve(m_tratti.size() + 2);
+        for (std::size_t t = 0; t < m_tratti.size(); ++t) {
+            const Tratto& tratto = m_tratti[t];
+            const std::size_t fine = fineTratto(t);
+            if (fine <= i) {
+                tratti.push_back(tratto);
+            } else if (tratto.posizione >= i) {
+                if (tratto.posizione == i)
+                    tratti.push_back({ chiave, i });
+                tratti.push_back({ tratto.chiave, tratto.posizione + 1 });
+            } else {
+                tratti.push_back(tratto);
+                tratti.push_back({ chiave, i });
+                tratti.push_back({ tratto.chiave + qint64(i - tratto.posizione), i + 1 });
+            }
+        }
+        m_tratti = std::move(tratti);
+        m_ultimoTratto = 0;
+        break;
+    }
+    }
+    ++m_righe;
+}
+
+void ListaChiavi::togli(std::size_t i)
+{
+    switch (m_forma) {
+    case Forma::Corte:
+        m_corte.erase(m_corte.begin() + std::ptrdiff_t(i));
+        break;
+    case Forma::Lunghe:
+        m_lunghe.erase(m_lunghe.begin() + std::ptrdiff_t(i));
+        break;
+    case Forma::Tratti: {
+        std::vector<Tratto> tratti;
+        tratti.reserve(m_tratti.size() + 1);
+        for (std::size_t t = 0; t < m_tratti.size(); ++t) {
+            const Tratto& tratto = m_tratti[t];
+            const std::size_t fine = fineTratto(t);
+            if (fine <= i) {
+                tratti.push_back(tratto);
+            } else if (tratto.posizione > i) {
+                tratti.push_back({ tratto.chiave, tratto.posizione - 1 });
+            } else {
+                if (i > tratto.posizione)
+                    tratti.push_back(tratto);
+                if (i + 1 < fine)
+                    tratti.push_back({ tratto.chiave + qint64(i + 1 - tratto.posizione), i });
+            }
+        }
+        m_tratti = std::move(tratti);
+        m_ultimoTratto = 0;
+        break;
+    }
+    }
+    --m_righe;
+}
+
 void ListaChiavi::inPiatta()
 {
     const std::vector<Tratto> tratti = std::move(m_tratti);

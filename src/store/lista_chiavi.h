@@ -30,6 +30,11 @@ public:
     // Runs of consecutive keys in place of a flat array, when they take less room.
     void compatta();
 
+    // A key put in at position `i` (the keys from there on move one place on), and the key
+    // at `i` taken out.
+    void inserisci(std::size_t i, qint64 chiave);
+    void togli(std::size_t i);
+
 private:
     enum class Forma { Tratti, Corte, Lunghe };
     struct Tratto {

@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <chrono>
+#include <optional>
+
 namespace {
 
 // Records every call as a line of text, in order.
@@ -421,6 +424,107 @@ private slots:
             QCOMPARE(m_cartella->contenuto(), prima);
         QCOMPARE(senza.filter(QStringLiteral("errore ")).size(),
             caso == u"dovuti" || caso == u"vuota" ? 0 : 1);
+    }
+
+    // The start's pass is made on the open's thread too, and Main takes it over. From the same
+    // file a start shows and writes exactly what Main's own pass does: when the pass purges
+    // every row, when the day changes before Main asks for its pass, and when the pass fails.
+    void preparedPassEndsAsMainsOwn_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("comando");
+        QTest::newRow("stale counts") << "vecchi" << QString();
+        QTest::newRow("stale counts, /edit") << "vecchi"
+                                             << "/edit";
+        QTest::newRow("stale counts, /new") << "vecchi"
+                                            << "/new";
+        QTest::newRow("every row purged") << "eliminati" << QString();
+        QTest::newRow("a new day before Main") << "giorno dopo" << QString();
+        QTest::newRow("written by another program") << "bloccato" << QString();
+    }
+
+    void preparedPassEndsAsMainsOwn()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, comando);
+        if (caso == u"eliminati") {
+            m_cartella->aggiungi(
+                { { QStringLiteral("ieri"), -1 }, { QStringLiteral("mese"), -30 } });
+            m_cartella->impostaPolitica(1);
+        } else {
+            // Policy 2 after two days: the day before Main's purges nothing that Main keeps.
+            m_cartella->aggiungi(
+                { { QStringLiteral("due giorni fa"), -2 }, { QStringLiteral("ieri"), -1 },
+                    { QStringLiteral("domani"), 1, 5 }, { QStringLiteral("lontano"), 40, 5 } });
+            m_cartella->impostaPolitica(2, 2);
+        }
+        QFile file(m_cartella->database());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray originale = file.readAll();
+        file.close();
+        Store::impostaAttesaFileBloccato(std::chrono::milliseconds(250));
+
+        struct Esito {
+            QStringList registro;
+            QVariantMap conteggi;
+        };
+        const auto avvio = [&](bool preparato) {
+            Generale::ricomincia();
+            m_interfaccia.registro.clear();
+            QFile::remove(m_cartella->database() + QStringLiteral("-wal"));
+            QFile::remove(m_cartella->database() + QStringLiteral("-shm"));
+            QFile f(m_cartella->database());
+            if (!f.open(QIODevice::WriteOnly) || f.write(originale) != originale.size())
+                qFatal("the test's file could not be put back");
+            f.close();
+            std::optional<ConnessioneEsterna> altro;
+            if (caso == u"bloccato") {
+                // Another program in the middle of a write: the pass cannot write.
+                altro.emplace(m_cartella->database(), CartellaProgramma::password());
+                if (!altro->esegui(QStringLiteral("BEGIN IMMEDIATE; UPDATE Config SET giorni = "
+                                                  "giorni;")))
+                    qFatal("the other program could not begin its write");
+            }
+            QDate giorno = m_cartella->oggi();
+            if (caso == u"giorno dopo")
+                giorno = giorno.addDays(-1);
+            Generale::impostaContesto(
+                { m_cartella->percorso(), comando, false, [&giorno] { return giorno; } });
+            if (preparato)
+                Generale::preparaApertura();
+            giorno = m_cartella->oggi();
+            try {
+                Generale::Main();
+            } catch (const Store::ErroreDiArchivio& e) {
+                m_interfaccia.registro.append(QStringLiteral("errore ") + e.messaggio());
+            }
+            Esito esito { m_interfaccia.registro, {} };
+            altro.reset();
+            Generale::rilasciaManiglie();
+            Store::Recordset righe = m_cartella->apri().OpenRecordset(Store::Tabella::Impegni);
+            for (righe.RecordCount() > 0 ? righe.MoveFirst() : void(); !righe.Eof();
+                 righe.MoveNext())
+                esito.conteggi.insert(righe.Fields(Store::Campo::Descrizione).Value().toString(),
+                    righe.Fields(Store::Campo::Differenza).Value());
+            return esito;
+        };
+        const Esito senza = avvio(false);
+        const Esito con = avvio(true);
+        QCOMPARE(con.registro, senza.registro);
+        QCOMPARE(con.conteggi, senza.conteggi);
+        // What each row shows: Main's own pass, to the row.
+        if (caso == u"eliminati") {
+            QVERIFY(senza.conteggi.isEmpty());
+            QVERIFY(senza.registro.contains(QStringLiteral("crea")));
+        } else if (caso == u"bloccato") {
+            QCOMPARE(senza.registro.filter(QStringLiteral("errore ")).size(), 1);
+            QCOMPARE(senza.conteggi.value(QStringLiteral("domani")), QVariant(qint64(999)));
+        } else {
+            const QVariantMap attesi { { QStringLiteral("ieri"), qint64(-1) },
+                { QStringLiteral("domani"), qint64(1) },
+                { QStringLiteral("lontano"), qint64(40) } };
+            QCOMPARE(senza.conteggi, attesi);
+        }
     }
 
     // The pass counts from the clock's day, read once.

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -223,6 +224,147 @@ private slots:
         QCOMPARE(descrizione(rs), QStringLiteral("nuova"));
         QCOMPARE(lette.mid(0, attese.size()), attese);
         QVERIFY(!attese.contains(lette.last()));
+    }
+
+    // Every pass opens the table and the views again on the connection the earlier cursors
+    // still hold. Whatever was written in between (through a cursor, by a statement, by
+    // another program, undone by a rollback), each open gives the rows and the order that a
+    // fresh connection reads for the same text.
+    void reopenedCursorsFollowEveryWrite()
+    {
+        sqlEsterno(m_percorso,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 2999) INSERT INTO Impegni (Data, Descrizione, Anticipo, "
+                           "Differenza) SELECT '2031-05-17', 'riga ' || i, 1 + i % 9, "
+                           "CASE WHEN i % 97 = 0 THEN NULL ELSE (i * 37) % 23 - 5 END FROM n;"));
+        const QString tabella = QStringLiteral("Impegni");
+        const QString testi[]
+            = { tabella, QString::fromLatin1(queryTutti), QString::fromLatin1(queryInScadenza) };
+        const QString sqlDi[] = { QStringLiteral("SELECT \"ID Impegni\" FROM Impegni"),
+            QString::fromLatin1(queryTutti), QString::fromLatin1(queryInScadenza) };
+        Database db = apri();
+        // Another program that only reads, open throughout: it changes nothing of the file.
+        const ConnessioneEsterna lettore(m_percorso, password);
+        const auto chiaviDi = [&](const char* sql) {
+            QList<qint64> chiavi;
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(lettore.motore(), sql, -1, &st, nullptr) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    chiavi.append(sqlite3_column_int64(st, 0));
+            sqlite3_finalize(st);
+            return chiavi;
+        };
+        QList<Recordset> tenuti;
+        QRandomGenerator caso(19);
+        const auto conteggioACaso = [&] { return QVariant(qint64(caso.bounded(30)) - 8); };
+        const auto rigaACaso = [&](Recordset& rs) {
+            rs.MoveFirst();
+            rs.Move(int(caso.bounded(rs.RecordCount())));
+        };
+        QStringList fatti;
+        for (int passo = 0; passo < 160; ++passo) {
+            Recordset rs = db.OpenRecordset(tabella);
+            const int scelta = int(caso.bounded(11));
+            QString fatto;
+            switch (rs.RecordCount() == 0 ? 3 : scelta) {
+            case 0:
+            case 1:
+            case 2: // a save: one row's count and notice change
+                rigaACaso(rs);
+                rs.Edit();
+                rs.Collect(QStringLiteral("Differenza"), conteggioACaso());
+                rs.Collect(QStringLiteral("Anticipo"), qint64(caso.bounded(10)));
+                rs.Update();
+                fatto = QStringLiteral("edit");
+                break;
+            case 3: // a new appointment
+                rs.AddNew();
+                rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("nuova"));
+                rs.Collect(QStringLiteral("Differenza"), conteggioACaso());
+                rs.Collect(QStringLiteral("Anticipo"), qint64(3));
+                rs.Update();
+                fatto = QStringLiteral("add");
+                break;
+            case 4: // a deletion
+                rigaACaso(rs);
+                rs.Delete();
+                fatto = QStringLiteral("delete");
+                break;
+            case 5: // a statement over a few rows, as a save's recount
+                db.Execute(QStringLiteral("UPDATE Impegni SET Differenza = Differenza + 1 "
+                                          "WHERE \"ID Impegni\" % 500 = ?1"),
+                    { qint64(caso.bounded(500)) });
+                fatto = QStringLiteral("few");
+                break;
+            case 6: // a statement over many rows, as a pass on a new day
+                db.Execute(QStringLiteral("UPDATE Impegni SET Differenza = Differenza - 1 "
+                                          "WHERE \"ID Impegni\" % 7 = ?1"),
+                    { qint64(caso.bounded(7)) });
+                fatto = QStringLiteral("many");
+                break;
+            case 7: { // writes undone
+                Transazione t(db);
+                rigaACaso(rs);
+                rs.Edit();
+                rs.Collect(QStringLiteral("Differenza"), conteggioACaso());
+                rs.Update();
+                rs.AddNew();
+                rs.Collect(QStringLiteral("Differenza"), conteggioACaso());
+                rs.Update();
+                fatto = QStringLiteral("rollback");
+                break;
+            }
+            case 8: // another program
+                sqlEsterno(m_percorso,
+                    QStringLiteral("UPDATE Impegni SET Differenza = -Differenza WHERE \"ID "
+                                   "Impegni\" IN (SELECT \"ID Impegni\" FROM Impegni "
+                                   "ORDER BY Descrizione LIMIT 3)"));
+                fatto = QStringLiteral("other program");
+                break;
+            case 9: // a count the views' sort cannot take, then a whole number again
+                rigaACaso(rs);
+                rs.Edit();
+                rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("testo"));
+                rs.Update();
+                db.Execute(QStringLiteral("UPDATE Impegni SET Differenza = CASE WHEN "
+                                          "typeof(Differenza) = 'text' THEN 4 ELSE 'tre' END "
+                                          "WHERE Descrizione = 'testo'"));
+                fatto = QStringLiteral("text count");
+                break;
+            default: // every row at once, then a few back
+                if (caso.bounded(4) == 0) {
+                    db.Execute(QStringLiteral("DELETE FROM Impegni"));
+                    db.Execute(QStringLiteral(
+                        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE "
+                        "i < 399) INSERT INTO Impegni (Descrizione, Differenza, Anticipo) "
+                        "SELECT 'di nuovo', i % 11 - 2, i % 5 FROM n"));
+                    fatto = QStringLiteral("emptied");
+                } else {
+                    fatto = QStringLiteral("nothing");
+                }
+                break;
+            }
+            fatti.append(fatto);
+            // A pass: the old cursors stay held, as a view kept from an earlier pass does.
+            tenuti.append(rs);
+            for (int i = 0; i < 3; ++i) {
+                const QList<qint64> attese = chiaviDi(sqlDi[i].toUtf8().constData());
+                Recordset aperto = db.OpenRecordset(testi[i]);
+                QList<qint64> lette;
+                if (aperto.RecordCount() > 0)
+                    for (aperto.MoveFirst(); !aperto.Eof(); aperto.MoveNext())
+                        lette.append(aperto.Fields(Campo::IdImpegni).Value().toLongLong());
+                if (lette != attese)
+                    QFAIL(
+                        qPrintable(QStringLiteral("%1 after %2").arg(testi[i], fatti.join(u' '))));
+                QCOMPARE(aperto.RecordCount(), attese.size());
+                tenuti.append(aperto);
+            }
+            if (tenuti.size() > 12)
+                tenuti.remove(0, 4);
+        }
+        QVERIFY(fatti.contains(QStringLiteral("emptied")));
+        QVERIFY(fatti.contains(QStringLiteral("rollback")));
     }
 
     void passwordIsEverythingAfterTheMarker()

@@ -1,0 +1,77 @@
+#pragma once
+
+// Internal to the store: the key lists a connection keeps from one open of a
+// cursor to the next. Every refresh pass opens the table and the view again;
+// after a save only the rows the program itself wrote can have changed, so
+// the lists of the last open, brought up to date for those rows, are the
+// lists a walk over every page would give. The engine reports each row this
+// connection changes; a write by any other connection, a change of the
+// schema, a rolled-back transaction or a change the engine does not report
+// (a table emptied at once) drops every list, and the next open walks again.
+
+#include "store/lista_chiavi.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+namespace Store::detail {
+
+struct Connessione;
+
+// What a cursor's keys are, for bringing them up to date.
+struct OrigineChiavi {
+    QString tabella; // the table the rows are in, as the file names it
+    // For a view sorted on its day count: its text without the ORDER BY and its key column's
+    // name, quoted; empty for a table, whose keys are in rowid order.
+    QString senzaOrdine;
+    QString colonnaChiave;
+    QString colonnaConteggio;
+};
+
+class ChiaviTenute {
+public:
+    // The state of the file that a list is valid for, read before the walk that makes it.
+    struct Istante {
+        qint64 versione = 0; // PRAGMA data_version: moves when another connection writes
+        qint64 schema = 0;
+        qint64 cambiamenti = 0; // the rows this connection changed, as the engine counts them
+        qint64 segnalati = 0; // the rows reported to this object
+    };
+
+    static Istante istante(Connessione& c);
+
+    // The keys of the cursor `sorgente` as a walk now would give them, into `chiavi`; false
+    // when no list is kept for it or it cannot be brought up to date.
+    static bool prendi(Connessione& c, const QString& sorgente, ListaChiavi& chiavi);
+
+    // Keeps `chiavi`, read by a walk that began at `prima`, for the next open of `sorgente`.
+    // Keeps nothing for a short list, nor when the table has an index (a walk could then
+    // follow the index's order).
+    static void tieni(Connessione& c, const QString& sorgente, const OrigineChiavi& origine,
+        const ListaChiavi& chiavi, const Istante& prima);
+
+private:
+    struct Voce {
+        OrigineChiavi origine;
+        QByteArray tabellaUtf8;
+        ListaChiavi chiavi;
+        Istante istante;
+        std::vector<qint64> toccate; // rows changed since, maybe more than once
+        bool inAscolto = true; // false once too many rows changed to follow them one by one
+    };
+
+    static void segnala(
+        void* io, int operazione, const char* base, const char* tabella, long long riga);
+    static void annullata(void* io);
+    bool aggiorna(Connessione& c, Voce& voce);
+
+    QHash<QString, Voce> m_voci;
+    qint64 m_segnalati = 0;
+    int m_inAscolto = 0;
+    bool m_annullata = false;
+};
+
+} // namespace Store::detail
