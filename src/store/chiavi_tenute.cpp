@@ -13,6 +13,7 @@ namespace {
 
 // Past this many rows changed since a list was kept, a walk costs less than finding each.
 constexpr std::size_t righeDaSeguire = 64;
+constexpr std::size_t righeDaTenere = 256;
 
 qint64 numeroDi(const Connessione& c, const char* sql)
 {
@@ -86,7 +87,9 @@ bool ChiaviTenute::prendi(Connessione& c, const QString& sorgente, ListaChiavi& 
         valida = v.inAscolto && !io->m_annullata && ora.versione == v.istante.versione
             && ora.schema == v.istante.schema
             && ora.cambiamenti - v.istante.cambiamenti == ora.segnalati - v.istante.segnalati
-            && io->aggiorna(c, voce->second);
+            && io->aggiorna(c, voce->second)
+            // Nor while its rows were looked up again: the list is one state of the file.
+            && (v.toccate.empty() || numeroDi(c, "PRAGMA data_version;") == ora.versione);
     } catch (...) {
         lascia();
         throw;
@@ -102,6 +105,9 @@ bool ChiaviTenute::prendi(Connessione& c, const QString& sorgente, ListaChiavi& 
 void ChiaviTenute::tieni(Connessione& c, const QString& sorgente, const OrigineChiavi& origine,
     const ListaChiavi& chiavi, const Istante& prima)
 {
+    // A short list costs less to read again than to follow: the settings row, a small table.
+    if (chiavi.size() < righeDaTenere)
+        return;
     // With an index the engine may walk in the index's order, which a row's key alone does
     // not place.
     {

@@ -48,7 +48,8 @@ public:
     static bool prendi(Connessione& c, const QString& sorgente, ListaChiavi& chiavi);
 
     // Keeps `chiavi`, read by a walk that began at `prima`, for the next open of `sorgente`.
-    // Keeps nothing when the table has an index (a walk could then follow the index's order).
+    // Keeps nothing for a short list, nor when the table has an index (a walk could then
+    // follow the index's order).
     static void tieni(Connessione& c, const QString& sorgente, const OrigineChiavi& origine,
         const ListaChiavi& chiavi, const Istante& prima);
 

@@ -334,9 +334,10 @@ private slots:
             default: // every row at once, then a few back
                 if (caso.bounded(4) == 0) {
                     db.Execute(QStringLiteral("DELETE FROM Impegni"));
-                    db.Execute(QStringLiteral("INSERT INTO Impegni (Descrizione, Differenza, "
-                                              "Anticipo) VALUES ('a', 1, 2), ('b', 0, 9), "
-                                              "('c', 1, 1)"));
+                    db.Execute(QStringLiteral(
+                        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE "
+                        "i < 399) INSERT INTO Impegni (Descrizione, Differenza, Anticipo) "
+                        "SELECT 'di nuovo', i % 11 - 2, i % 5 FROM n"));
                     fatto = QStringLiteral("emptied");
                 } else {
                     fatto = QStringLiteral("nothing");
