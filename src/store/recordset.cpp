@@ -5,6 +5,9 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <utility>
+
 namespace Store {
 
 using detail::Buffer;
@@ -124,7 +127,15 @@ QVariant perIlFile(const StatoCursore& s, int i, const QVariant& valore)
     return {};
 }
 
-void lega(const detail::Connessione& c, sqlite3_stmt* st, int indice, const QVariant& v)
+// Whether a value of the buffer goes to the file as text.
+bool eTesto(const QVariant& v)
+{
+    return !v.isNull() && v.metaType().id() != QMetaType::LongLong;
+}
+
+// Binds the buffer's value `v`; a text as `testo`, its UTF-8, which must outlive the step.
+void lega(const detail::Connessione& c, sqlite3_stmt* st, int indice, const QVariant& v,
+    const QByteArray& testo)
 {
     int rc = SQLITE_OK;
     if (v.isNull()) {
@@ -132,10 +143,9 @@ void lega(const detail::Connessione& c, sqlite3_stmt* st, int indice, const QVar
     } else if (v.metaType().id() == QMetaType::LongLong) {
         rc = sqlite3_bind_int64(st, indice, v.toLongLong());
     } else {
-        const QByteArray testo = v.toString().toUtf8();
         // A text too long for the engine comes back as SQLITE_TOOBIG, not cut.
         rc = sqlite3_bind_text64(st, indice, testo.constData(), sqlite3_uint64(testo.size()),
-            SQLITE_TRANSIENT, SQLITE_UTF8);
+            SQLITE_STATIC, SQLITE_UTF8);
     }
     if (rc != SQLITE_OK)
         detail::fallisci(c, rc);
@@ -196,31 +206,33 @@ QString sqlAggiornamento(const StatoCursore& s)
 void scriviModifica(StatoCursore& s)
 {
     const int riga = s.posizione;
-    if (!s.toccati.contains(true))
+    if (s.campiToccati.empty())
         return;
 
     // The refresh pass rewrites every row the same way: the statement is built
     // and prepared once per set of columns, not once per row.
-    auto trovato = s.aggiornamenti.find(s.toccati);
-    if (trovato == s.aggiornamenti.end())
-        trovato = s.aggiornamenti
+    auto& trovato = s.ultimoAggiornamento;
+    if (trovato == s.aggiornamenti.end() || trovato->first != s.toccati) {
+        trovato = s.aggiornamenti.find(s.toccati);
+        if (trovato == s.aggiornamenti.end())
+            trovato
+                = s.aggiornamenti
                       .emplace(s.toccati, detail::Istruzione(*s.connessione, sqlAggiornamento(s)))
                       .first;
-    sqlite3_stmt* st = trovato->second.maniglia();
-    int indice = 1;
-    for (int i = 0; i < s.colonne.size(); ++i) {
-        if (s.toccati[i])
-            lega(*s.connessione, st, indice++, s.valoriBuffer[i]);
     }
+    sqlite3_stmt* st = trovato->second.maniglia();
+    const QList<QVariant>& valori = s.valoriBuffer;
+    const QList<QByteArray>& testi = s.testiBuffer;
+    int indice = 1;
+    for (const int i : s.campiToccati)
+        lega(*s.connessione, st, indice++, valori[i], testi[i]);
     if (sqlite3_bind_int64(st, indice, s.chiavi[std::size_t(riga)]) != SQLITE_OK)
         detail::fallisci(*s.connessione, sqlite3_errcode(s.connessione->db));
     eseguiScrittura(*s.connessione, st);
     richiediRigaToccata(s);
     s.scritte.append(s.chiavi[std::size_t(riga)]);
-    for (int i = 0; i < s.colonne.size(); ++i) {
-        if (s.toccati[i])
-            s.imposta(riga, i, s.valoriBuffer[i]);
-    }
+    for (const int i : s.campiToccati)
+        s.imposta(riga, i, valori[i], &testi[i]);
 }
 
 void scriviNuovo(StatoCursore& s)
@@ -241,7 +253,7 @@ void scriviNuovo(StatoCursore& s)
     detail::Istruzione st(*s.connessione, sql);
     int indice = 1;
     for (int i : scritte)
-        lega(*s.connessione, st.maniglia(), indice++, s.valoriBuffer[i]);
+        lega(*s.connessione, st.maniglia(), indice++, s.valoriBuffer[i], s.testiBuffer[i]);
     eseguiScrittura(*s.connessione, st.maniglia());
 
     // The new row joins the cursor at its end; the current row stays the
@@ -379,9 +391,15 @@ void Recordset::Edit()
     // holds just those: nothing of the row is copied, and the buffer's
     // memory is reused from row to row of a walk.
     s.buffer = Buffer::Modifica;
-    s.valoriBuffer.resize(s.colonne.size());
-    s.toccati.resize(s.colonne.size());
-    s.toccati.fill(false);
+    if (s.toccati.size() != s.colonne.size()) {
+        s.valoriBuffer.resize(s.colonne.size());
+        s.testiBuffer.resize(s.colonne.size());
+        s.toccati.fill(false, s.colonne.size());
+    } else {
+        for (const int i : s.campiToccati)
+            s.toccati[i] = false;
+    }
+    s.campiToccati.clear();
 }
 
 void Recordset::AddNew()
@@ -390,7 +408,9 @@ void Recordset::AddNew()
     richiediTabella(s);
     s.buffer = Buffer::Nuovo;
     s.valoriBuffer.fill(QVariant(), s.colonne.size());
+    s.testiBuffer.resize(s.colonne.size());
     s.toccati.fill(false, s.colonne.size());
+    s.campiToccati.clear();
 }
 
 void Recordset::Collect(const QString& nome, const QVariant& valore)
@@ -402,8 +422,13 @@ void Recordset::Collect(const QString& nome, const QVariant& valore)
     if (i == s.colonnaChiave)
         sbaglioDelProgramma(
             QStringLiteral("the key field \"%1\" is assigned by the store").arg(s.colonne[i]));
-    s.valoriBuffer[i] = perIlFile(s, i, valore);
-    s.toccati[i] = true;
+    QVariant& v = s.valoriBuffer[i];
+    v = perIlFile(s, i, valore);
+    s.testiBuffer[i] = eTesto(v) ? v.toString().toUtf8() : QByteArray();
+    if (!std::as_const(s.toccati)[i]) {
+        s.toccati[i] = true;
+        s.campiToccati.insert(std::upper_bound(s.campiToccati.begin(), s.campiToccati.end(), i), i);
+    }
 }
 
 void Recordset::Update()

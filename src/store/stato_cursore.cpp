@@ -53,6 +53,36 @@ QString elencoOrigini(const StatoCursore& s)
 
 int StatoCursore::indiceColonna(const QString& nome) const
 {
+    for (const NomeVisto& visto : nomiVisti) {
+        if (visto.indice >= 0 && visto.nome.constData() == nome.constData()
+            && visto.nome.size() == nome.size())
+            return visto.indice;
+    }
+    const int trovato = cercaColonna(nome);
+    if (trovato >= 0) {
+        nomiVisti[prossimoVisto] = { nome, trovato };
+        prossimoVisto = (prossimoVisto + 1) % nomiVisti.size();
+    }
+    return trovato;
+}
+
+int StatoCursore::cercaColonna(const QString& nome) const
+{
+    // Callers mostly spell a field as the file names it: a few lengths compared find it
+    // without hashing the name, on every row of a walk. Only where no two columns differ by
+    // case alone, which would make the first of them the one meant.
+    if (nomiDistinti < 0) {
+        nomiDistinti = 1;
+        for (int i = 0; i < colonne.size() && nomiDistinti; ++i)
+            for (int j = i + 1; j < colonne.size() && nomiDistinti; ++j)
+                nomiDistinti = colonne[i].compare(colonne[j], Qt::CaseInsensitive) != 0;
+    }
+    if (nomiDistinti) {
+        for (int i = 0; i < colonne.size(); ++i) {
+            if (colonne[i] == nome)
+                return i;
+        }
+    }
     const auto noto = indiciNoti.constFind(nome);
     if (noto != indiciNoti.cend())
         return *noto;
@@ -96,13 +126,15 @@ const Cella* StatoCursore::riga(int p)
     return blocco.trovate[i] ? &blocco.celle[std::size_t(i) * colonne.size()] : nullptr;
 }
 
-void StatoCursore::imposta(int p, int colonna, const QVariant& v)
+void StatoCursore::imposta(int p, int colonna, const QVariant& v, const QByteArray* testo)
 {
     if (!blocco.contiene(p) || !blocco.trovate[p - blocco.prima])
         return;
     // A rewritten text leaves its old bytes behind until the block is read again.
     blocco.celle[std::size_t(p - blocco.prima) * colonne.size() + colonna]
-        = cellaDi(blocco.byte, v);
+        = testo && v.metaType().id() == QMetaType::QString
+        ? cellaDi(blocco.byte, Cella::Testo, testo->constData(), testo->size())
+        : cellaDi(blocco.byte, v);
 }
 
 void StatoCursore::aggiungiCella(sqlite3_stmt* st, int colonna)

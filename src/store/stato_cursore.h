@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -58,6 +59,11 @@ struct Blocco {
 };
 
 struct StatoCursore {
+    StatoCursore() = default;
+    // It keeps an iterator into its own map: never copied or moved, only shared.
+    StatoCursore(const StatoCursore&) = delete;
+    StatoCursore& operator=(const StatoCursore&) = delete;
+
     ConnessionePtr connessione;
     bool tabella = false; // a table cursor; otherwise a read-only query cursor
     // The table the rows are read from: the cursor's own, or the one every
@@ -82,11 +88,17 @@ struct StatoCursore {
 
     Buffer buffer = Buffer::Nessuno;
     QList<QVariant> valoriBuffer;
+    // The UTF-8 of each text in valoriBuffer, made once: the statement reads it in place, and
+    // the block's copy of the row is made from it.
+    QList<QByteArray> testiBuffer;
     QList<bool> toccati;
+    std::vector<int> campiToccati; // the columns set in toccati, in the columns' order
 
     // UPDATE statements by the set of columns written, and the DELETE,
     // reused across rows: a walk writes many rows.
     std::map<QList<bool>, Istruzione> aggiornamenti;
+    // The last one used: a walk writes the same columns on every row.
+    std::map<QList<bool>, Istruzione>::iterator ultimoAggiornamento = aggiornamenti.end();
     Istruzione eliminazione;
     // The keys of the rows written through this cursor, in the order written.
     QList<qint64> scritte;
@@ -102,18 +114,31 @@ struct StatoCursore {
         return QByteArrayView(blocco.byte.constData() + c.numero, c.lunghezza);
     }
     QVariant valore(const Cella& c) const;
-    // Sets a field of the row at `posizione` where its block holds it.
-    void imposta(int posizione, int colonna, const QVariant& valore);
+    // Sets a field of the row at `posizione` where its block holds it. `testo`: the UTF-8 of
+    // a text `valore`, when known.
+    void imposta(
+        int posizione, int colonna, const QVariant& valore, const QByteArray* testo = nullptr);
 
     // Appends a cell of column `colonna` of `st`'s current row to the block.
     void aggiungiCella(sqlite3_stmt* st, int colonna);
 
 private:
     void leggiBlocco(int posizione);
+    int cercaColonna(const QString& nome) const;
 
     // Names as callers spelled them, so that a walk that asks for the same
     // fields on every row compares each spelling once.
     mutable QHash<QString, int> indiciNoti;
+    // The last names asked for, kept as copies: a caller that spells a field with the same
+    // characters in memory (a literal, or a copy of the same text) is the same name, since a
+    // text shared with a copy kept here is never changed in place.
+    struct NomeVisto {
+        QString nome;
+        int indice = -1;
+    };
+    mutable std::array<NomeVisto, 8> nomiVisti;
+    mutable std::size_t prossimoVisto = 0;
+    mutable int nomiDistinti = -1; // no two columns differ by case alone; -1 not yet known
 };
 
 } // namespace Store::detail
