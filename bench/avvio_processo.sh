@@ -12,6 +12,9 @@
 #              purges every row and ends by itself;
 #   floor      the shell with the same work: the counts, the DELETE, the due view.
 #
+# Every command runs under fino_alla_finestra, the floor too (it maps nothing, so the harness
+# waits for its end): the harness's own start and its X connection weigh on both sides alike.
+#
 # Each round runs every command once on a fresh copy of its file, in alternating order; the
 # ratios are the medians of the rounds' own ratios, so a machine whose speed drifts weighs on
 # both sides alike. Peak RSS (kB, /usr/bin/time -f %M) comes from one more run of each program:
@@ -102,7 +105,9 @@ confronta() {
   for giro in $(seq 1 "$giri"); do
     # The second of two runs pays for the first's end (a killed process's memory and X
     # resources go while it starts): the order alternates round by round.
-    local primo=$comando secondo="sqlcipher -batch $dir/Vildaro.dat -init $dir/floor.sql .quit"
+    # The floor runs under the same harness as the program (which waits for its end, as it
+    # maps no window), so that the harness's own start weighs on both sides alike.
+    local primo=$comando secondo="$finestra sqlcipher -batch $dir/Vildaro.dat -init $dir/floor.sql .quit"
     local ia=0 ib=1
     if (( giro % 2 == 0 )); then
       primo=$secondo secondo=$comando ia=1 ib=0

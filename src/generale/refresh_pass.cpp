@@ -3,6 +3,7 @@
 #include "store/eliminazione.h"
 #include "store/schema.h"
 
+#include <limits>
 #include <optional>
 
 namespace Generale {
@@ -82,6 +83,45 @@ Maniglie condivise()
     return { dbImpegni, rsImpegni, rsConfig, rsVista };
 }
 
+// Rows a slice of the counts' UPDATE covers, about.
+constexpr qint64 righePerFetta = 8192;
+
+// The counts of every row. The engine's UPDATE over many rows first gathers the key of each row
+// it will change (some 20 bytes a row) and changes them afterwards: on a million stale rows
+// that list outweighed the page cache. The UPDATE therefore goes over the table in slices of
+// its key range, every row in exactly one slice, inside the pass's transaction: the same rows
+// change to the same counts.
+void aggiornaTuttiIConteggi(const Store::Database& db, qint64 giorno, qint64 righe)
+{
+    const qint64 fette = (righe + righePerFetta - 1) / righePerFetta;
+    if (fette <= 1) {
+        db.Execute(sqlConteggi({}), { giorno });
+        return;
+    }
+    Store::Recordset estremi = db.OpenRecordset(
+        QStringLiteral("SELECT min(_rowid_) AS prima, max(_rowid_) AS ultima FROM %1")
+            .arg(Store::Tabella::Impegni));
+    estremi.MoveFirst();
+    const QVariant prima = estremi.Value(QStringLiteral("prima"));
+    const QVariant ultima = estremi.Value(QStringLiteral("ultima"));
+    if (prima.isNull() || ultima.isNull()) {
+        db.Execute(sqlConteggi({}), { giorno });
+        return;
+    }
+    // Unsigned, so that no key range overflows.
+    const quint64 da = quint64(prima.toLongLong());
+    const quint64 ampiezza = (quint64(ultima.toLongLong()) - da) / quint64(fette) + 1;
+    const QString sql = sqlConteggi(QStringLiteral(" AND _rowid_ BETWEEN ?2 AND ?3"));
+    for (qint64 f = 0; f < fette; ++f) {
+        // The first and the last slice are open: a row outside the range read above is in one.
+        const qint64 inizio
+            = f == 0 ? std::numeric_limits<qint64>::min() : qint64(da + quint64(f) * ampiezza);
+        const qint64 fine = f == fette - 1 ? std::numeric_limits<qint64>::max()
+                                           : qint64(da + quint64(f + 1) * ampiezza - 1);
+        db.Execute(sql, { giorno, inizio, fine });
+    }
+}
+
 } // namespace
 
 void rilasciaManiglie()
@@ -129,7 +169,10 @@ void aggiornaConteggi(
             throw;
     }
     const int eliminate = soglia ? m.db.Execute(sqlEliminazione(filtro), { giorno, *soglia }) : 0;
-    m.db.Execute(sqlConteggi(filtro), { giorno });
+    if (soloRighe)
+        m.db.Execute(sqlConteggi(filtro), { giorno });
+    else
+        aggiornaTuttiIConteggi(m.db, giorno, m.impegni.RecordCount());
     transazione.conferma();
     // The table cursor counts what is left.
     if (eliminate > 0) {

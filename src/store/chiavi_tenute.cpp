@@ -73,7 +73,7 @@ bool ChiaviTenute::prendi(Connessione& c, const QString& sorgente, ListaChiavi& 
     if (voce == io->m_voci.end())
         return false;
     const auto lascia = [&] {
-        if (voce->inAscolto)
+        if (voce->second.inAscolto)
             --io->m_inAscolto;
         io->m_voci.erase(voce);
         return false;
@@ -83,22 +83,22 @@ bool ChiaviTenute::prendi(Connessione& c, const QString& sorgente, ListaChiavi& 
     try {
         ora = istante(c);
         // Every change of this connection was reported, and no one else wrote.
-        valida = voce->inAscolto && !io->m_annullata && ora.versione == voce->istante.versione
-            && ora.schema == voce->istante.schema
-            && ora.cambiamenti - voce->istante.cambiamenti
-                == ora.segnalati - voce->istante.segnalati
-            && io->aggiorna(c, *voce)
+        const Voce& v = voce->second;
+        valida = v.inAscolto && !io->m_annullata && ora.versione == v.istante.versione
+            && ora.schema == v.istante.schema
+            && ora.cambiamenti - v.istante.cambiamenti == ora.segnalati - v.istante.segnalati
+            && io->aggiorna(c, voce->second)
             // Nor while its rows were looked up again: the list is one state of the file.
-            && (voce->toccate.empty() || numeroDi(c, "PRAGMA data_version;") == ora.versione);
+            && (v.toccate.empty() || numeroDi(c, "PRAGMA data_version;") == ora.versione);
     } catch (...) {
         lascia();
         throw;
     }
-    if (!valida || !voce->inAscolto)
+    if (!valida || !voce->second.inAscolto)
         return lascia();
-    voce->toccate.clear();
-    voce->istante = ora;
-    chiavi = voce->chiavi;
+    voce->second.toccate.clear();
+    voce->second.istante = ora;
+    chiavi = voce->second.chiavi;
     return true;
 }
 
@@ -140,7 +140,7 @@ void ChiaviTenute::tieni(Connessione& c, const QString& sorgente, const OrigineC
     }
     const auto esistente = io.m_voci.find(sorgente);
     if (esistente != io.m_voci.end()) {
-        if (esistente->inAscolto)
+        if (esistente->second.inAscolto)
             --io.m_inAscolto;
         io.m_voci.erase(esistente);
     }
@@ -149,7 +149,7 @@ void ChiaviTenute::tieni(Connessione& c, const QString& sorgente, const OrigineC
     voce.tabellaUtf8 = origine.tabella.toUtf8();
     voce.chiavi = chiavi;
     voce.istante = prima;
-    io.m_voci.insert(sorgente, std::move(voce));
+    io.m_voci.insert_or_assign(sorgente, std::move(voce));
     ++io.m_inAscolto;
 }
 
@@ -159,7 +159,7 @@ void ChiaviTenute::segnala(void* io, int, const char* base, const char* tabella,
     ++t.m_segnalati;
     if (t.m_inAscolto == 0 || std::strcmp(base, "main") != 0)
         return;
-    for (Voce& voce : t.m_voci) {
+    for (auto& [sorgente, voce] : t.m_voci) {
         if (!voce.inAscolto || qstricmp(voce.tabellaUtf8.constData(), tabella) != 0)
             continue;
         if (voce.toccate.size() >= righeDaSeguire) {

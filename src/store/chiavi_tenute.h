@@ -12,9 +12,9 @@
 #include "store/lista_chiavi.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 
+#include <map>
 #include <vector>
 
 namespace Store::detail {
@@ -68,7 +68,9 @@ private:
     static void annullata(void* io);
     bool aggiorna(Connessione& c, Voce& voce);
 
-    QHash<QString, Voce> m_voci;
+    // A handful of lists at most (the table, the view, the settings), walked at every row the
+    // engine reports: a map's few nodes, where a hash would scan its slots each time.
+    std::map<QString, Voce> m_voci;
     qint64 m_segnalati = 0;
     int m_inAscolto = 0;
     bool m_annullata = false;

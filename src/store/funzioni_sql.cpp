@@ -8,6 +8,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstring>
+#include <optional>
+
 namespace Store::detail {
 
 namespace {
@@ -20,6 +23,32 @@ QByteArrayView testoDi(sqlite3_value* v)
     return testo ? QByteArrayView(testo, sqlite3_value_bytes(v)) : QByteArrayView();
 }
 
+// The pass's statements ask for a row's count up to three times in a row (the condition, then
+// the value written): the last date read is kept, per thread, and not read again.
+struct UltimaData {
+    char testo[16] = {};
+    qsizetype lunghezza = -1;
+    std::optional<qint64> giuliano; // none: not a date
+};
+
+std::optional<qint64> giornoGiuliano(QByteArrayView testo)
+{
+    thread_local UltimaData ultima;
+    const bool breve = testo.size() <= qsizetype(sizeof ultima.testo);
+    if (breve && testo.size() == ultima.lunghezza
+        && std::memcmp(testo.data(), ultima.testo, size_t(testo.size())) == 0)
+        return ultima.giuliano;
+    const QDate data = dataDaIso(testo);
+    const std::optional<qint64> giuliano
+        = data.isValid() ? std::optional<qint64>(data.toJulianDay()) : std::nullopt;
+    if (breve) {
+        std::memcpy(ultima.testo, testo.data(), size_t(testo.size()));
+        ultima.lunghezza = testo.size();
+        ultima.giuliano = giuliano;
+    }
+    return giuliano;
+}
+
 void giorniMancanti(sqlite3_context* ctx, int, sqlite3_value** argomenti)
 {
     if (sqlite3_value_type(argomenti[0]) == SQLITE_NULL
@@ -27,12 +56,12 @@ void giorniMancanti(sqlite3_context* ctx, int, sqlite3_value** argomenti)
         sqlite3_result_null(ctx);
         return;
     }
-    const QDate data = dataDaIso(testoDi(argomenti[0]));
-    if (!data.isValid()) {
+    const std::optional<qint64> giuliano = giornoGiuliano(testoDi(argomenti[0]));
+    if (!giuliano) {
         sqlite3_result_null(ctx);
         return;
     }
-    sqlite3_result_int64(ctx, data.toJulianDay() - sqlite3_value_int64(argomenti[1]));
+    sqlite3_result_int64(ctx, *giuliano - sqlite3_value_int64(argomenti[1]));
 }
 
 void interoDi(sqlite3_context* ctx, int, sqlite3_value** argomenti)

@@ -10,14 +10,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Store::detail {
 
 class ListaChiavi {
 public:
-    std::size_t size() const noexcept { return m_righe; }
-    bool empty() const noexcept { return m_righe == 0; }
+    std::size_t size() const noexcept { return m_d->righe; }
+    bool empty() const noexcept { return m_d->righe == 0; }
     qint64 operator[](std::size_t i) const;
     void push_back(qint64 chiave);
 
@@ -44,18 +45,24 @@ private:
 
     std::size_t fineTratto(std::size_t t) const
     {
-        return t + 1 < m_tratti.size() ? m_tratti[t + 1].posizione : m_righe;
+        return t + 1 < m_d->tratti.size() ? m_d->tratti[t + 1].posizione : m_d->righe;
     }
     void inPiatta();
     void inLunghe();
 
-    Forma m_forma = Forma::Tratti;
-    std::size_t m_righe = 0;
-    qint64 m_minima = 0; // of every key so far, once there is one
-    qint64 m_massima = 0;
-    std::vector<Tratto> m_tratti;
-    std::vector<quint32> m_corte;
-    std::vector<qint64> m_lunghe;
+    struct Dati {
+        Forma forma = Forma::Tratti;
+        std::size_t righe = 0;
+        qint64 minima = 0; // of every key so far, once there is one
+        qint64 massima = 0;
+        std::vector<Tratto> tratti;
+        std::vector<quint32> corte;
+        std::vector<qint64> lunghe;
+    };
+    // Copies share the keys until one of them changes: a cursor takes the list that its
+    // connection keeps without a copy of its own.
+    void stacca();
+    std::shared_ptr<Dati> m_d = std::make_shared<Dati>();
     // The run of the last position read: a walk reads the positions in order.
     mutable std::size_t m_ultimoTratto = 0;
 };

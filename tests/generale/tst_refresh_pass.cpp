@@ -477,6 +477,47 @@ private slots:
         QCOMPARE(rimaste, atteso.size() - 2);
     }
 
+    // A large table is counted a slice of its keys at a time: every row in exactly one slice,
+    // however the keys lie, with the same result as the walk.
+    void sameResultAsTheWalkOverManyRows_data()
+    {
+        QTest::addColumn<QString>("chiave");
+        QTest::newRow("keys one after the other") << QStringLiteral("i + 1");
+        QTest::newRow("keys far apart") << QStringLiteral("i * 1000003 + 7");
+        QTest::newRow("keys below zero and near the largest")
+            << QStringLiteral("CASE WHEN i % 3 = 0 THEN -9223372036854775000 + i WHEN i % 3 = 1 "
+                              "THEN 9223372036854775000 - i ELSE i END");
+        QTest::newRow("most keys in one slice")
+            << QStringLiteral("CASE WHEN i < 50 THEN i * 100000000000 ELSE i END");
+    }
+
+    void sameResultAsTheWalkOverManyRows()
+    {
+        QFETCH(QString, chiave);
+        const QDate oggi(2027, 3, 10);
+        {
+            ConnessioneEsterna esterna(m_percorso, password);
+            QVERIFY(esterna.esegui(QStringLiteral("UPDATE Config SET Elimina = 2, giorni = 3;")));
+            QVERIFY(esterna.esegui(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < 19999) INSERT INTO Impegni (\"ID Impegni\", Data, "
+                               "Descrizione, Anticipo, Differenza) SELECT %1, date('2027-03-10', "
+                               "printf('%+d days', (i * 7919) % 500 - 100)), 'riga ' || i, "
+                               "1 + i % 30, CASE WHEN i % 5 = 0 THEN (i * 7919) % 500 - 100 "
+                               "ELSE 999 END FROM n;")
+                    .arg(chiave)));
+        }
+        const QString copia = m_cartella.filePath(QStringLiteral("camminata.dat"));
+        QFile::remove(copia);
+        QVERIFY(QFile::copy(m_percorso, copia));
+
+        passaRigaPerRiga(copia, oggi);
+        Generale::apriDatabase(m_percorso, password);
+        Generale::aggiornaConteggi(oggi);
+        Generale::rilasciaManiglie();
+        QCOMPARE(contenuto(m_percorso), contenuto(copia));
+    }
+
     void viewKeptFromAnEarlierPassStaysUsable()
     {
         scrivi({ { QStringLiteral("a"), giorno(1) }, { QStringLiteral("b"), giorno(2) } });
