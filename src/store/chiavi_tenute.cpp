@@ -153,7 +153,7 @@ void ChiaviTenute::tieni(Connessione& c, const QString& sorgente, const OrigineC
     ++io.m_inAscolto;
 }
 
-void ChiaviTenute::segnala(void* io, int, const char* base, const char* tabella, long long riga)
+void ChiaviTenute::segnala(void* io, int, const char* base, const char* tabella, sqlite3_int64 riga)
 {
     auto& t = *static_cast<ChiaviTenute*>(io);
     ++t.m_segnalati;

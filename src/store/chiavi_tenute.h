@@ -17,6 +17,8 @@
 #include <map>
 #include <vector>
 
+#include <sqlcipher/sqlite3.h>
+
 namespace Store::detail {
 
 struct Connessione;
@@ -64,7 +66,7 @@ private:
     };
 
     static void segnala(
-        void* io, int operazione, const char* base, const char* tabella, long long riga);
+        void* io, int operazione, const char* base, const char* tabella, sqlite3_int64 riga);
     static void annullata(void* io);
     bool aggiorna(Connessione& c, Voce& voce);
 
