@@ -110,7 +110,9 @@ public:
 
     // The bytes read, 0 at the end, -1 on a failure.
     std::int64_t leggi(void* dove, std::size_t quanti);
-    // The same at `posizione` from the file's start, wherever the last read ended.
+    // The same at `posizione` from the file's start, wherever the last read ended. Where a
+    // plain read goes on from afterwards differs between the systems: a file is read one way
+    // or the other.
     std::int64_t leggiDa(std::int64_t posizione, void* dove, std::size_t quanti);
     bool scriviTutto(const void* dati, std::size_t quanti);
     bool sincronizza();

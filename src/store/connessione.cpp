@@ -429,8 +429,12 @@ QString identificatore(const QString& nome)
 // commit writes over it from its start. Medians of 7 rounds, the variants interleaved (load
 // 1.8-4.0), walk over one UPDATE: TRUNCATE 2.43 ms (3.26), PASSIVE 2.16 ms (2.70); with NORMAL
 // as well: TRUNCATE 2.66 ms (3.06), PASSIVE 2.16 ms (2.67); a save and its pass at 1,000 rows
-// 1.58 / 1.40 / 1.38 / 1.03 ms. The fastest that keeps every commit in the main file once the
-// call that made it returns is the checkpoint after each commit, PASSIVE.
+// 1.58 / 1.40 / 1.38 / 1.03 ms. Again later, 9-11 rounds (load 3.1-3.7): the walk TRUNCATE
+// 2.51 ms, PASSIVE 2.17 ms; the save 1.56 / 1.09 ms; PASSIVE with NORMAL against FULL 3.04
+// against 3.08 ms, the save 1.31 against 1.33 ms: NORMAL saves nothing that shows, and would
+// leave a commit unsynced whenever a reader stops the checkpoint. The fastest that keeps every
+// commit in the main file once the call that made it returns is the checkpoint after each
+// commit, PASSIVE, with FULL.
 void riportaNelFile(const Connessione& c)
 {
     if (!sqlite3_get_autocommit(c.db))

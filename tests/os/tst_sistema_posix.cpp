@@ -141,6 +141,25 @@ private slots:
         QCOMPARE(Os::voce(nuovo).permessi, 0600u);
     }
 
+    // A read at a place: the bytes there whatever the last read was, fewer at the end, none past
+    // it.
+    void readAtAPlace()
+    {
+        QTemporaryDir c;
+        const auto file = in(c, "Vildaro.dat-wal");
+        scriviTesto(file, "0123456789");
+        Os::File f(file, Os::File::Modo::LeggiSenzaCollegamento);
+        QVERIFY(f.aperto());
+        char dati[8] = {};
+        QCOMPARE(f.leggi(dati, 2), std::int64_t(2));
+        QCOMPARE(f.leggiDa(6, dati, 3), std::int64_t(3));
+        QCOMPARE(QByteArray(dati, 3), QByteArray("678"));
+        QCOMPARE(f.leggiDa(8, dati, 8), std::int64_t(2));
+        QCOMPARE(QByteArray(dati, 2), QByteArray("89"));
+        QCOMPARE(f.leggiDa(10, dati, 4), std::int64_t(0));
+        QCOMPARE(f.leggiDa(4000, dati, 4), std::int64_t(0));
+    }
+
     void replaceTakesTheFilesPlaceAndRemoveRemovesIt()
     {
         QTemporaryDir c;

@@ -155,6 +155,25 @@ WINDOWS_TEST(overwriteEmptiesBeforeWriting)
     CHECK(Os::voce(nuovo).tipo == Os::Tipo::File);
 }
 
+// A read at a place: the bytes there whatever the last read was, fewer at the end, none past it
+// (not a failure).
+WINDOWS_TEST(readAtAPlace)
+{
+    const Cartella c(L"vildaro-os-leggi-da");
+    const auto file = c / L"Vildaro.dat-wal";
+    scriviTesto(file, "0123456789");
+    Os::File f(file, Os::File::Modo::LeggiSenzaCollegamento);
+    CHECK(f.aperto());
+    char dati[8] = {};
+    CHECK_EQUAL(f.leggi(dati, 2), std::int64_t(2));
+    CHECK_EQUAL(f.leggiDa(6, dati, 3), std::int64_t(3));
+    CHECK_EQUAL(std::string(dati, 3), std::string("678"));
+    CHECK_EQUAL(f.leggiDa(8, dati, 8), std::int64_t(2));
+    CHECK_EQUAL(std::string(dati, 2), std::string("89"));
+    CHECK_EQUAL(f.leggiDa(10, dati, 4), std::int64_t(0));
+    CHECK_EQUAL(f.leggiDa(4000, dati, 4), std::int64_t(0));
+}
+
 WINDOWS_TEST(replaceTakesTheFilesPlaceAndRemoveRemovesIt)
 {
     const Cartella c(L"vildaro-os-sostituisci");
