@@ -10,6 +10,9 @@ int main(int argc, char* argv[])
 {
     // The password will be in this process's memory.
     Store::proteggiMemoria();
+    // With no session bus the program starts none, nor does any library for it. First, as it
+    // changes the environment, which the threads started below read.
+    Os::nessunBusDaAvviare();
     // The fonts' configuration loads meanwhile; the window built later finds it ready.
     const Platform::CaricamentoCaratteri caratteri;
 

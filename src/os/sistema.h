@@ -166,6 +166,18 @@ std::optional<std::vector<std::wstring>> argomentiEstesi();
 // the profile folder on Windows), whatever the environment says; empty when there is none.
 Percorso cartellaPersonale();
 
+// Whether this session has a D-Bus session bus that can be reached without starting one: an
+// address in the environment, or the user's bus socket in the runtime folder
+// ($XDG_RUNTIME_DIR/bus). Always false on Windows, which has no session bus.
+bool busDiSessione();
+// Without a session bus, D-Bus's library has dbus-launch start one of its own for the first
+// caller that asks for the bus (Qt's accessibility bridge asks as the first window is built),
+// and that bus then stays behind. This gives the process an address that leads nowhere
+// instead ("disabled:", which busDiSessione reads as no bus), so that asking fails at once and
+// nothing is started. It changes the environment: call it before any other thread runs.
+// Nothing to do on Windows.
+void nessunBusDaAvviare();
+
 // While one lives, what is typed on the terminal is not shown.
 class SenzaEco {
 public:

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -299,6 +300,28 @@ Percorso cartellaPersonale()
 {
     const passwd* utente = ::getpwuid(::getuid());
     return utente != nullptr && utente->pw_dir != nullptr ? Percorso(utente->pw_dir) : Percorso();
+}
+
+// The address that nessunBusDaAvviare gives the process: a transport that D-Bus's library does
+// not know, so that asking for the bus fails at once; GLib's own D-Bus reads it as "no bus".
+constexpr char indirizzoSenzaBus[] = "disabled:";
+
+bool busDiSessione()
+{
+    const char* indirizzo = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (indirizzo != nullptr && *indirizzo != '\0')
+        return std::strcmp(indirizzo, indirizzoSenzaBus) != 0;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0')
+        return false;
+    // The bus's socket, or whatever else that is neither a file nor a folder stands there.
+    return voceSeguita(Percorso(runtime) / "bus").tipo == Tipo::Altro;
+}
+
+void nessunBusDaAvviare()
+{
+    if (!busDiSessione())
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", indirizzoSenzaBus, 1);
 }
 
 static_assert(sizeof(termios) <= 128, "SenzaEco keeps a termios in its buffer");

@@ -488,6 +488,15 @@ std::optional<std::vector<std::wstring>> argomentiEstesi()
     return argomenti;
 }
 
+bool busDiSessione()
+{
+    return false;
+}
+
+void nessunBusDaAvviare()
+{
+}
+
 Percorso cartellaPersonale()
 {
     HANDLE gettone = nullptr;

@@ -38,17 +38,12 @@ Esito esito(QKeychain::Error errore)
     }
 }
 
-// Whether this session has a bus that can be reached without starting one: the address in the
-// environment, or the user's bus socket in the runtime folder. Without either, the keychain
+// Without a bus that can be reached without starting one (Os::busDiSessione), the keychain
 // library would have D-Bus start a bus of its own (dbus-launch), whose keyring daemon then stays
 // behind, locked, after a long wait for nothing.
 bool busDiSessione()
 {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty()
-        && Os::voceSeguita(percorsoOs(runtime + QStringLiteral("/bus"))).tipo == Os::Tipo::Altro;
+    return Os::busDiSessione();
 }
 
 Risposta senzaBus()

@@ -9,7 +9,9 @@
 # window, and minimised from openbox's title bar they come back as they were
 # left (what was chosen in Configura is then saved by its OK). SIGTERM, as a
 # session manager sends it, then ends it through Esci: status 0 and no
-# write-ahead log left beside the database. Everything is then removed.
+# write-ahead log left beside the database. There is no session bus, and none
+# is started for the program: a dbus-launch first in its PATH, which only
+# notes its calls, is never called. Everything is then removed.
 #
 #   xvfb_window.sh <Vildaro> <VildaroDb>
 set -euo pipefail
@@ -44,7 +46,13 @@ if [[ "${1:-}" == "--dentro" ]]; then
     sleep 0.1
   done
   wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start" >&2; exit 1; }
-  QT_QPA_PLATFORM=xcb "$cartella/Vildaro" >"$cartella/uscita.txt" 2>&1 &
+  # No session bus: D-Bus's library would have dbus-launch start one for whoever asks.
+  mkdir -p "$cartella/programmi"
+  printf '#!/bin/sh\necho "$@" >> "%s"\nexit 1\n' "$cartella/dbus-launch-chiamato" \
+    >"$cartella/programmi/dbus-launch"
+  chmod +x "$cartella/programmi/dbus-launch"
+  unset DBUS_SESSION_BUS_ADDRESS
+  PATH="$cartella/programmi:$PATH" QT_QPA_PLATFORM=xcb "$cartella/Vildaro" >"$cartella/uscita.txt" 2>&1 &
   pid=$!
   riga=
   for _ in $(seq 1 200); do   # at most 20 s
@@ -142,6 +150,11 @@ if [[ "${1:-}" == "--dentro" ]]; then
   (( stato == 0 )) || { echo "SIGTERM: exit status $stato" >&2; cat "$cartella/uscita.txt" >&2; exit 1; }
   [[ ! -e "$cartella/Vildaro.dat-wal" ]] || { echo "SIGTERM left Vildaro.dat-wal behind" >&2; exit 1; }
   echo "SIGTERM ended it with status 0 and the database closed"
+  if [[ -e "$cartella/dbus-launch-chiamato" ]]; then
+    echo "a session bus was started for the program: dbus-launch $(cat "$cartella/dbus-launch-chiamato")" >&2
+    exit 1
+  fi
+  echo "no session bus was started"
   exit 0
 fi
 
