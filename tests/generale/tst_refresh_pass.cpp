@@ -202,6 +202,20 @@ class TestRefreshPass : public QObject {
 
     QDate giorno(int offset) const { return m_oggi.addDays(offset); }
 
+    // The same file both ways: a copy counted row by row as the walk did, into `camminata`,
+    // and the file itself by the pass; `rimaste` is what the table cursor counts after it.
+    void passaInEntrambiIModi(const QDate& oggi, QString& camminata, int& rimaste)
+    {
+        camminata = m_cartella.filePath(QStringLiteral("camminata.dat"));
+        QFile::remove(camminata);
+        QVERIFY(QFile::copy(m_percorso, camminata));
+        passaRigaPerRiga(camminata, oggi);
+        Generale::apriDatabase(m_percorso, password);
+        Generale::aggiornaConteggi(oggi);
+        rimaste = Generale::rsImpegni.RecordCount();
+        Generale::rilasciaManiglie();
+    }
+
 private slots:
     void init()
     {
@@ -461,15 +475,11 @@ private slots:
                                                   "Descrizione, Anticipo, Differenza) VALUES %1;")
                                        .arg(righe.join(u','))));
         }
-        const QString copia = m_cartella.filePath(QStringLiteral("camminata.dat"));
-        QFile::remove(copia);
-        QVERIFY(QFile::copy(m_percorso, copia));
-
-        passaRigaPerRiga(copia, oggi);
-        Generale::apriDatabase(m_percorso, password);
-        Generale::aggiornaConteggi(oggi);
-        const int rimaste = Generale::rsImpegni.RecordCount();
-        Generale::rilasciaManiglie();
+        QString copia;
+        int rimaste = 0;
+        passaInEntrambiIModi(oggi, copia, rimaste);
+        if (QTest::currentTestFailed())
+            return;
 
         const QStringList atteso = contenuto(copia);
         QCOMPARE(contenuto(m_percorso), atteso);
@@ -507,14 +517,11 @@ private slots:
                                "ELSE 999 END FROM n;")
                     .arg(chiave)));
         }
-        const QString copia = m_cartella.filePath(QStringLiteral("camminata.dat"));
-        QFile::remove(copia);
-        QVERIFY(QFile::copy(m_percorso, copia));
-
-        passaRigaPerRiga(copia, oggi);
-        Generale::apriDatabase(m_percorso, password);
-        Generale::aggiornaConteggi(oggi);
-        Generale::rilasciaManiglie();
+        QString copia;
+        int rimaste = 0;
+        passaInEntrambiIModi(oggi, copia, rimaste);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(contenuto(m_percorso), contenuto(copia));
     }
 
