@@ -36,6 +36,9 @@ private slots:
 private:
     enum class Reader { glib, launcher, systemd, dex };
     static void hostileFolders(Reader reader);
+    // The row's entry placed among the menu's entries or the logon entries, started by
+    // `launcher` with the entry's path added: it must start the program, arguments intact.
+    static void launchedStartsExactlyTheProgram(bool logon, const QStringList& launcher);
 };
 
 namespace {
@@ -226,21 +229,26 @@ void TestExecQuoting::launcherStartsExactlyTheProgram_data()
     hostileFolders(Reader::launcher);
 }
 
-void TestExecQuoting::launcherStartsExactlyTheProgram()
+void TestExecQuoting::launchedStartsExactlyTheProgram(bool logon, const QStringList& launcher)
 {
     QFETCH(QString, folderName);
     QFETCH(QStringList, arguments);
     XdgSandbox sandbox;
     QVERIFY(sandbox.isValid());
+    const QString entries = logon ? sandbox.autostart() : sandbox.applications();
     QString target;
-    QVERIFY(placeEntry(sandbox, folderName, sandbox.applications(), arguments, &target));
+    QVERIFY(placeEntry(sandbox, folderName, entries, arguments, &target));
 
     QString failure;
-    const QStringList started
-        = launchEntry(sandbox.applications() + QStringLiteral("/Vildaro.desktop"),
-            sandbox.root() + QStringLiteral("/avviato"), &failure);
+    const QStringList started = launchEntry(entries + QStringLiteral("/Vildaro.desktop"),
+        sandbox.root() + QStringLiteral("/avviato"), &failure, launcher);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(started, QStringList { QFileInfo(target).canonicalFilePath() } + arguments);
+}
+
+void TestExecQuoting::launcherStartsExactlyTheProgram()
+{
+    launchedStartsExactlyTheProgram(false, { QStringLiteral("gio"), QStringLiteral("launch") });
 }
 
 void TestExecQuoting::systemdStartsExactlyTheProgram_data()
@@ -304,19 +312,7 @@ void TestExecQuoting::dexStartsExactlyTheProgram_data()
 
 void TestExecQuoting::dexStartsExactlyTheProgram()
 {
-    QFETCH(QString, folderName);
-    QFETCH(QStringList, arguments);
-    XdgSandbox sandbox;
-    QVERIFY(sandbox.isValid());
-    QString target;
-    QVERIFY(placeEntry(sandbox, folderName, sandbox.autostart(), arguments, &target));
-
-    QString failure;
-    const QStringList started
-        = launchEntry(sandbox.autostart() + QStringLiteral("/Vildaro.desktop"),
-            sandbox.root() + QStringLiteral("/avviato"), &failure, { QStringLiteral("dex") });
-    QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QCOMPARE(started, QStringList { QFileInfo(target).canonicalFilePath() } + arguments);
+    launchedStartsExactlyTheProgram(true, { QStringLiteral("dex") });
 }
 
 QTEST_GUILESS_MAIN(TestExecQuoting)
