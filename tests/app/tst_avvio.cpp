@@ -162,6 +162,21 @@ protected:
     }
 };
 
+// The program's own line on its standard error (read as `programma`'s channel), waiting for
+// it at most 20 s; the platform may write notes of its own around it. Empty when none came.
+QString rigaDelProgramma(QProcess& programma)
+{
+    QString riga;
+    QByteArray errore;
+    while (riga.isEmpty() && programma.waitForReadyRead(20000)) {
+        errore += programma.readAllStandardError();
+        for (const QString& r : QString::fromUtf8(errore).split(u'\n').mid(0, errore.count('\n')))
+            if (r.startsWith(QStringLiteral("Vildaro: ")))
+                riga = r;
+    }
+    return riga;
+}
+
 } // namespace
 
 class TestAvvio : public QObject {
@@ -367,16 +382,7 @@ private slots:
         vildaro.setReadChannel(QProcess::StandardError);
         vildaro.start(eseguibile, {});
         QVERIFY(vildaro.waitForStarted(10000));
-        // The program's own line; the platform may write notes of its own around it.
-        QString riga;
-        QByteArray errore;
-        while (riga.isEmpty() && vildaro.waitForReadyRead(20000)) {
-            errore += vildaro.readAllStandardError();
-            for (const QString& r :
-                QString::fromUtf8(errore).split(u'\n').mid(0, errore.count('\n')))
-                if (r.startsWith(QStringLiteral("Vildaro: ")))
-                    riga = r;
-        }
+        const QString riga = rigaDelProgramma(vildaro);
         vildaro.kill();
         vildaro.waitForFinished(5000);
         piantatore.closeWriteChannel();
@@ -691,15 +697,7 @@ private slots:
         programma.setReadChannel(QProcess::StandardError);
         programma.start(eseguibile, {});
         QVERIFY(programma.waitForStarted(10000));
-        QString riga;
-        QByteArray errore;
-        while (riga.isEmpty() && programma.waitForReadyRead(20000)) {
-            errore += programma.readAllStandardError();
-            for (const QString& r :
-                QString::fromUtf8(errore).split(u'\n').mid(0, errore.count('\n')))
-                if (r.startsWith(QStringLiteral("Vildaro: ")))
-                    riga = r;
-        }
+        const QString riga = rigaDelProgramma(programma);
         programma.kill();
         programma.waitForFinished(5000);
         QVERIFY2(
