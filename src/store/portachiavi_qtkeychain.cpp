@@ -40,12 +40,7 @@ Esito esito(QKeychain::Error errore)
 
 // Without a bus that can be reached without starting one (Os::busDiSessione), the keychain
 // library would have D-Bus start a bus of its own (dbus-launch), whose keyring daemon then stays
-// behind, locked, after a long wait for nothing.
-bool busDiSessione()
-{
-    return Os::busDiSessione();
-}
-
+// behind, locked, after a long wait for nothing: every call answers this instead.
 Risposta senzaBus()
 {
     Risposta r;
@@ -90,14 +85,14 @@ Risposta esegui(QKeychain::Job* job, const QString& voce, bool leggiDati)
 
 Risposta leggi(const QString& servizio, const QString& voce, bool conDati)
 {
-    if (!busDiSessione())
+    if (!Os::busDiSessione())
         return senzaBus();
     return esegui(new QKeychain::ReadPasswordJob(servizio), voce, conDati);
 }
 
 Risposta scrivi(const QString& servizio, const QString& voce, const QString& password)
 {
-    if (!busDiSessione())
+    if (!Os::busDiSessione())
         return senzaBus();
     auto* job = new QKeychain::WritePasswordJob(servizio);
     job->setTextData(password);
@@ -106,14 +101,14 @@ Risposta scrivi(const QString& servizio, const QString& voce, const QString& pas
 
 Risposta togli(const QString& servizio, const QString& voce)
 {
-    if (!busDiSessione())
+    if (!Os::busDiSessione())
         return senzaBus();
     return esegui(new QKeychain::DeletePasswordJob(servizio), voce, false);
 }
 
 bool puoNascondereVoci()
 {
-    if (!busDiSessione())
+    if (!Os::busDiSessione())
         return false;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
