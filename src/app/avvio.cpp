@@ -23,6 +23,13 @@ InterfacciaQt& interfacciaQt()
     return interfaccia;
 }
 
+// The window refuses every close request; the end of the session and SIGTERM or SIGHUP end
+// the program as "Esci" does, closing the database, a refusal's box included.
+void finisceComeEsci()
+{
+    Platform::FineSessione::installa([] { Generale::Esci(); });
+}
+
 } // namespace
 
 void collega()
@@ -118,6 +125,7 @@ QString rifiutoCartella(const QString& cartellaProgramma)
 int rifiutaAvvio(const QString& messaggio)
 {
     collega();
+    finisceComeEsci();
     Generale::terminaPerErrore(Store::ErroreDiArchivio(messaggio));
     return Generale::codiceUscita();
 }
@@ -171,9 +179,7 @@ int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool 
     if (!istanzaPrecedente && !Generale::avvioSenzaFinestra())
         interfacciaQt().preparaFinestra();
 
-    // The window refuses every close request; the end of the session and SIGTERM or SIGHUP end
-    // the program as "Esci" does, closing the database.
-    Platform::FineSessione::installa([] { Generale::Esci(); });
+    finisceComeEsci();
 
     try {
         Generale::Main();

@@ -13,6 +13,10 @@ int main(int argc, char* argv[])
     // With no session bus the program starts none, nor does any library for it. First, as it
     // changes the environment, which the threads started below read.
     Os::nessunBusDaAvviare();
+    // A request to end the program (SIGTERM, SIGHUP, the console's close) that comes during the
+    // start waits for the event loop, which ends the program as "Esci" does: left to the
+    // system's default it would kill the process while the start's pass writes the file.
+    Os::canaleDiFine();
     // The fonts' configuration loads meanwhile; the window built later finds it ready.
     const Platform::CaricamentoCaratteri caratteri;
 

@@ -22,6 +22,9 @@ Contesto g_contesto;
 Interfaccia* g_interfaccia = nullptr;
 bool g_terminato = false;
 int g_codice = 0;
+// A failure is being reported: an end requested while its box is up (the session's end, SIGTERM)
+// still ends with a failure's status, not with Esci's 0.
+bool g_fallito = false;
 // Read once per process: the setting does not change under a running
 // program, and asking the secret store at every save would be slow.
 QString g_password;
@@ -347,7 +350,7 @@ void Esci(int codice)
     if (g_terminato)
         return;
     g_terminato = true;
-    g_codice = codice;
+    g_codice = g_fallito ? 1 : codice;
     rilasciaManiglie();
     // Every window goes, without asking anyone: hiding does not send the close
     // request that would lead back here.
@@ -371,6 +374,7 @@ void terminaPerErrore(const Store::ErroreDiArchivio& errore)
 {
     std::fprintf(stderr, "Vildaro: %s\n", errore.messaggio().toLocal8Bit().constData());
     std::fflush(stderr);
+    g_fallito = true;
     interfaccia().messaggioCritico(QStringLiteral("Vildaro"), errore.messaggio());
     Esci(1);
 }
@@ -385,6 +389,7 @@ void ricomincia()
     g_giornoContato.reset();
     g_terminato = false;
     g_codice = 0;
+    g_fallito = false;
     g_password.fill(QChar(0));
     g_password.clear();
 }

@@ -20,9 +20,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -633,18 +635,23 @@ private slots:
         QCOMPARE(m_cartella->righe(), 0);
     }
 
-    // The real program, its window on display, sent what a session manager or `kill` sends:
-    // it ends through Esci, with status 0, the database closed and no write-ahead log left.
+    // The real program sent what a session manager or `kill` sends, while its start's pass has
+    // the file open or as soon as it holds the lock (long before any window): it ends through
+    // Esci, with status 0, the database closed and no write-ahead log left.
     void signalEndsThroughEsci_data()
     {
         QTest::addColumn<int>("segnale");
-        QTest::newRow("SIGTERM") << int(SIGTERM);
-        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::addColumn<bool>("conFileAperto");
+        QTest::newRow("SIGTERM, file open") << int(SIGTERM) << true;
+        QTest::newRow("SIGHUP, file open") << int(SIGHUP) << true;
+        QTest::newRow("SIGTERM, lock just taken") << int(SIGTERM) << false;
+        QTest::newRow("SIGHUP, lock just taken") << int(SIGHUP) << false;
     }
 
     void signalEndsThroughEsci()
     {
         QFETCH(int, segnale);
+        QFETCH(bool, conFileAperto);
         m_cartella->crea();
         m_cartella->aggiungi({ { QStringLiteral("oggi"), 0 }, { QStringLiteral("domani"), 1 } });
         const QString eseguibile = m_cartella->percorso() + QStringLiteral("/Vildaro");
@@ -654,8 +661,15 @@ private slots:
         inoltraAvvisiDelProgramma(programma);
         programma.start(eseguibile, {});
         QVERIFY(programma.waitForStarted(10000));
-        // The pass has opened the file once its write-ahead log is there.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(wal), 20000);
+        // The pass has opened the file once its write-ahead log is there; the lock is made in
+        // the program's first steps, before the file is read.
+        const QString atteso = conFileAperto ? wal : Avvio::percorsoBlocco(m_cartella->percorso());
+        // Looked for without the event loop's 50 ms steps: the whole start takes less.
+        QElapsedTimer attesa;
+        attesa.start();
+        while (!QFile::exists(atteso) && attesa.elapsed() < 20000)
+            QThread::usleep(200);
+        QVERIFY2(QFile::exists(atteso), qPrintable(atteso));
         QCOMPARE(programma.state(), QProcess::Running);
         ::kill(pid_t(programma.processId()), segnale);
         QVERIFY2(programma.waitForFinished(20000), "the program is still running");
@@ -705,6 +719,41 @@ private slots:
         QFile chiamate(nota);
         QVERIFY2(!chiamate.exists(),
             chiamate.open(QIODevice::ReadOnly) ? chiamate.readAll().constData() : "");
+    }
+
+    // The real program showing a failure's box, asked to end by the session or `kill`: it ends
+    // at once, and with the failure's status, whether the database failed to open or the
+    // folder was refused before it.
+    void failureBoxEndsOnSignalWithItsStatus_data()
+    {
+        QTest::addColumn<bool>("cartellaAperta");
+        QTest::addColumn<QString>("causa");
+        QTest::newRow("no database") << false << "il file non esiste";
+        QTest::newRow("folder others may write") << true << "possono scrivere anche altri utenti";
+    }
+
+    void failureBoxEndsOnSignalWithItsStatus()
+    {
+        QFETCH(bool, cartellaAperta);
+        QFETCH(QString, causa);
+        m_cartella->scriviChiave(CartellaProgramma::password());
+        const QString cartella = m_cartella->percorso();
+        const QString eseguibile = cartella + QStringLiteral("/Vildaro");
+        QVERIFY(QFile::copy(QStringLiteral(VILDARO_EXECUTABLE), eseguibile));
+        if (cartellaAperta)
+            QCOMPARE(::chmod(QFile::encodeName(cartella).constData(), 0777), 0);
+        QProcess programma;
+        programma.setReadChannel(QProcess::StandardError);
+        programma.start(eseguibile, {});
+        QVERIFY(programma.waitForStarted(10000));
+        const QString riga = rigaDelProgramma(programma);
+        ::chmod(QFile::encodeName(cartella).constData(), 0700);
+        QVERIFY2(riga.contains(causa), qPrintable(riga));
+        QCOMPARE(programma.state(), QProcess::Running);
+        ::kill(pid_t(programma.processId()), SIGTERM);
+        QVERIFY2(programma.waitForFinished(20000), "the program is still running");
+        QCOMPARE(programma.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programma.exitCode(), 1);
     }
 
     void programReportsAFailureOnStandardError()
