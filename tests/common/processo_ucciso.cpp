@@ -17,6 +17,16 @@ Esito esegui(const QString& programma, const QStringList& argomenti, const Momen
     QProcess figlio;
     figlio.setProgram(programma);
     figlio.setArguments(argomenti);
+    // No leak check at the child's end (sanitizer builds only read this): the kill can land
+    // inside that check, and its tracer then reports the threads it lost ("Unable to get
+    // registers from thread ..."), which says nothing of the program. The runs that are not
+    // killed check the program's leaks.
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    const QString opzioni = ambiente.value(QStringLiteral("ASAN_OPTIONS"));
+    ambiente.insert(QStringLiteral("ASAN_OPTIONS"),
+        opzioni + (opzioni.isEmpty() ? QString() : QStringLiteral(":"))
+            + QStringLiteral("detect_leaks=0"));
+    figlio.setProcessEnvironment(ambiente);
     inoltraAvvisiDelProgramma(figlio);
     QElapsedTimer orologio;
     orologio.start();
