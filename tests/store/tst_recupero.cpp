@@ -119,6 +119,28 @@ QString avvisoDopoApertura(const QString& percorso)
     return avviso;
 }
 
+// What an open of a file with a log beside it said: its recovery notice when it opened, its
+// refusal when it did not. Which of the two the engine gives for a log beside an older file is
+// the engine's own choice, so it is printed and either is taken.
+struct Esito {
+    QString avviso;
+    QString messaggio;
+
+    const QString& detto() const { return messaggio.isEmpty() ? avviso : messaggio; }
+};
+
+Esito apertura(const QString& percorso)
+{
+    Esito e;
+    try {
+        e.avviso = avvisoDopoApertura(percorso);
+    } catch (const ErroreDiArchivio& errore) {
+        e.messaggio = errore.messaggio();
+    }
+    qInfo("the engine's result: %s", e.messaggio.isEmpty() ? "opened" : qPrintable(e.messaggio));
+    return e;
+}
+
 QStringList copie(const QString& cartella)
 {
     return QDir(cartella).entryList({ QStringLiteral("Vildaro-recupero-*") }, QDir::Files);
@@ -212,24 +234,17 @@ private slots:
         scrivi(m_percorso, copiaDiSicurezza);
         scrivi(m_percorso + QStringLiteral("-journal"), crash.registro);
 
-        QString avviso;
-        QString messaggio;
-        try {
-            avviso = avvisoDopoApertura(m_percorso);
-        } catch (const ErroreDiArchivio& e) {
-            messaggio = e.messaggio();
-        }
-        qInfo("the engine's result: %s", messaggio.isEmpty() ? "opened" : qPrintable(messaggio));
+        const Esito esito = apertura(m_percorso);
         const QStringList fatte = copie(m_cartella.path());
         QCOMPARE(fatte.size(), 2);
         QCOMPARE(fatte[1], fatte[0] + QStringLiteral("-journal"));
         QCOMPARE(contenuto(m_cartella.filePath(fatte[0])), copiaDiSicurezza);
         QCOMPARE(contenuto(m_cartella.filePath(fatte[1])), crash.registro);
-        const QString detto = messaggio.isEmpty() ? avviso : messaggio;
+        const QString& detto = esito.detto();
         QVERIFY2(detto.contains(m_percorso + QStringLiteral("-journal")), qPrintable(detto));
         QVERIFY2(detto.contains(m_cartella.filePath(fatte[0])), qPrintable(detto));
         QVERIFY2(detto.contains(m_cartella.filePath(fatte[1])), qPrintable(detto));
-        if (!messaggio.isEmpty()) {
+        if (!esito.messaggio.isEmpty()) {
             QCOMPARE(contenuto(m_percorso), copiaDiSicurezza);
             QCOMPARE(contenuto(m_percorso + QStringLiteral("-journal")), crash.registro);
         }
@@ -395,27 +410,19 @@ private slots:
         scrivi(m_percorso, copiaPiuVecchia ? vecchio : crash.file);
         scrivi(m_percorso + QStringLiteral("-wal"), crash.registro);
 
-        QString avviso;
-        QString messaggio;
-        try {
-            avviso = avvisoDopoApertura(m_percorso);
-        } catch (const ErroreDiArchivio& e) {
-            messaggio = e.messaggio();
-        }
+        const Esito esito = apertura(m_percorso);
         const QStringList fatte = copie(m_cartella.path());
         if (!copiaPiuVecchia) {
-            QCOMPARE(messaggio, QString());
-            QCOMPARE(avviso, QString());
+            QCOMPARE(esito.messaggio, QString());
+            QCOMPARE(esito.avviso, QString());
             QCOMPARE(fatte, QStringList());
             QCOMPARE(descrizioni(m_percorso), scritte);
             return;
         }
-        qInfo("the engine's result: %s", messaggio.isEmpty() ? "opened" : qPrintable(messaggio));
         QCOMPARE(fatte.size(), 2);
         QCOMPARE(contenuto(m_cartella.filePath(fatte[0])), vecchio);
         QCOMPARE(contenuto(m_cartella.filePath(fatte[1])), crash.registro);
-        const QString detto = messaggio.isEmpty() ? avviso : messaggio;
-        QVERIFY2(detto.contains(m_cartella.filePath(fatte[0])), qPrintable(detto));
+        QVERIFY2(esito.detto().contains(m_cartella.filePath(fatte[0])), qPrintable(esito.detto()));
     }
 
     // Every committed change is in the main file at once: a crash that also
