@@ -48,10 +48,10 @@
 
 #include "app/avvio.h"
 #include "generale/generale.h"
-#include "generale/refresh_pass.h"
+#include "generale/passata_di_aggiornamento.h"
 #include "mainwindow/frm_main.h"
-#include "platform/fonts.h"
-#include "store/password_setting.h"
+#include "platform/caratteri_e_stile.h"
+#include "store/impostazione_password.h"
 #include "store/schema.h"
 
 #include "memoria.h"

@@ -9,7 +9,7 @@
 // - a message, when the file is refused, that is not empty.
 
 #include "calendario/lettura_ics.h"
-#include "inputchecks/input_checks.h"
+#include "inputchecks/verifiche_immissione.h"
 
 #include <QByteArray>
 

@@ -1,12 +1,12 @@
 #include "app/avvio.h"
 
 #include "app/interfaccia_qt.h"
+#include "base/sistema_qt.h"
 #include "generale/generale.h"
 #include "mainwindow/frm_main.h"
+#include "platform/caratteri_e_stile.h"
 #include "platform/fine_sessione.h"
-#include "platform/fonts.h"
 #include "platform/message_box.h"
-#include "store/sistema_qt.h"
 
 #include <QApplication>
 #include <QDir>

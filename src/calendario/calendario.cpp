@@ -1,8 +1,8 @@
 #include "calendario/calendario.h"
 
-#include "inputchecks/input_checks.h"
+#include "base/testo_data.h"
+#include "inputchecks/verifiche_immissione.h"
 #include "store/database.h"
-#include "store/date_text.h"
 #include "store/schema.h"
 #include "version.h"
 

@@ -1,11 +1,11 @@
 #include "calendario/comandi_calendario.h"
 
+#include "base/sistema_qt.h"
+#include "base/virgolette.h"
 #include "calendario/calendario.h"
 #include "store/database.h"
-#include "store/password_setting.h"
+#include "store/impostazione_password.h"
 #include "store/schema.h"
-#include "store/sistema_qt.h"
-#include "store/virgolette.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "calendario/lettura_ics.h"
 
-#include "inputchecks/input_checks.h"
-#include "store/date_text.h"
+#include "base/testo_data.h"
+#include "inputchecks/verifiche_immissione.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,8 @@
 #include "generale/generale.h"
 
-#include "store/password_setting.h"
+#include "base/sistema_qt.h"
+#include "store/impostazione_password.h"
 #include "store/schema.h"
-#include "store/sistema_qt.h"
 
 #include <QCoreApplication>
 #include <QDir>

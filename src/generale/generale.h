@@ -1,7 +1,7 @@
 #pragma once
 
 #include "generale/interfaccia.h"
-#include "generale/refresh_pass.h"
+#include "generale/passata_di_aggiornamento.h"
 #include "store/errori.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "settings/frm_config.h"
 
-#include "inputchecks/input_checks.h"
+#include "inputchecks/verifiche_immissione.h"
 #include "os/sistema.h"
 #include "platform/message_box.h"
 #include "settings/icona_config.h"

@@ -2,7 +2,7 @@
 // that the desktop will not start what it wrote.
 
 #include "os/sistema.h"
-#include "setup/own_folder.h"
+#include "setup/cartella_propria.h"
 #include "setup/setup_module.h"
 #include "shortcut/logon.h"
 

@@ -1,12 +1,12 @@
 #include "store/connessione.h"
 
+#include "base/sistema_qt.h"
+#include "base/virgolette.h"
 #include "store/chiave_derivata.h"
 #include "store/copia_di_recupero.h"
 #include "store/database.h"
 #include "store/funzioni_sql.h"
 #include "store/memoria_riservata.h"
-#include "store/sistema_qt.h"
-#include "store/virgolette.h"
 
 #include "os/compagni_del_motore.h"
 

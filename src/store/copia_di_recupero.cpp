@@ -1,8 +1,8 @@
 #include "store/copia_di_recupero.h"
 
+#include "base/sistema_qt.h"
+#include "base/virgolette.h"
 #include "store/errori.h"
-#include "store/sistema_qt.h"
-#include "store/virgolette.h"
 
 #include <QDateTime>
 #include <QDir>

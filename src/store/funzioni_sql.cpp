@@ -1,6 +1,6 @@
 #include "store/funzioni_sql.h"
 
-#include "store/date_text.h"
+#include "base/testo_data.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QTimer>
 
-#include "store/sistema_qt.h"
+#include "base/sistema_qt.h"
 
 #include <qt6keychain/keychain.h>
 

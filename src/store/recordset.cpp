@@ -1,6 +1,6 @@
 #include "store/recordset.h"
 
-#include "store/date_text.h"
+#include "base/testo_data.h"
 #include "store/stato_cursore.h"
 
 #include <QDate>

@@ -1,8 +1,8 @@
 #include "store/schema.h"
 
+#include "base/sistema_qt.h"
 #include "store/errori.h"
 #include "store/memoria_riservata.h"
-#include "store/sistema_qt.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "generale/generale.h"
 #include "store/errori.h"
 #include "store/memoria_riservata.h"
-#include "vildarodb/tool_commands.h"
+#include "vildarodb/comandi.h"
 
 #include <QCoreApplication>
 #include <QFile>

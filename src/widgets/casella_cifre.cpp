@@ -1,6 +1,6 @@
 #include "widgets/casella_cifre.h"
 
-#include "inputchecks/input_checks.h"
+#include "inputchecks/verifiche_immissione.h"
 
 CasellaCifre::CasellaCifre(int massimo, QWidget* parent)
     : CasellaFiltrata(tastoAmmessoCifre, parent)

@@ -7,7 +7,7 @@
 
 #include "about/frm_info.h"
 
-#include "platform/fonts.h"
+#include "platform/caratteri_e_stile.h"
 #include "version.h"
 #include "widgets/pulsante_testo.h"
 

@@ -9,7 +9,7 @@
 #include "common/connessione_esterna.h"
 #include "common/file_di_prova.h"
 #include "common/processo_ucciso.h"
-#include "store/password_setting.h"
+#include "store/impostazione_password.h"
 #include "store/schema.h"
 
 #include <QDate>

@@ -6,8 +6,8 @@
 #include "common/cartella_programma.h"
 
 #include "calendario/calendario.h"
-#include "generale/refresh_pass.h"
-#include "inputchecks/edit_save.h"
+#include "editsave/salvataggio_modifica.h"
+#include "generale/passata_di_aggiornamento.h"
 #include "store/database.h"
 #include "store/recordset.h"
 #include "store/schema.h"

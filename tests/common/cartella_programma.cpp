@@ -4,7 +4,7 @@
 #include "common/database_di_prova.h"
 #include "common/file_di_prova.h"
 
-#include "store/password_setting.h"
+#include "store/impostazione_password.h"
 #include "store/schema.h"
 
 #include <QFile>

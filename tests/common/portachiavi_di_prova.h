@@ -4,7 +4,7 @@
 // test runs with no D-Bus session, where the secret store cannot answer; with
 // it, inside a private session with an unlocked gnome-keyring.
 
-#include "store/password_setting.h"
+#include "store/impostazione_password.h"
 
 #include <QEventLoop>
 #include <QProcess>

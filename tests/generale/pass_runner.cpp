@@ -9,7 +9,7 @@
 // landed. Today is given so that the test and the pass agree on it even across
 // midnight.
 
-#include "generale/refresh_pass.h"
+#include "generale/passata_di_aggiornamento.h"
 
 #include <QDate>
 #include <QString>

@@ -9,7 +9,7 @@
 #include "common/messaggi_avvio.h"
 
 #include "generale/generale.h"
-#include "store/password_setting.h"
+#include "store/impostazione_password.h"
 #include "store/schema.h"
 
 #include <QCoreApplication>

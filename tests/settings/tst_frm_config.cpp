@@ -11,7 +11,7 @@
 #include "common/tasti_x.h"
 #include "common/twip_atteso.h"
 
-#include "platform/fonts.h"
+#include "platform/caratteri_e_stile.h"
 #include "platform/message_box.h"
 #include "settings/frm_config.h"
 #include "widgets/casella_cifre.h"

@@ -9,7 +9,7 @@
 #include "common/shell_sqlcipher.h"
 #include "store/chiave_derivata.h"
 #include "store/database.h"
-#include "store/password_setting.h"
+#include "store/impostazione_password.h"
 #include "store/schema.h"
 
 #include <QDate>

@@ -6,7 +6,7 @@
 #include "../common/file_di_prova.h"
 #include "common/sotto_wine.h"
 #include "store/errori.h"
-#include "store/password_setting.h"
+#include "store/impostazione_password.h"
 #include "store/schema.h"
 
 #include <QDir>

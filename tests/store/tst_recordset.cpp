@@ -7,8 +7,8 @@
 #include "common/database_di_prova.h"
 #include "common/file_di_prova.h"
 
+#include "base/testo_data.h"
 #include "store/database.h"
-#include "store/date_text.h"
 #include "store/schema.h"
 
 #include <QDir>

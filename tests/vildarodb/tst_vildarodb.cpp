@@ -15,7 +15,7 @@
 #include "common/shell_sqlcipher.h"
 #include "common/utente_comune.h"
 #include "store/database.h"
-#include "store/password_setting.h"
+#include "store/impostazione_password.h"
 #include "store/schema.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 
 #include "common/avvisi_attesi.h"
 #include "common/tasti_x.h"
-#include "inputchecks/input_checks.h"
+#include "inputchecks/verifiche_immissione.h"
 
 #include <QApplication>
 #include <QClipboard>

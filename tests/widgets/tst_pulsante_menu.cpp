@@ -8,7 +8,7 @@
 #include "widgets/pulsante_menu.h"
 
 #include "common/puntatore_di_sistema.h"
-#include "platform/fonts.h"
+#include "platform/caratteri_e_stile.h"
 #include "platform/mouse_capture.h"
 
 #include <QAccessible>

@@ -3,7 +3,7 @@
 #include "widgets/pulsante_testo.h"
 
 #include "common/puntatore_di_sistema.h"
-#include "platform/fonts.h"
+#include "platform/caratteri_e_stile.h"
 #include "platform/mouse_capture.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
-#include "vildarodb/tool_commands.h"
+#include "vildarodb/comandi.h"
 
+#include "base/sistema_qt.h"
+#include "base/virgolette.h"
 #include "store/database.h"
+#include "store/impostazione_password.h"
 #include "store/memoria_riservata.h"
-#include "store/password_setting.h"
 #include "store/schema.h"
-#include "store/sistema_qt.h"
-#include "store/virgolette.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "common/database_di_prova.h"
 #include "common/shell_sqlcipher.h"
 
-#include "generale/refresh_pass.h"
-#include "store/date_text.h"
+#include "base/testo_data.h"
+#include "generale/passata_di_aggiornamento.h"
 #include "store/schema.h"
 
 #include <QFile>
@@ -539,4 +539,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestRefreshPass)
-#include "tst_refresh_pass.moc"
+#include "tst_passata_di_aggiornamento.moc"

@@ -4,7 +4,7 @@
 #include "common/avvisi_attesi.h"
 #include "common/cartella_programma.h"
 
-#include "inputchecks/edit_save.h"
+#include "editsave/salvataggio_modifica.h"
 #include "store/database.h"
 #include "store/recordset.h"
 #include "store/schema.h"
@@ -186,4 +186,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestEditSave)
-#include "tst_edit_save.moc"
+#include "tst_salvataggio_modifica.moc"

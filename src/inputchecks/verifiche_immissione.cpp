@@ -1,4 +1,4 @@
-#include "inputchecks/input_checks.h"
+#include "inputchecks/verifiche_immissione.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "store/date_text.h"
+#include "base/testo_data.h"
 
 #include <QStringView>
 

@@ -1,6 +1,6 @@
 #include "common/avvisi_attesi.h"
 
-#include "inputchecks/input_checks.h"
+#include "inputchecks/verifiche_immissione.h"
 
 #include <QTest>
 
@@ -344,4 +344,4 @@ void TestInputChecks::typingIntoTheAdvanceBox()
 }
 
 QTEST_GUILESS_MAIN(TestInputChecks)
-#include "tst_input_checks.moc"
+#include "tst_verifiche_immissione.moc"

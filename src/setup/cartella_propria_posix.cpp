@@ -1,4 +1,4 @@
-#include "setup/own_folder.h"
+#include "setup/cartella_propria.h"
 
 #include <string>
 

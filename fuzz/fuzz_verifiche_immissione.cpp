@@ -6,8 +6,8 @@
 // - a date the store reads from a checked text is shown as a text that passes the check again
 //   and reads back to the same day.
 
-#include "inputchecks/input_checks.h"
-#include "store/date_text.h"
+#include "base/testo_data.h"
+#include "inputchecks/verifiche_immissione.h"
 
 #include <QDate>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/fonts.h"
+#include "platform/caratteri_e_stile.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "common/avvisi_attesi.h"
 
-#include "platform/fonts.h"
+#include "platform/caratteri_e_stile.h"
 
 #include <QFontInfo>
 #include <QTest>
@@ -43,4 +43,4 @@ void TestFonts::designFontsDrawInLiberationSans()
 }
 
 QTEST_MAIN(TestFonts)
-#include "tst_fonts.moc"
+#include "tst_caratteri_e_stile.moc"

@@ -1,4 +1,4 @@
-#include "generale/refresh_pass.h"
+#include "generale/passata_di_aggiornamento.h"
 
 #include "store/eliminazione.h"
 #include "store/schema.h"

@@ -1,10 +1,10 @@
-#include "store/password_setting.h"
+#include "store/impostazione_password.h"
 
+#include "base/sistema_qt.h"
+#include "base/virgolette.h"
 #include "store/errori.h"
 #include "store/memoria_riservata.h"
 #include "store/portachiavi.h"
-#include "store/sistema_qt.h"
-#include "store/virgolette.h"
 
 #include <QCoreApplication>
 #include <QDir>

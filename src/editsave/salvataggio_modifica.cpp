@@ -1,7 +1,7 @@
-#include "inputchecks/edit_save.h"
+#include "editsave/salvataggio_modifica.h"
 
-#include "inputchecks/input_checks.h"
-#include "store/date_text.h"
+#include "base/testo_data.h"
+#include "inputchecks/verifiche_immissione.h"
 #include "store/recordset.h"
 #include "store/schema.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/avvisi_attesi.h"
 
-#include "store/date_text.h"
+#include "base/testo_data.h"
 
 #include <QTest>
 
@@ -82,4 +82,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestDateText)
-#include "tst_date_text.moc"
+#include "tst_testo_data.moc"

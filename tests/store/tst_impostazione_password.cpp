@@ -10,7 +10,7 @@
 #include "common/portachiavi_di_prova.h"
 #include "common/utente_comune.h"
 #include "store/errori.h"
-#include "store/password_setting.h"
+#include "store/impostazione_password.h"
 #include "store/schema.h"
 
 #include <QDir>
@@ -366,4 +366,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestPasswordSetting)
-#include "tst_password_setting.moc"
+#include "tst_impostazione_password.moc"
