@@ -124,7 +124,7 @@ void verificaAnticipo(const QString& testo)
 void verificaDataDelloStore(const QString& testo, const QDate& oggi)
 {
     // The store is also read on refused texts: it must not fail on them either.
-    const auto data = Store::dataDaTesto(testo, oggi);
+    const auto data = Base::dataDaTesto(testo, oggi);
     if (!ControllaData(testo) || !data)
         return;
 
@@ -140,12 +140,12 @@ void verificaDataDelloStore(const QString& testo, const QDate& oggi)
     if (testo.size() == 2)
         richiedi(oggi.daysTo(*data) < 92, "day form lies within three months", testo);
 
-    const QString mostrato = Store::testoVisibile(*data);
+    const QString mostrato = Base::testoVisibile(*data);
     richiedi(mostrato.size() == 10, "shown date is gg/mm/aaaa", testo);
     richiedi(ControllaData(mostrato), "shown date passes the date check", testo);
     richiedi(
-        Store::dataDaTesto(mostrato, oggi) == data, "shown date reads back the same day", testo);
-    richiedi(Store::dataDaIso(Store::testoIso(*data)) == *data, "stored text reads back", testo);
+        Base::dataDaTesto(mostrato, oggi) == data, "shown date reads back the same day", testo);
+    richiedi(Base::dataDaIso(Base::testoIso(*data)) == *data, "stored text reads back", testo);
 }
 
 void verificaTutto(const QString& testo)
@@ -155,7 +155,7 @@ void verificaTutto(const QString& testo)
     verificaAnticipo(testo);
     // The file's bytes and the same text as a QString give the same date.
     const QByteArray byte = testo.toUtf8();
-    richiedi(Store::dataDaIso(QByteArrayView(byte)) == Store::dataDaIso(testo),
+    richiedi(Base::dataDaIso(QByteArrayView(byte)) == Base::dataDaIso(testo),
         "stored bytes and text read alike", testo);
 
     // Today's date decides what the short forms mean: a leap day, a common year's end of

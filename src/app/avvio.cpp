@@ -50,7 +50,7 @@ QString percorsoBlocco(const QString& cartellaProgramma)
 bool prendiBlocco(const QString& cartellaProgramma, Os::File& blocco)
 {
     // Never removed: a file that is removed and made again could be locked twice at once.
-    Os::File f(Store::percorsoOs(percorsoBlocco(cartellaProgramma)), Os::File::Modo::Blocco, 0600);
+    Os::File f(Base::percorsoOs(percorsoBlocco(cartellaProgramma)), Os::File::Modo::Blocco, 0600);
     if (!f.aperto())
         return true;
     if (!f.bloccaSubito())
@@ -64,7 +64,7 @@ QString cartellaDelProgramma()
     const Os::Percorso eseguibile = Os::eseguibile();
     if (eseguibile.empty() || !eseguibile.has_parent_path())
         return {};
-    return Store::testoDelPercorso(eseguibile.parent_path());
+    return Base::testoDelPercorso(eseguibile.parent_path());
 }
 
 QString rifiutoCartellaSenzaNome()
@@ -90,7 +90,7 @@ QString rifiutoCartellaSenzaNome()
 
 QString rifiutoCartella(const QString& cartellaProgramma)
 {
-    const Os::Percorso cartella = Store::percorsoOs(cartellaProgramma);
+    const Os::Percorso cartella = Base::percorsoOs(cartellaProgramma);
     const Os::Voce st = Os::voceSeguita(cartella);
     // A folder that is not there or not a folder is the database open's to report.
     if (st.tipo != Os::Tipo::Cartella)

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QString>
 
-namespace Store {
+namespace Base {
 
 inline Os::Percorso percorsoOs(const QString& percorso)
 {
@@ -57,4 +57,4 @@ inline QString erroreDiSistema()
     return QString::fromLocal8Bit(Os::ultimoErrore());
 }
 
-} // namespace Store
+} // namespace Base

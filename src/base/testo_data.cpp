@@ -2,7 +2,7 @@
 
 #include <QStringView>
 
-namespace Store {
+namespace Base {
 
 namespace {
 
@@ -136,4 +136,4 @@ QString testoVisibile(const QDate& data)
     return data.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-} // namespace Store
+} // namespace Base

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-namespace Store {
+namespace Base {
 
 // The date the user typed, in one of the forms "gg", "gg/mm" or "gg/mm/aaaa".
 // A short form means the coming day, never one that has passed: "gg" is the
@@ -31,4 +31,4 @@ QDate dataDaIso(QByteArrayView testo);
 // unchanged date passes the date check when it is saved again.
 QString testoVisibile(const QDate& data);
 
-} // namespace Store
+} // namespace Base

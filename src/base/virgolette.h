@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace Store {
+namespace Base {
 
 // A name as the messages show it: «name», so that spaces and odd characters
 // at its ends stay visible.
@@ -11,4 +11,4 @@ inline QString virgolette(const QString& testo)
     return QStringLiteral("«%1»").arg(testo);
 }
 
-} // namespace Store
+} // namespace Base

@@ -55,7 +55,7 @@ QString chiaveOra(const QString& testo)
 
 QString chiave(const QDate& data, const QString& inizio, const QString& fine, const QString& testo)
 {
-    return QStringList { Store::testoIso(data), chiaveOra(inizio), chiaveOra(fine), testo }.join(
+    return QStringList { Base::testoIso(data), chiaveOra(inizio), chiaveOra(fine), testo }.join(
         QChar(0x1F));
 }
 
@@ -184,7 +184,7 @@ namespace {
 
 QString descriviEvento(const Evento& e)
 {
-    QString quando = Store::testoVisibile(e.data);
+    QString quando = Base::testoVisibile(e.data);
     if (!e.inizio.isEmpty())
         quando += u' ' + e.inizio;
     if (!e.fine.isEmpty())
@@ -221,7 +221,7 @@ Importazione importa(
         if (e.ricorrente)
             esito.ricorrenti.append(
                 QStringLiteral("%1: ricorrente, preso alla prossima occorrenza da oggi, %2")
-                    .arg(e.nome, Store::testoVisibile(e.data)));
+                    .arg(e.nome, Base::testoVisibile(e.data)));
         const QString k = chiave(e.data, e.inizio, e.fine, e.descrizione);
         if (presenti.contains(k)) {
             esito.giàPresenti.append(descriviEvento(e));

@@ -17,13 +17,13 @@ namespace Calendario {
 
 namespace {
 
-using Store::virgolette;
+using Base::virgolette;
 
 Store::Database apri(const QString& percorsoDb)
 {
-    if (!Store::esisteVoce(percorsoDb))
+    if (!Base::esisteVoce(percorsoDb))
         throw Store::ErroreDiArchivio(
-            QStringLiteral("Il database %1 non esiste.").arg(virgolette(percorsoDb)));
+            QStringLiteral("Il database %1 non esiste.").arg(Base::virgolette(percorsoDb)));
     return Store::OpenDatabase(
         percorsoDb, false, false, Store::stringaDiConnessione(Store::leggiPassword(percorsoDb)));
 }
@@ -60,7 +60,7 @@ void scriviFile(const QString& file, const QByteArray& dati)
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size() || !f.commit())
         throw Store::ErroreDiArchivio(QStringLiteral("Impossibile scrivere il file %1: %2.")
-                                          .arg(virgolette(file), f.errorString()));
+                                          .arg(Base::virgolette(file), f.errorString()));
     // The appointments leave the encrypted file here: only their owner reads the copy.
     if (nuovo)
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
@@ -76,7 +76,7 @@ Resoconto esportaCartella(const QString& cartella, const QString& file)
         if (!file.isEmpty() && fileDelDatabase(file, percorsoDb)) {
             r.errori.append(QStringLiteral("%1 è un file del database: l'esportazione va in un "
                                            "altro file.")
-                                .arg(virgolette(file)));
+                                .arg(Base::virgolette(file)));
             r.stato = 1;
             return r;
         }
@@ -88,8 +88,9 @@ Resoconto esportaCartella(const QString& cartella, const QString& file)
             r.calendario = e.ics;
         } else {
             scriviFile(file, e.ics);
-            r.uscita.append(
-                QStringLiteral("%1 eventi esportati in %2.").arg(e.eventi).arg(virgolette(file)));
+            r.uscita.append(QStringLiteral("%1 eventi esportati in %2.")
+                                .arg(e.eventi)
+                                .arg(Base::virgolette(file)));
         }
     } catch (const Store::ErroreDiArchivio& e) {
         r.errori.append(e.messaggio());
@@ -105,7 +106,7 @@ Resoconto importaCartella(
     const auto rifiuta = [&](const QString& motivo) {
         r.errori.append(QStringLiteral("%1: %2 Nulla è stato importato: il database non è "
                                        "stato cambiato.")
-                            .arg(virgolette(file), motivo));
+                            .arg(Base::virgolette(file), motivo));
         r.stato = 1;
         return r;
     };

@@ -192,7 +192,7 @@ std::optional<icaltimetype> prossimaOccorrenza(icalcomponent* evento, icalproper
         if (icaltime_is_null_time(o)) {
             rifiuto.motivo = QStringLiteral(
                 "è ricorrente, ma la sua ultima occorrenza viene prima di oggi (%1)")
-                                 .arg(Store::testoVisibile(oggi));
+                                 .arg(Base::testoVisibile(oggi));
             return std::nullopt;
         }
         if (!o.zone)
@@ -210,9 +210,9 @@ std::optional<icaltimetype> prossimaOccorrenza(icalcomponent* evento, icalproper
         ? QStringLiteral("è ricorrente, ma la sua regola passa per più di %1 occorrenze prima di "
                          "oggi (%2): troppe da seguire")
               .arg(passiMassimi)
-              .arg(Store::testoVisibile(oggi))
+              .arg(Base::testoVisibile(oggi))
         : QStringLiteral("è ricorrente, ma la sua regola non dà un'occorrenza da oggi (%1) in poi")
-              .arg(Store::testoVisibile(oggi));
+              .arg(Base::testoVisibile(oggi));
     return std::nullopt;
 }
 

@@ -29,7 +29,7 @@ std::optional<ErroreImmissione> primoErrore(const Immissione& immissione, const 
 {
     // A text in one of the forms that names no real day ("31/04") is refused here too, rather
     // than stored as an appointment without a date.
-    if (!ControllaData(immissione.data) || !Store::dataDaTesto(immissione.data, oggi))
+    if (!ControllaData(immissione.data) || !Base::dataDaTesto(immissione.data, oggi))
         return ErroreImmissione::data;
     if (immissione.anticipo.isEmpty())
         return ErroreImmissione::anticipo;
@@ -44,7 +44,7 @@ void scriviAppuntamento(
     Store::Recordset& rs, const Immissione& immissione, bool cambio, const QDate& oggi)
 {
     using namespace Store;
-    const std::optional<QDate> data = dataDaTesto(immissione.data, oggi);
+    const std::optional<QDate> data = Base::dataDaTesto(immissione.data, oggi);
     if (!data)
         throw ErroreDiProgrammazione("scriviAppuntamento: the date did not pass primoErrore");
     if (cambio)

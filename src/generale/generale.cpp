@@ -54,7 +54,7 @@ const QString& password()
         // Without a database there is no password to ask for: what is missing is the database,
         // which only the installation tool makes.
         const QString percorso = percorsoDatabase();
-        if (!Store::esisteVoce(percorso))
+        if (!Base::esisteVoce(percorso))
             throw Store::ErroreDiArchivio(
                 QStringLiteral("Impossibile aprire il database «%1»: il file non esiste. Per "
                                "creare un database nuovo in questa cartella: «VildaroDb create "
@@ -220,14 +220,9 @@ const Contesto& contesto()
     return g_contesto;
 }
 
-QDate dataDiSistema()
-{
-    return QDate::currentDate();
-}
-
 QDate oggi()
 {
-    return g_contesto.orologio ? g_contesto.orologio() : dataDiSistema();
+    return g_contesto.orologio ? g_contesto.orologio() : Base::dataDiSistema();
 }
 
 void impostaInterfaccia(Interfaccia* interfaccia)
@@ -246,7 +241,7 @@ void preparaApertura(bool soloDalFileChiave)
 {
     if (g_preparazione || g_contesto.istanzaPrecedente)
         return;
-    if (soloDalFileChiave && !Store::esisteVoce(Store::percorsoFileChiave(percorsoDatabase())))
+    if (soloDalFileChiave && !Base::esisteVoce(Store::percorsoFileChiave(percorsoDatabase())))
         return;
     // Qt takes the first thread that asks for its thread data for the main one, which the
     // application object must then be made on: this thread asks before the open's can.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/orologio.h"
 #include "generale/interfaccia.h"
 #include "generale/passata_di_aggiornamento.h"
 #include "store/errori.h"
@@ -7,22 +8,16 @@
 #include <QDate>
 #include <QString>
 
-#include <functional>
-
 // Module Generale: the program's entry (Main, which is also the refresh pass
-// that every change calls) and the shared handles of refresh_pass.h.
+// that every change calls) and the shared handles of passata_di_aggiornamento.h.
 namespace Generale {
-
-// Today's date as the program sees it: the system's date, or a stated day in the tests.
-using Orologio = std::function<QDate()>;
-QDate dataDiSistema();
 
 // What the program learns when it starts.
 struct Contesto {
     QString cartella; // the program's folder, where Vildaro.dat lives
     QString comando; // the arguments, joined by single blanks
     bool istanzaPrecedente = false; // another instance held the lock at start
-    Orologio orologio = dataDiSistema; // the program's one clock
+    Base::Orologio orologio = Base::dataDiSistema; // the program's one clock
 };
 
 void impostaContesto(const Contesto& contesto);

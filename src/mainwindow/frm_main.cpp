@@ -297,7 +297,7 @@ void frmMain::Aggiorna()
     const auto testo = [](const QString& campo) {
         const QVariant v = rsVista.Fields(campo).Value();
         if (v.metaType().id() == QMetaType::QDate)
-            return Store::testoVisibile(v.toDate());
+            return Base::testoVisibile(v.toDate());
         return v.isNull() ? QString() : v.toString();
     };
     // Shown from the first character: setText leaves the cursor, and so the view of a text

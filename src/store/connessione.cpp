@@ -42,8 +42,8 @@ constexpr qint64 dimensioneMinima = 512;
 
 [[noreturn]] void rifiuta(const QString& percorso, const QString& motivo)
 {
-    throw ErroreDiArchivio(
-        QStringLiteral("Impossibile aprire il database %1: %2.").arg(virgolette(percorso), motivo));
+    throw ErroreDiArchivio(QStringLiteral("Impossibile aprire il database %1: %2.")
+                               .arg(Base::virgolette(percorso), motivo));
 }
 
 // The cause of an engine failure on `db`: a full disk is named as such, with the folder whose
@@ -55,7 +55,7 @@ QString causaSu(sqlite3* db, int rc, const QString& percorso)
     if (primario == SQLITE_FULL
         || (db && primario == SQLITE_IOERR && Os::discoPieno(sqlite3_system_errno(db))))
         return QStringLiteral("il disco della cartella %1 è pieno: liberare spazio e riprovare")
-            .arg(virgolette(QFileInfo(percorso).absolutePath()));
+            .arg(Base::virgolette(QFileInfo(percorso).absolutePath()));
     return causa(rc);
 }
 
@@ -138,23 +138,23 @@ void verificaCompagni(const QString& percorso)
 {
     for (const char* suffisso : suffissiCompagni) {
         const QString compagno = percorso + QLatin1String(suffisso);
-        const Os::Voce st = Os::voce(percorsoOs(compagno));
+        const Os::Voce st = Os::voce(Base::percorsoOs(compagno));
         if (st.tipo == Os::Tipo::Assente)
             continue;
         if (st.tipo == Os::Tipo::Collegamento)
             rifiuta(percorso,
                 QStringLiteral("accanto al database il file %1 è un collegamento simbolico: "
                                "toglierlo")
-                    .arg(virgolette(compagno)));
+                    .arg(Base::virgolette(compagno)));
         if (st.tipo != Os::Tipo::File)
             rifiuta(percorso,
                 QStringLiteral("accanto al database %1 non è un file: toglierlo")
-                    .arg(virgolette(compagno)));
+                    .arg(Base::virgolette(compagno)));
         if (!st.mia)
             rifiuta(percorso,
                 QStringLiteral("accanto al database il file %1 appartiene a un altro utente: "
                                "toglierlo")
-                    .arg(virgolette(compagno)));
+                    .arg(Base::virgolette(compagno)));
     }
 }
 
@@ -162,7 +162,7 @@ void verificaCompagni(const QString& percorso)
 // link leads to, so every check and copy looks there.
 QString verificaFile(const QString& percorso, Identita& identita)
 {
-    const Os::Voce st = Os::voceSeguita(percorsoOs(percorso));
+    const Os::Voce st = Os::voceSeguita(Base::percorsoOs(percorso));
     if (st.tipo == Os::Tipo::Assente)
         rifiuta(percorso, QStringLiteral("il file non esiste"));
     if (st.tipo != Os::Tipo::File)
@@ -187,18 +187,18 @@ QString verificaFile(const QString& percorso, Identita& identita)
     // The engine makes its -wal and -shm companions beside the file, and
     // removes the log when it closes the file.
     const QString cartella = QFileInfo(reale).absolutePath();
-    if (!Os::puoCreareIn(percorsoOs(cartella)))
+    if (!Os::puoCreareIn(Base::percorsoOs(cartella)))
         rifiuta(percorso,
             QStringLiteral("nella cartella %1 non si può scrivere, e il programma deve poter "
                            "creare accanto al database i file %2 e %3")
-                .arg(virgolette(cartella),
-                    virgolette(QFileInfo(reale).fileName() + QStringLiteral("-wal")),
-                    virgolette(QFileInfo(reale).fileName() + QStringLiteral("-shm"))));
+                .arg(Base::virgolette(cartella),
+                    Base::virgolette(QFileInfo(reale).fileName() + QStringLiteral("-wal")),
+                    Base::virgolette(QFileInfo(reale).fileName() + QStringLiteral("-shm"))));
     // Even reading a WAL database needs write access to its -shm companion.
     // On a file this process may not write, the engine would make both
     // companions read-only like the file and keep them: that open would
     // work, and every later one fail, even once the file is writable again.
-    if (!Os::puoScrivere(percorsoOs(percorso)))
+    if (!Os::puoScrivere(Base::percorsoOs(percorso)))
         rifiuta(percorso, QStringLiteral("il file è di sola lettura"));
     identita.dev = st.volume;
     identita.ino = st.indice;
@@ -218,7 +218,7 @@ ConnessionePtr nuovaConnessione(const QString& percorso, const QString& reale, b
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     Os::proteggiCompagniDelMotore(&eUnCompagno);
     int rc = sqlite3_open_v2(
-        percorsoPerIlMotore(reale).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        Base::percorsoPerIlMotore(reale).constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         rifiuta(percorso, causaSu(c->db, rc, reale));
     // What the program can tell from the bytes alone: an encrypted file shows nothing readable,
@@ -391,7 +391,7 @@ void fallisci(const Connessione& c, int rc)
 void fallisci(const Connessione& c, const QString& motivo)
 {
     throw ErroreDiArchivio(
-        QStringLiteral("Errore nel database %1: %2.").arg(virgolette(c.percorso), motivo));
+        QStringLiteral("Errore nel database %1: %2.").arg(Base::virgolette(c.percorso), motivo));
 }
 
 QString identificatore(const QString& nome)

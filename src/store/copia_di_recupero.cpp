@@ -81,10 +81,10 @@ bool stessiByteA(Os::File& registro, std::int64_t posizione, Os::File& file, std
 // cannot be made.
 bool registroConCommit(const QString& registro, const QString& percorso)
 {
-    const Os::Voce st = Os::voce(percorsoOs(registro));
+    const Os::Voce st = Os::voce(Base::percorsoOs(registro));
     if (st.tipo != Os::Tipo::File || st.dimensione == 0)
         return false;
-    Os::File f(percorsoOs(registro), Os::File::Modo::LeggiSenzaCollegamento);
+    Os::File f(Base::percorsoOs(registro), Os::File::Modo::LeggiSenzaCollegamento);
     if (!f.aperto())
         return true;
     unsigned char testa[32];
@@ -124,9 +124,9 @@ bool registroConCommit(const QString& registro, const QString& percorso)
     if (pagineDelFile == 0)
         return false;
 
-    Os::File file(percorsoOs(percorso), Os::File::Modo::LeggiSenzaCollegamento);
+    Os::File file(Base::percorsoOs(percorso), Os::File::Modo::LeggiSenzaCollegamento);
     if (!file.aperto()
-        || Os::voce(percorsoOs(percorso)).dimensione != std::int64_t(pagineDelFile) * pagina)
+        || Os::voce(Base::percorsoOs(percorso)).dimensione != std::int64_t(pagineDelFile) * pagina)
         return true;
     std::vector<unsigned char> nelRegistro(pagina), nelFile(pagina);
     for (const auto& [numero, inizio] : piuNuovi) {
@@ -145,10 +145,10 @@ bool registroConCommit(const QString& registro, const QString& percorso)
 // zeroed. One that cannot be read counts as hot, as above.
 bool giornaleCaldo(const QString& giornale)
 {
-    const Os::Voce st = Os::voce(percorsoOs(giornale));
+    const Os::Voce st = Os::voce(Base::percorsoOs(giornale));
     if (st.tipo != Os::Tipo::File || st.dimensione == 0)
         return false;
-    Os::File f(percorsoOs(giornale), Os::File::Modo::LeggiSenzaCollegamento);
+    Os::File f(Base::percorsoOs(giornale), Os::File::Modo::LeggiSenzaCollegamento);
     unsigned char primo = 0;
     return !f.aperto() || !leggiTutto(f, &primo, 1) || primo != 0;
 }
@@ -163,11 +163,11 @@ constexpr std::int64_t bytesDiBlocco[] = { 0x40000000, 0x40000001, 0x40000002 };
 bool apertoDaQualcuno(const QString& percorso)
 {
     // In WAL mode every connection keeps a shared lock on a byte of the index file.
-    Os::File shm(
-        percorsoOs(percorso + QStringLiteral("-shm")), Os::File::Modo::LeggiSenzaCollegamento);
+    Os::File shm(Base::percorsoOs(percorso + QStringLiteral("-shm")),
+        Os::File::Modo::LeggiSenzaCollegamento);
     if (shm.aperto() && shm.byteBloccatoDaAltri(byteDiPresenza))
         return true;
-    Os::File file(percorsoOs(percorso), Os::File::Modo::LeggiSenzaCollegamento);
+    Os::File file(Base::percorsoOs(percorso), Os::File::Modo::LeggiSenzaCollegamento);
     if (!file.aperto())
         return false;
     for (const std::int64_t byte : bytesDiBlocco)
@@ -179,27 +179,27 @@ bool apertoDaQualcuno(const QString& percorso)
 // `da` copied to `a`, a new file, with its bytes on disk.
 bool copia(const QString& da, const QString& a, QString& motivo)
 {
-    Os::File sorgente(percorsoOs(da), Os::File::Modo::Leggi);
+    Os::File sorgente(Base::percorsoOs(da), Os::File::Modo::Leggi);
     Os::File destinazione;
     const Os::Voce st = sorgente.aperto() ? sorgente.stato() : Os::Voce {};
     if (st.tipo != Os::Tipo::Assente)
-        destinazione = Os::File(percorsoOs(a), Os::File::Modo::CreaNuovo, st.permessi & 0600);
+        destinazione = Os::File(Base::percorsoOs(a), Os::File::Modo::CreaNuovo, st.permessi & 0600);
     if (!sorgente.aperto() || !destinazione.aperto()) {
-        motivo = erroreDiSistema();
+        motivo = Base::erroreDiSistema();
         return false;
     }
     char blocco[65536];
     for (;;) {
         const std::int64_t letti = sorgente.leggi(blocco, sizeof blocco);
         if (letti < 0 || (letti > 0 && !destinazione.scriviTutto(blocco, std::size_t(letti)))) {
-            motivo = erroreDiSistema();
+            motivo = Base::erroreDiSistema();
             return false;
         }
         if (letti == 0)
             break;
     }
     if (!destinazione.sincronizza()) {
-        motivo = erroreDiSistema();
+        motivo = Base::erroreDiSistema();
         return false;
     }
     return true;
@@ -210,11 +210,11 @@ bool copia(const QString& da, const QString& a, QString& motivo)
 // engine removed it.
 void sovrascrivi(const QString& da, const QString& a)
 {
-    Os::File sorgente(percorsoOs(da), Os::File::Modo::Leggi);
+    Os::File sorgente(Base::percorsoOs(da), Os::File::Modo::Leggi);
     const Os::Voce st = sorgente.aperto() ? sorgente.stato() : Os::Voce {};
     if (st.tipo == Os::Tipo::Assente)
         return;
-    Os::File destinazione(percorsoOs(a), Os::File::Modo::Sovrascrivi, st.permessi & 0777);
+    Os::File destinazione(Base::percorsoOs(a), Os::File::Modo::Sovrascrivi, st.permessi & 0777);
     if (!destinazione.aperto())
         return;
     char blocco[65536];
@@ -287,7 +287,7 @@ void togliLePiùVecchie(const QFileInfo& info, const CopiaDiRecupero& tenuta)
             continue;
         }
         for (const char* suffisso : { "", "-wal", "-journal" })
-            Os::togli(percorsoOs(file + QLatin1String(suffisso)));
+            Os::togli(Base::percorsoOs(file + QLatin1String(suffisso)));
     }
 }
 
@@ -298,7 +298,7 @@ void togliLePiùVecchie(const QFileInfo& info, const CopiaDiRecupero& tenuta)
         QStringLiteral("Impossibile aprire il database %1: il registro %2 lasciato da "
                        "un'esecuzione interrotta va ricopiato nel file, ma prima non si "
                        "riesce a farne una copia accanto (%3); nulla è stato cambiato.")
-            .arg(virgolette(percorso), virgolette(registro), motivo));
+            .arg(Base::virgolette(percorso), Base::virgolette(registro), motivo));
 }
 
 } // namespace
@@ -323,14 +323,14 @@ std::optional<CopiaDiRecupero> copiaSeDaRecuperare(const QString& percorso)
         return uguale;
 
     // The engine may grow the file by as much as the log holds while it folds it in.
-    const qint64 dimensioneFile = Os::voce(percorsoOs(percorso)).dimensione;
-    const qint64 dimensioneRegistro = Os::voce(percorsoOs(registro)).dimensione;
+    const qint64 dimensioneFile = Os::voce(Base::percorsoOs(percorso)).dimensione;
+    const qint64 dimensioneRegistro = Os::voce(Base::percorsoOs(registro)).dimensione;
     const qint64 servono = dimensioneFile + 2 * dimensioneRegistro;
-    const qint64 liberi = Os::spazioLibero(percorsoOs(info.absolutePath()));
+    const qint64 liberi = Os::spazioLibero(Base::percorsoOs(info.absolutePath()));
     if (liberi >= 0 && liberi < servono)
         rifiutaCopia(percorso, registro,
             QStringLiteral("il disco della cartella %1 è pieno: servono %2 byte, ne restano %3")
-                .arg(virgolette(info.absolutePath()))
+                .arg(Base::virgolette(info.absolutePath()))
                 .arg(servono)
                 .arg(liberi));
 
@@ -345,19 +345,19 @@ std::optional<CopiaDiRecupero> copiaSeDaRecuperare(const QString& percorso)
                       n == 1 ? QString() : QStringLiteral("-%1").arg(n), info.suffix());
         c.file = info.absoluteDir().filePath(nome);
         c.registro = c.file + suffisso;
-        if (!esisteVoce(c.file) && !esisteVoce(c.file + QStringLiteral("-wal"))
-            && !esisteVoce(c.file + QStringLiteral("-journal")))
+        if (!Base::esisteVoce(c.file) && !Base::esisteVoce(c.file + QStringLiteral("-wal"))
+            && !Base::esisteVoce(c.file + QStringLiteral("-journal")))
             break;
     }
     QString motivo;
     if (!copia(percorso, c.file, motivo) || !copia(registro, c.registro, motivo)) {
-        Os::togli(percorsoOs(c.file));
-        Os::togli(percorsoOs(c.registro));
+        Os::togli(Base::percorsoOs(c.file));
+        Os::togli(Base::percorsoOs(c.registro));
         rifiutaCopia(percorso, registro, motivo);
     }
     togliLePiùVecchie(info, c);
     // The new names are on disk only once the folder is.
-    Os::sincronizzaCartella(percorsoOs(info.absolutePath()));
+    Os::sincronizzaCartella(Base::percorsoOs(info.absolutePath()));
     return c;
 }
 
@@ -365,7 +365,7 @@ void rimetti(const CopiaDiRecupero& copia, const QString& percorso)
 {
     sovrascrivi(copia.file, percorso);
     sovrascrivi(copia.registro, copia.originale);
-    Os::togli(percorsoOs(percorso + QStringLiteral("-shm")));
+    Os::togli(Base::percorsoOs(percorso + QStringLiteral("-shm")));
 }
 
 QString doveSonoLeCopie(const CopiaDiRecupero& copia, const QString&)
@@ -373,7 +373,8 @@ QString doveSonoLeCopie(const CopiaDiRecupero& copia, const QString&)
     return QStringLiteral("Il registro %1 lasciato da un'esecuzione interrotta non si è potuto "
                           "ricopiare nel file, che resta com'era; una copia del file e del "
                           "registro è in %2 e %3.")
-        .arg(virgolette(copia.originale), virgolette(copia.file), virgolette(copia.registro));
+        .arg(Base::virgolette(copia.originale), Base::virgolette(copia.file),
+            Base::virgolette(copia.registro));
 }
 
 QString avvisoDiRecupero(const CopiaDiRecupero& copia, const QString& percorso)
@@ -383,8 +384,8 @@ QString avvisoDiRecupero(const CopiaDiRecupero& copia, const QString& percorso)
         "%2, che ora contiene quello che il registro conteneva.\r\n\r\nIl database e il "
         "registro come erano prima sono in %3 e %4: per tornare a com'erano, chiudere il "
         "programma e copiarli al posto di %2 e di %1.")
-        .arg(virgolette(copia.originale), virgolette(percorso), virgolette(copia.file),
-            virgolette(copia.registro));
+        .arg(Base::virgolette(copia.originale), Base::virgolette(percorso),
+            Base::virgolette(copia.file), Base::virgolette(copia.registro));
 }
 
 } // namespace Store::detail

@@ -38,7 +38,7 @@ std::optional<qint64> giornoGiuliano(QByteArrayView testo)
     if (breve && testo.size() == ultima.lunghezza
         && std::memcmp(testo.data(), ultima.testo, size_t(testo.size())) == 0)
         return ultima.giuliano;
-    const QDate data = dataDaIso(testo);
+    const QDate data = Base::dataDaIso(testo);
     const std::optional<qint64> giuliano
         = data.isValid() ? std::optional<qint64>(data.toJulianDay()) : std::nullopt;
     if (breve) {

@@ -23,13 +23,13 @@ constexpr qint64 dimensioneMassimaFileChiave = 4096;
 [[noreturn]] void rifiutaLettura(const QString& percorsoDb, const QString& motivo)
 {
     throw ErroreDiArchivio(QStringLiteral("Impossibile leggere la password del database %1: %2.")
-                               .arg(virgolette(percorsoDb), motivo));
+                               .arg(Base::virgolette(percorsoDb), motivo));
 }
 
 [[noreturn]] void rifiutaSalvataggio(const QString& percorsoDb, const QString& motivo)
 {
     throw ErroreDiArchivio(QStringLiteral("Impossibile salvare la password del database %1: %2.")
-                               .arg(virgolette(percorsoDb), motivo));
+                               .arg(Base::virgolette(percorsoDb), motivo));
 }
 
 // ---- the secret store ------------------------------------------------------
@@ -63,18 +63,18 @@ QString leggiFileChiave(const QString& percorsoDb, const QString& percorso)
 {
     const auto rifiuta = [&](const QString& motivo) {
         rifiutaLettura(
-            percorsoDb, QStringLiteral("il file %1 %2").arg(virgolette(percorso), motivo));
+            percorsoDb, QStringLiteral("il file %1 %2").arg(Base::virgolette(percorso), motivo));
     };
 
     // Os::File::Modo::Leggi never waits: a FIFO in its place must not hang the program.
-    Os::File f(percorsoOs(percorso), Os::File::Modo::Leggi);
+    Os::File f(Base::percorsoOs(percorso), Os::File::Modo::Leggi);
     if (!f.aperto())
-        rifiuta(QStringLiteral("non si può leggere (%1)").arg(erroreDiSistema()));
+        rifiuta(QStringLiteral("non si può leggere (%1)").arg(Base::erroreDiSistema()));
     // The checks look at the file that was opened, not at a name that may
     // have changed in between.
     const Os::Voce st = f.stato();
     if (st.tipo == Os::Tipo::Assente)
-        rifiuta(QStringLiteral("non si può leggere (%1)").arg(erroreDiSistema()));
+        rifiuta(QStringLiteral("non si può leggere (%1)").arg(Base::erroreDiSistema()));
     if (st.tipo != Os::Tipo::File)
         rifiuta(QStringLiteral("non è un file normale"));
     // Whoever owns the file chose the password in it.
@@ -96,7 +96,7 @@ QString leggiFileChiave(const QString& percorsoDb, const QString& percorso)
     for (;;) {
         const std::int64_t letti = f.leggi(blocco.dati().data(), 512);
         if (letti < 0)
-            rifiuta(QStringLiteral("non si può leggere (%1)").arg(erroreDiSistema()));
+            rifiuta(QStringLiteral("non si può leggere (%1)").arg(Base::erroreDiSistema()));
         if (letti == 0)
             break;
         contenuto.append(blocco.constData(), letti);
@@ -121,7 +121,7 @@ void scriviFileChiave(const QString& percorsoDb, const QString& percorso, const 
 {
     const auto rifiuta = [&](const QString& motivo) {
         rifiutaSalvataggio(
-            percorsoDb, QStringLiteral("il file %1 %2").arg(virgolette(percorso), motivo));
+            percorsoDb, QStringLiteral("il file %1 %2").arg(Base::virgolette(percorso), motivo));
     };
     const QDir cartella = QFileInfo(percorso).absoluteDir();
     if (!cartella.exists())
@@ -131,7 +131,7 @@ void scriviFileChiave(const QString& percorsoDb, const QString& percorso, const 
     // setting is either the old password or the new, never half of one. The
     // file is its owner's alone before anything is written.
     const ByteRiservati contenuto(password.toUtf8());
-    const Os::EsitoScrittura esito = Os::scriviAtomicamente(percorsoOs(percorso),
+    const Os::EsitoScrittura esito = Os::scriviAtomicamente(Base::percorsoOs(percorso),
         contenuto.constData(), static_cast<std::size_t>(contenuto.size()), 0600);
     if (esito)
         return;
@@ -172,7 +172,7 @@ QString leggiPassword(const QString& percorsoDb, DovePassword* da)
     const QString fileChiave = percorsoFileChiave(percorsoDb);
     // A key file the installation put there wins over the secret store, even
     // a dangling link or one we may not read.
-    if (esisteVoce(fileChiave)) {
+    if (Base::esisteVoce(fileChiave)) {
         QString password = leggiFileChiave(percorsoDb, fileChiave);
         if (da)
             *da = DovePassword::FileChiave;
@@ -183,8 +183,8 @@ QString leggiPassword(const QString& percorsoDb, DovePassword* da)
     const QString voce = vocePortachiavi(percorsoDb);
     const Portachiavi::Risposta r = Portachiavi::leggi(servizio(), voce, true);
 
-    const QString senzaFile
-        = QStringLiteral("accanto al database non c'è il file %1 e ").arg(virgolette(fileChiave));
+    const QString senzaFile = QStringLiteral("accanto al database non c'è il file %1 e ")
+                                  .arg(Base::virgolette(fileChiave));
     switch (r.esito) {
     case Esito::TempoScaduto:
         rifiutaLettura(percorsoDb, senzaFile + tempoScaduto());
@@ -192,11 +192,11 @@ QString leggiPassword(const QString& percorsoDb, DovePassword* da)
         if (r.nonTesto)
             rifiutaLettura(percorsoDb,
                 QStringLiteral("la voce %1 del portachiavi del desktop non è testo UTF-8")
-                    .arg(virgolette(voce)));
+                    .arg(Base::virgolette(voce)));
         if (r.dati.isEmpty())
             rifiutaLettura(percorsoDb,
                 QStringLiteral("la voce %1 del portachiavi del desktop è vuota")
-                    .arg(virgolette(voce)));
+                    .arg(Base::virgolette(voce)));
         if (da)
             *da = DovePassword::Portachiavi;
         return r.dati;
@@ -209,7 +209,7 @@ QString leggiPassword(const QString& percorsoDb, DovePassword* da)
                                  "servizio %2 (se il portachiavi è bloccato, "
                                  "sbloccarlo; altrimenti impostare la password con "
                                  "«VildaroDb set-password CARTELLA»)")
-                      .arg(virgolette(voce), virgolette(servizio())));
+                      .arg(Base::virgolette(voce), Base::virgolette(servizio())));
     case Esito::Negato:
         rifiutaLettura(percorsoDb,
             senzaFile
@@ -229,11 +229,11 @@ PasswordSalvata salvaPassword(const QString& percorsoDb, const QString& password
 {
     verificaPassword(percorsoDb, password);
     const QString fileChiave = percorsoFileChiave(percorsoDb);
-    if (esisteVoce(fileChiave)) {
+    if (Base::esisteVoce(fileChiave)) {
         scriviFileChiave(percorsoDb, fileChiave, password);
         return { DovePassword::FileChiave,
             QStringLiteral("il file %1 c'era già e ha la precedenza sul portachiavi")
-                .arg(virgolette(fileChiave)) };
+                .arg(Base::virgolette(fileChiave)) };
     }
 
     richiediApplicazione(percorsoDb, false);
@@ -268,7 +268,7 @@ PasswordSalvata salvaPassword(const QString& percorsoDb, const QString& password
 ImpostazioniEsistenti cercaImpostazioni(const QString& percorsoDb)
 {
     ImpostazioniEsistenti trovate;
-    trovate.fileChiave = esisteVoce(percorsoFileChiave(percorsoDb));
+    trovate.fileChiave = Base::esisteVoce(percorsoFileChiave(percorsoDb));
     richiediApplicazione(percorsoDb, true);
     const Portachiavi::Risposta r
         = Portachiavi::leggi(servizio(), vocePortachiavi(percorsoDb), false);
@@ -289,8 +289,8 @@ ImpostazioniEsistenti cercaImpostazioni(const QString& percorsoDb)
                     "«Password e chiavi») e ripetere il comando; oppure, per tenere "
                     "la password nel file %2, ripetere il comando senza il "
                     "portachiavi: «env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR VildaroDb …»")
-                    .arg(virgolette(vocePortachiavi(percorsoDb)),
-                        virgolette(percorsoFileChiave(percorsoDb))));
+                    .arg(Base::virgolette(vocePortachiavi(percorsoDb)),
+                        Base::virgolette(percorsoFileChiave(percorsoDb))));
         break;
     case Esito::Assente:
         break;
@@ -302,7 +302,7 @@ ImpostazioniEsistenti cercaImpostazioni(const QString& percorsoDb)
                            "portachiavi («env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR "
                            "VildaroDb …») perché "
                            "la password vada nel file %2")
-                .arg(r.messaggio, virgolette(percorsoFileChiave(percorsoDb))));
+                .arg(r.messaggio, Base::virgolette(percorsoFileChiave(percorsoDb))));
     }
     return trovate;
 }
@@ -313,12 +313,12 @@ void togliPassword(const QString& percorsoDb)
     const auto rifiuta = [&](const QString& motivo) {
         throw ErroreDiArchivio(
             QStringLiteral("Impossibile togliere la password del database %1: %2.")
-                .arg(virgolette(percorsoDb), motivo));
+                .arg(Base::virgolette(percorsoDb), motivo));
     };
-    if (esisteVoce(fileChiave)) {
-        if (!Os::togli(percorsoOs(fileChiave)))
+    if (Base::esisteVoce(fileChiave)) {
+        if (!Os::togli(Base::percorsoOs(fileChiave)))
             rifiuta(QStringLiteral("il file %1 non si può togliere (%2)")
-                        .arg(virgolette(fileChiave), erroreDiSistema()));
+                        .arg(Base::virgolette(fileChiave), Base::erroreDiSistema()));
         return;
     }
     richiediApplicazione(percorsoDb, false);

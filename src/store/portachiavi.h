@@ -3,7 +3,7 @@
 // The system's secret store, one entry per database, behind one interface: the desktop's
 // keyring through QtKeychain on Linux (portachiavi_qtkeychain.cpp), the Credential Manager on
 // Windows (portachiavi_windows.cpp). The build picks one. Each call waits for its answer for a
-// bounded time; the password setting (password_setting.cpp) decides what an answer means.
+// bounded time; the password setting (impostazione_password.cpp) decides what an answer means.
 
 #include <QString>
 

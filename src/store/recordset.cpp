@@ -108,7 +108,7 @@ QVariant perIlFile(const StatoCursore& s, int i, const QVariant& valore)
             sbaglioDelProgramma(QStringLiteral("the field Data takes a QDate"));
         if (!valore.toDate().isValid())
             fallisci(s, QStringLiteral("data non valida per il campo «%1»").arg(nome));
-        return testoIso(valore.toDate());
+        return Base::testoIso(valore.toDate());
     }
     case Genere::Intero: {
         bool ok = false;
@@ -187,8 +187,9 @@ QVariant letto(StatoCursore& s, int i)
     // without becoming a QString first.
     if (cella.tipo == detail::Cella::Nulla)
         return {};
-    const QDate data = cella.tipo == detail::Cella::Testo ? dataDaIso(s.byteDi(cella))
-                                                          : dataDaIso(s.valore(cella).toString());
+    const QDate data = cella.tipo == detail::Cella::Testo
+        ? Base::dataDaIso(s.byteDi(cella))
+        : Base::dataDaIso(s.valore(cella).toString());
     return data.isValid() ? QVariant(data) : QVariant();
 }
 

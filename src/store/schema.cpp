@@ -89,13 +89,13 @@ void costruisciDatabase(const QString& provvisorio, const QString& password)
 {
     if (password.isEmpty())
         rifiuta(provvisorio, QStringLiteral("manca la password"));
-    const QByteArray nativo = percorsoPerIlMotore(provvisorio);
+    const QByteArray nativo = Base::percorsoPerIlMotore(provvisorio);
     // An empty file opens as an empty database, so the engine needs no leave
     // to create anything; CreaNuovo: never a file that was already there.
     {
-        const Os::File f(percorsoOs(provvisorio), Os::File::Modo::CreaNuovo, 0600);
+        const Os::File f(Base::percorsoOs(provvisorio), Os::File::Modo::CreaNuovo, 0600);
         if (!f.aperto())
-            rifiuta(provvisorio, erroreDiSistema());
+            rifiuta(provvisorio, Base::erroreDiSistema());
     }
 
     try {
@@ -114,9 +114,9 @@ void costruisciDatabase(const QString& provvisorio, const QString& password)
         togliFileDatabase(provvisorio);
         throw;
     }
-    Os::File f(percorsoOs(provvisorio), Os::File::Modo::LeggiSenzaCollegamento);
+    Os::File f(Base::percorsoOs(provvisorio), Os::File::Modo::LeggiSenzaCollegamento);
     if (!f.aperto() || !f.sincronizza()) {
-        const QString motivo = erroreDiSistema();
+        const QString motivo = Base::erroreDiSistema();
         togliFileDatabase(provvisorio);
         rifiuta(provvisorio, motivo);
     }
@@ -129,7 +129,7 @@ void mettiAlSuoPosto(const QString& provvisorio, const QString& percorso)
     if (!QFile::rename(provvisorio, percorso))
         rifiuta(percorso, QStringLiteral("il file non si può mettere al suo posto"));
     // A rename survives a power cut only once the folder is on disk.
-    Os::sincronizzaCartella(percorsoOs(QFileInfo(percorso).absolutePath()));
+    Os::sincronizzaCartella(Base::percorsoOs(QFileInfo(percorso).absolutePath()));
 }
 
 void togliFileDatabase(const QString& percorso)

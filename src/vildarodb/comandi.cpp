@@ -19,20 +19,20 @@ namespace VildaroDb {
 
 namespace {
 
+using Base::esisteVoce;
+using Base::virgolette;
 using Store::DovePassword;
-using Store::esisteVoce;
-using Store::virgolette;
 
 QString doveSalvata(const QString& percorsoDb, const Store::PasswordSalvata& s)
 {
     if (s.dove == DovePassword::Portachiavi)
         return QStringLiteral("nel portachiavi del desktop: servizio %1, voce %2")
-            .arg(virgolette(QString::fromLatin1(Store::servizioPortachiavi)),
-                virgolette(Store::vocePortachiavi(percorsoDb)));
+            .arg(Base::virgolette(QString::fromLatin1(Store::servizioPortachiavi)),
+                Base::virgolette(Store::vocePortachiavi(percorsoDb)));
     return QStringLiteral("nel file %1 (permessi 0600, solo il proprietario lo legge), "
                           "perché %2. Chi legge questo file apre il database: va custodito "
                           "come la password")
-        .arg(virgolette(Store::percorsoFileChiave(percorsoDb)), s.motivo);
+        .arg(Base::virgolette(Store::percorsoFileChiave(percorsoDb)), s.motivo);
 }
 
 // The folder must be there and writable before anything is stored, so that
@@ -41,12 +41,13 @@ bool cartellaUsabile(const QString& cartella)
 {
     const QFileInfo info(cartella);
     if (!info.exists())
-        scrivi(true, QStringLiteral("La cartella %1 non esiste.").arg(virgolette(cartella)));
+        scrivi(true, QStringLiteral("La cartella %1 non esiste.").arg(Base::virgolette(cartella)));
     else if (!info.isDir())
-        scrivi(true, QStringLiteral("%1 non è una cartella.").arg(virgolette(cartella)));
+        scrivi(true, QStringLiteral("%1 non è una cartella.").arg(Base::virgolette(cartella)));
     else if (!info.isWritable())
         scrivi(true,
-            QStringLiteral("Nella cartella %1 non si può scrivere.").arg(virgolette(cartella)));
+            QStringLiteral("Nella cartella %1 non si può scrivere.")
+                .arg(Base::virgolette(cartella)));
     else
         return true;
     return false;
@@ -59,7 +60,7 @@ class BloccoCreazione {
 public:
     explicit BloccoCreazione(const QString& cartella)
         : m_percorso(
-            Store::percorsoOs(QDir(cartella).filePath(QStringLiteral(".Vildaro-creazione.lock"))))
+            Base::percorsoOs(QDir(cartella).filePath(QStringLiteral(".Vildaro-creazione.lock"))))
         , m_file(m_percorso, Os::File::Modo::Blocco, 0600)
     {
         if (m_file.aperto() && !m_file.bloccaSubito())
@@ -135,12 +136,12 @@ QString descriviImpostazioni(const QString& percorsoDb, const Store::Impostazion
 {
     QStringList dove;
     if (e.fileChiave)
-        dove.append(
-            QStringLiteral("nel file %1").arg(virgolette(Store::percorsoFileChiave(percorsoDb))));
+        dove.append(QStringLiteral("nel file %1")
+                        .arg(Base::virgolette(Store::percorsoFileChiave(percorsoDb))));
     if (e.portachiavi)
         dove.append(QStringLiteral("nel portachiavi del desktop (servizio %1, voce %2)")
-                        .arg(virgolette(QString::fromLatin1(Store::servizioPortachiavi)),
-                            virgolette(Store::vocePortachiavi(percorsoDb))));
+                        .arg(Base::virgolette(QString::fromLatin1(Store::servizioPortachiavi)),
+                            Base::virgolette(Store::vocePortachiavi(percorsoDb))));
     return dove.join(QStringLiteral(" e "));
 }
 
@@ -154,7 +155,7 @@ QString rifiutoImpostazioneEsistente(
         "uno nuovo con una nuova password usare «VildaroDb create --replace-password "
         "%3»: i database creati con la vecchia password, e ogni loro copia, non si "
         "potranno più aprire.")
-        .arg(virgolette(percorsoDb), descriviImpostazioni(percorsoDb, e), cartella);
+        .arg(Base::virgolette(percorsoDb), descriviImpostazioni(percorsoDb, e), cartella);
 }
 
 // Opens the file as the program does: both tables and the settings row.
@@ -186,8 +187,9 @@ Contenuto apri(const QString& percorsoDb, const QString& password)
 std::optional<Contenuto> apriConImpostazione(const QString& cartella, DovePassword& da)
 {
     const QString percorsoDb = Store::percorsoDatabase(cartella);
-    if (!esisteVoce(percorsoDb)) {
-        scrivi(true, QStringLiteral("Il database %1 non esiste.").arg(virgolette(percorsoDb)));
+    if (!Base::esisteVoce(percorsoDb)) {
+        scrivi(
+            true, QStringLiteral("Il database %1 non esiste.").arg(Base::virgolette(percorsoDb)));
         return std::nullopt;
     }
     return apri(percorsoDb, Store::leggiPassword(percorsoDb, &da));
@@ -266,15 +268,15 @@ int crea(const QString& cartella, bool sostituisciPassword)
     if (!blocco.preso()) {
         scrivi(true,
             QStringLiteral("Nella cartella %1 è già in corso un'altra creazione del database.")
-                .arg(virgolette(cartella)));
+                .arg(Base::virgolette(cartella)));
         return 1;
     }
-    if (esisteVoce(percorsoDb)) {
+    if (Base::esisteVoce(percorsoDb)) {
         scrivi(true,
             QStringLiteral("Il database %1 esiste già e non viene toccato. Per "
                            "consegnarlo a questa installazione usare «VildaroDb "
                            "set-password %2».")
-                .arg(virgolette(percorsoDb), cartella));
+                .arg(Base::virgolette(percorsoDb), cartella));
         return 1;
     }
 
@@ -304,7 +306,7 @@ int crea(const QString& cartella, bool sostituisciPassword)
     const QString password = Store::generaPassword();
     Store::costruisciDatabase(provvisorio, password);
     const QString fileChiave = Store::percorsoFileChiave(percorsoDb);
-    const bool fileChiavePrima = esisteVoce(fileChiave);
+    const bool fileChiavePrima = Base::esisteVoce(fileChiave);
     Store::PasswordSalvata salvata;
     try {
         salvata = Store::salvaPassword(percorsoDb, password);
@@ -331,7 +333,7 @@ int crea(const QString& cartella, bool sostituisciPassword)
     scrivi(false,
         QStringLiteral("Database creato: %1 (tabelle Impegni e Config, impostazioni "
                        "Elimina 0, giorni 1, Startup 0).")
-            .arg(virgolette(percorsoDb)));
+            .arg(Base::virgolette(percorsoDb)));
     return 0;
 }
 
@@ -342,7 +344,7 @@ int impostaPassword(const QString& cartella)
         scrivi(true,
             QStringLiteral("Il database %1 non esiste: per crearne uno usare "
                            "«VildaroDb create %2».")
-                .arg(virgolette(percorsoDb), cartella));
+                .arg(Base::virgolette(percorsoDb), cartella));
         return 1;
     }
     QString motivo;
@@ -350,7 +352,7 @@ int impostaPassword(const QString& cartella)
     if (password.isEmpty()) {
         scrivi(true,
             QStringLiteral("Nessuna password impostata per il database %1: %2.")
-                .arg(virgolette(percorsoDb), motivo));
+                .arg(Base::virgolette(percorsoDb), motivo));
         return 1;
     }
     try {
@@ -365,7 +367,7 @@ int impostaPassword(const QString& cartella)
     const Store::PasswordSalvata salvata = Store::salvaPassword(percorsoDb, password);
     scrivi(false,
         QStringLiteral("La password apre il database %1 ed è stata salvata %2.")
-            .arg(virgolette(percorsoDb), doveSalvata(percorsoDb, salvata)));
+            .arg(Base::virgolette(percorsoDb), doveSalvata(percorsoDb, salvata)));
     return 0;
 }
 
@@ -378,15 +380,15 @@ int controlla(const QString& cartella)
         return 1;
     const Contenuto& c = *aperto;
     const QString origine = da == DovePassword::FileChiave
-        ? QStringLiteral("del file %1").arg(virgolette(Store::percorsoFileChiave(percorsoDb)))
+        ? QStringLiteral("del file %1").arg(Base::virgolette(Store::percorsoFileChiave(percorsoDb)))
         : QStringLiteral("del portachiavi del desktop");
     const auto testo
         = [](const QVariant& v) { return v.isNull() ? QStringLiteral("vuoto") : v.toString(); };
     scrivi(false,
         QStringLiteral("Database %1 aperto con la password %2: %3 impegni; "
                        "impostazioni Elimina %4, giorni %5, Startup %6.")
-            .arg(virgolette(percorsoDb), origine, QString::number(c.impegni), testo(c.elimina),
-                testo(c.giorni), testo(c.startup)));
+            .arg(Base::virgolette(percorsoDb), origine, QString::number(c.impegni),
+                testo(c.elimina), testo(c.giorni), testo(c.startup)));
     return 0;
 }
 

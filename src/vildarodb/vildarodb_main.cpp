@@ -1,9 +1,9 @@
 // VildaroDb: the installation tool of the appointment store.
 
 #ifndef VILDARO_SENZA_CALENDARIO
+#include "base/orologio.h"
 #include "calendario/comandi_calendario.h"
 #endif
-#include "generale/generale.h"
 #include "store/errori.h"
 #include "store/memoria_riservata.h"
 #include "vildarodb/comandi.h"
@@ -83,7 +83,7 @@ std::optional<int> comandoCalendario(const QStringList& parole)
         if (prova && parole[3] != QLatin1String("--dry-run"))
             return std::nullopt;
         const Calendario::Resoconto r
-            = Calendario::importaCartella(parole[1], parole[2], prova, Generale::oggi());
+            = Calendario::importaCartella(parole[1], parole[2], prova, Base::dataDiSistema());
         stampa(r);
         return r.stato;
     }

@@ -68,7 +68,7 @@ private slots:
         // The edit ends like any other; the refresh enables "Mostra tutti" again when some
         // appointment is not due.
         QTest::keyClicks(
-            m_p.casella(QStringLiteral("txtData")), Store::testoVisibile(m_p.oggi().addDays(40)));
+            m_p.casella(QStringLiteral("txtData")), Base::testoVisibile(m_p.oggi().addDays(40)));
         QTest::keyClicks(m_p.casella(QStringLiteral("txtAnticipo")), QStringLiteral("5"));
         QTest::keyClicks(m_p.casella(QStringLiteral("txtDescrizione")), QStringLiteral("primo"));
         ProgrammaDiProva::clic(m_p.modalità(0));
@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(scatoleMostrate(), QStringList());
         verificaModifica(true, QStringLiteral("1/2"));
         QCOMPARE(m_p.campi(),
-            (QStringList { Store::testoVisibile(m_p.oggi().addDays(40)), QStringLiteral("09:15"),
+            (QStringList { Base::testoVisibile(m_p.oggi().addDays(40)), QStringLiteral("09:15"),
                 QString(), QStringLiteral("5"), QStringLiteral("vicino") }));
 
         // Salva changes that appointment.

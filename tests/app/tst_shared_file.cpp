@@ -89,7 +89,7 @@ class TestSharedFile : public QObject {
     void salvaNuovo(const QString& descrizione)
     {
         ProgrammaDiProva::clic(m_p.modalità(0));
-        scrivi("txtData", Store::testoVisibile(m_p.oggi().addDays(4)));
+        scrivi("txtData", Base::testoVisibile(m_p.oggi().addDays(4)));
         scrivi("txtAnticipo", QStringLiteral("30"));
         scrivi("txtDescrizione", descrizione);
         ProgrammaDiProva::clic(m_p.modalità(0));

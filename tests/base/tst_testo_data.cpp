@@ -8,9 +8,9 @@
 
 #include <QTest>
 
-using Store::dataDaTesto;
+using Base::dataDaTesto;
 
-class TestDateText : public QObject {
+class TestTestoData : public QObject {
     Q_OBJECT
 
 private slots:
@@ -71,7 +71,7 @@ private slots:
         QFETCH(QDate, oggi);
         QFETCH(QString, testo);
         QFETCH(QDate, atteso);
-        const auto data = dataDaTesto(testo, oggi);
+        const auto data = Base::dataDaTesto(testo, oggi);
         if (!atteso.isValid()) {
             QVERIFY2(!data, qPrintable(data ? data->toString(Qt::ISODate) : QString()));
             return;
@@ -81,5 +81,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDateText)
+QTEST_GUILESS_MAIN(TestTestoData)
 #include "tst_testo_data.moc"

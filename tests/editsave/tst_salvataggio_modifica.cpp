@@ -26,7 +26,7 @@ QString visibile(int giorni)
 
 } // namespace
 
-class TestEditSave : public QObject {
+class TestSalvataggioModifica : public QObject {
     Q_OBJECT
 
 private slots:
@@ -185,5 +185,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEditSave)
+QTEST_GUILESS_MAIN(TestSalvataggioModifica)
 #include "tst_salvataggio_modifica.moc"

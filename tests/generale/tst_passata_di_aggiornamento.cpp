@@ -100,7 +100,7 @@ QStringList contenuto(const QString& percorso)
 // other programs may have left: texts that are no date, numbers, bytes, nothing.
 QString dataCasuale(QRandomGenerator& caso, const QDate& oggi)
 {
-    const auto iso = [](const QDate& d) { return u'\'' + testoIso(d) + u'\''; };
+    const auto iso = [](const QDate& d) { return u'\'' + Base::testoIso(d) + u'\''; };
     switch (caso.bounded(12)) {
     case 0:
         return QStringLiteral("NULL");
@@ -127,7 +127,8 @@ QString dataCasuale(QRandomGenerator& caso, const QDate& oggi)
 // A stored count: stale, right, off by one, or what another program wrote.
 QString conteggioCasuale(QRandomGenerator& caso, const QString& data, const QDate& oggi)
 {
-    const QDate d = data.startsWith(u'\'') ? dataDaIso(data.mid(1, data.size() - 2)) : QDate();
+    const QDate d
+        = data.startsWith(u'\'') ? Base::dataDaIso(data.mid(1, data.size() - 2)) : QDate();
     const qint64 giusto = d.isValid() ? oggi.daysTo(d) : 0;
     switch (caso.bounded(9)) {
     case 0:
@@ -151,7 +152,7 @@ QString conteggioCasuale(QRandomGenerator& caso, const QString& data, const QDat
 
 } // namespace
 
-class TestRefreshPass : public QObject {
+class TestPassataDiAggiornamento : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_cartella;
@@ -538,5 +539,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRefreshPass)
+QTEST_GUILESS_MAIN(TestPassataDiAggiornamento)
 #include "tst_passata_di_aggiornamento.moc"

@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-class TestInputChecks : public QObject {
+class TestVerificheImmissione : public QObject {
     Q_OBJECT
 
 private slots:
@@ -26,7 +26,7 @@ private slots:
     void typingIntoTheAdvanceBox();
 };
 
-void TestInputChecks::conversion_data()
+void TestVerificheImmissione::conversion_data()
 {
     QTest::addColumn<QString>("testo");
     QTest::addColumn<bool>("numero");
@@ -56,7 +56,7 @@ void TestInputChecks::conversion_data()
     QTest::newRow("cifra a tutta larghezza") << QString(QChar(0xFF15)) << false << 0;
 }
 
-void TestInputChecks::conversion()
+void TestVerificheImmissione::conversion()
 {
     QFETCH(QString, testo);
     QFETCH(bool, numero);
@@ -68,7 +68,7 @@ void TestInputChecks::conversion()
         QCOMPARE(int(*letto), valore);
 }
 
-void TestInputChecks::monthLengths_data()
+void TestVerificheImmissione::monthLengths_data()
 {
     QTest::addColumn<int>("giorno");
     QTest::addColumn<int>("mese");
@@ -103,7 +103,7 @@ void TestInputChecks::monthLengths_data()
     QTest::newRow("giorno massimo in dicembre") << 32767 << 12 << 1999 << false;
 }
 
-void TestInputChecks::monthLengths()
+void TestVerificheImmissione::monthLengths()
 {
     QFETCH(int, giorno);
     QFETCH(int, mese);
@@ -113,7 +113,7 @@ void TestInputChecks::monthLengths()
     QCOMPARE(CalcolaGiorni(qint16(giorno), qint16(mese), qint16(anno)), valido);
 }
 
-void TestInputChecks::dateForms_data()
+void TestVerificheImmissione::dateForms_data()
 {
     QTest::addColumn<QString>("testo");
     QTest::addColumn<bool>("valido");
@@ -178,7 +178,7 @@ void TestInputChecks::dateForms_data()
     QTest::newRow("lunghezza 11") << "01/01/20000" << false;
 }
 
-void TestInputChecks::dateForms()
+void TestVerificheImmissione::dateForms()
 {
     QFETCH(QString, testo);
     QFETCH(bool, valido);
@@ -186,7 +186,7 @@ void TestInputChecks::dateForms()
     QCOMPARE(ControllaData(testo), valido);
 }
 
-void TestInputChecks::timeForms_data()
+void TestVerificheImmissione::timeForms_data()
 {
     QTest::addColumn<QString>("testo");
     QTest::addColumn<bool>("valido");
@@ -215,7 +215,7 @@ void TestInputChecks::timeForms_data()
     QTest::newRow("lunghezza 6") << "12:300" << false;
 }
 
-void TestInputChecks::timeForms()
+void TestVerificheImmissione::timeForms()
 {
     QFETCH(QString, testo);
     QFETCH(bool, valido);
@@ -223,7 +223,7 @@ void TestInputChecks::timeForms()
     QCOMPARE(ControllaOra(testo), valido);
 }
 
-void TestInputChecks::keyFilters_data()
+void TestVerificheImmissione::keyFilters_data()
 {
     QTest::addColumn<QChar>("tasto");
     QTest::addColumn<bool>("perData");
@@ -245,7 +245,7 @@ void TestInputChecks::keyFilters_data()
     QTest::newRow("barra a tutta larghezza") << QChar(0xFF0F) << false << false;
 }
 
-void TestInputChecks::keyFilters()
+void TestVerificheImmissione::keyFilters()
 {
     QFETCH(QChar, tasto);
     QFETCH(bool, perData);
@@ -255,7 +255,7 @@ void TestInputChecks::keyFilters()
     QCOMPARE(tastoAmmessoCifre(tasto), perAnticipo);
 }
 
-void TestInputChecks::digitClamp_data()
+void TestVerificheImmissione::digitClamp_data()
 {
     QTest::addColumn<QString>("testo");
     QTest::addColumn<int>("massimo");
@@ -300,7 +300,7 @@ void TestInputChecks::digitClamp_data()
     rigaGiorni("giorni: oltre ogni intero", QString(40, u'9'), "10");
 }
 
-void TestInputChecks::digitClamp()
+void TestVerificheImmissione::digitClamp()
 {
     QFETCH(QString, testo);
     QFETCH(int, massimo);
@@ -312,7 +312,7 @@ void TestInputChecks::digitClamp()
     QCOMPARE(::correggiCifre(corretto, massimo), corretto);
 }
 
-void TestInputChecks::typingIntoTheAdvanceBox_data()
+void TestVerificheImmissione::typingIntoTheAdvanceBox_data()
 {
     QTest::addColumn<QString>("tasti");
     QTest::addColumn<QString>("testo");
@@ -330,7 +330,7 @@ void TestInputChecks::typingIntoTheAdvanceBox_data()
 
 // Keys typed one by one into the advance-days box: each passes the key filter, then the change
 // rule runs on the whole text.
-void TestInputChecks::typingIntoTheAdvanceBox()
+void TestVerificheImmissione::typingIntoTheAdvanceBox()
 {
     QFETCH(QString, tasti);
     QFETCH(QString, testo);
@@ -343,5 +343,5 @@ void TestInputChecks::typingIntoTheAdvanceBox()
     QCOMPARE(box, testo);
 }
 
-QTEST_GUILESS_MAIN(TestInputChecks)
+QTEST_GUILESS_MAIN(TestVerificheImmissione)
 #include "tst_verifiche_immissione.moc"

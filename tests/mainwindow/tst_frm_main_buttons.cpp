@@ -393,7 +393,7 @@ private slots:
         QVERIFY(m_p.inModalitàModifica());
 
         m_p.casella(QStringLiteral("txtData"))->setFocus(Qt::TabFocusReason);
-        for (const QString& testo : { Store::testoVisibile(m_p.oggi()), QStringLiteral("8"),
+        for (const QString& testo : { Base::testoVisibile(m_p.oggi()), QStringLiteral("8"),
                  QString(), QStringLiteral("2"), QStringLiteral("a tastiera") }) {
             QTest::keyClicks(QApplication::focusWidget(), testo);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(m_p.campi(), QStringList(5, QString()));
 
         const QDate oggi = m_p.oggi();
-        compila(Store::testoVisibile(oggi), QStringLiteral("09:30"), QStringLiteral("10"),
+        compila(Base::testoVisibile(oggi), QStringLiteral("09:30"), QStringLiteral("10"),
             QStringLiteral("7"), QStringLiteral("dentista"));
         ProgrammaDiProva::clic(m_p.modalità(0));
 
@@ -165,8 +165,8 @@ private slots:
         verificaModo(false);
         QCOMPARE(m_p.posizione(), QStringLiteral("1/4"));
         QCOMPARE(m_p.campi(),
-            (QStringList { Store::testoVisibile(oggi), QStringLiteral("09:30"),
-                QStringLiteral("10"), QStringLiteral("7"), QStringLiteral("dentista") }));
+            (QStringList { Base::testoVisibile(oggi), QStringLiteral("09:30"), QStringLiteral("10"),
+                QStringLiteral("7"), QStringLiteral("dentista") }));
         QCOMPARE(m_p.record(0)->isEnabled(), false);
         QCOMPARE(m_p.record(2)->isEnabled(), true);
 
@@ -184,7 +184,7 @@ private slots:
     {
         avviaCon({ { QStringLiteral("uno"), 1, 30, QStringLiteral("08"), QStringLiteral("09") } });
         ProgrammaDiProva::clic(m_p.modalità(0));
-        compila(Store::testoVisibile(m_p.oggi().addDays(2)), {}, {}, QStringLiteral("3"),
+        compila(Base::testoVisibile(m_p.oggi().addDays(2)), {}, {}, QStringLiteral("3"),
             QStringLiteral("senza ore"));
         ProgrammaDiProva::clic(m_p.modalità(0));
         QCOMPARE(scatoleMostrate(), QStringList());
@@ -243,7 +243,7 @@ private slots:
         ProgrammaDiProva::clic(m_p.record(3));
         ProgrammaDiProva::clic(m_p.modalità(1));
         QCOMPARE(box("txtDescrizione")->text(), QStringLiteral("tre"));
-        scrivi("txtData", Store::testoVisibile(m_p.oggi()));
+        scrivi("txtData", Base::testoVisibile(m_p.oggi()));
         ProgrammaDiProva::clic(m_p.modalità(0));
         QCOMPARE(scatoleMostrate(), QStringList());
         QCOMPARE(m_p.posizione(), QStringLiteral("1/3"));
@@ -254,7 +254,8 @@ private slots:
     }
 
     // Each message once on screen, with edit mode kept with every typed text and nothing
-    // written; which check refuses which text, and in which order, is tst_edit_save's table.
+    // written; which check refuses which text, and in which order, is tst_salvataggio_modifica's
+    // table.
     void checksRefuseWithTheirMessage_data()
     {
         QTest::addColumn<QString>("data");
@@ -263,7 +264,7 @@ private slots:
         QTest::addColumn<QString>("anticipo");
         QTest::addColumn<QString>("messaggio");
 
-        const QString ok = Store::testoVisibile(QDate::currentDate().addDays(3));
+        const QString ok = Base::testoVisibile(QDate::currentDate().addDays(3));
         const QString no;
         const QString g = QStringLiteral("5");
         // clang-format off
@@ -301,7 +302,7 @@ private slots:
     }
 
     // A text in one of the forms that names no real day is refused like a malformed one; a real
-    // day in the same forms is saved. The other such texts are rows of tst_edit_save.
+    // day in the same forms is saved. The other such texts are rows of tst_salvataggio_modifica.
     void datesThatNameNoRealDay_data()
     {
         QTest::addColumn<QString>("testo");
@@ -343,7 +344,7 @@ private slots:
     // A short date names the coming day, never one that has passed: typed on the day after
     // the date it names this year, it is next year's (or next month's), and the refresh pass
     // right after Salva must not purge it under policy 1.
-    // The rule itself is the date text's (tst_date_text, on fixed days); here the window saves
+    // The rule itself is the date text's (tst_testo_data, on fixed days); here the window saves
     // what it reads: a day number already past this month means that day of the next month.
     void shortDateMeansTheComingDay()
     {
@@ -370,7 +371,7 @@ private slots:
         const QList<QVariantMap> prima = m_p.righeNelFile();
 
         ProgrammaDiProva::clic(m_p.modalità(0));
-        compila(Store::testoVisibile(m_p.oggi()), QStringLiteral("12"), {}, QStringLiteral("4"),
+        compila(Base::testoVisibile(m_p.oggi()), QStringLiteral("12"), {}, QStringLiteral("4"),
             QStringLiteral("da scartare"));
         ProgrammaDiProva::clic(m_p.modalità(1));
 
@@ -466,7 +467,7 @@ private slots:
         QFETCH(int, modo);
         avviaCon({ { QStringLiteral("uno"), 1 } });
         ProgrammaDiProva::clic(m_p.modalità(modo));
-        compila(Store::testoVisibile(m_p.oggi().addDays(4)), QStringLiteral("16"), {},
+        compila(Base::testoVisibile(m_p.oggi().addDays(4)), QStringLiteral("16"), {},
             QStringLiteral("9"), QStringLiteral("scritto dopo"));
         const QStringList digitati = m_p.campi();
         const QString posizione = m_p.posizione();

@@ -204,7 +204,7 @@ private slots:
     void pastedDaysAreSavedAsDigits()
     {
         nuovo();
-        QTest::keyClicks(box(QStringLiteral("txtData")), Store::testoVisibile(m_p.oggi()));
+        QTest::keyClicks(box(QStringLiteral("txtData")), Base::testoVisibile(m_p.oggi()));
         QGuiApplication::clipboard()->setText(QStringLiteral("giorni: 6"));
         QTest::keyClick(box(QStringLiteral("txtAnticipo")), Qt::Key_Insert, Qt::ShiftModifier);
         QTest::keyClicks(box(QStringLiteral("txtDescrizione")), QStringLiteral("incollato"));

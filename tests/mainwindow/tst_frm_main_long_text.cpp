@@ -136,7 +136,7 @@ private slots:
             ProgrammaDiProva::clic(m_p.record(1));
         } else if (come == QStringLiteral("salvataggio")) {
             ProgrammaDiProva::clic(m_p.modalità(0));
-            QTest::keyClicks(box("txtData"), Store::testoVisibile(m_p.oggi()));
+            QTest::keyClicks(box("txtData"), Base::testoVisibile(m_p.oggi()));
             QTest::keyClicks(box("txtAnticipo"), QStringLiteral("5"));
             QTest::keyClicks(box("txtDescrizione"), lunga + QStringLiteral(" bis"));
             ProgrammaDiProva::clic(m_p.modalità(0));
@@ -193,7 +193,7 @@ private slots:
     {
         avviaCon({ { QStringLiteral("uno"), 1 } });
         ProgrammaDiProva::clic(m_p.modalità(0));
-        QTest::keyClicks(box("txtData"), Store::testoVisibile(m_p.oggi()));
+        QTest::keyClicks(box("txtData"), Base::testoVisibile(m_p.oggi()));
         QTest::keyClicks(box("txtAnticipo"), QStringLiteral("5"));
         const QString megabyte = ripetuto(nonAscii, 1 << 20);
         QGuiApplication::clipboard()->setText(megabyte);
@@ -229,7 +229,7 @@ private slots:
                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                          "WHERE i < %1) SELECT '%2', 'riga ' || i, 5, 0 FROM n;")
                                   .arg(righe)
-                                  .arg(Store::testoIso(m_p.oggi()))),
+                                  .arg(Base::testoIso(m_p.oggi()))),
                 qPrintable(c.errore()));
         }
         m_p.avvia();

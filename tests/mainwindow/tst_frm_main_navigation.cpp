@@ -156,14 +156,14 @@ private slots:
         ProgrammaDiProva::clic(m_p.modalità(1));
         QVERIFY(m_p.inModalitàModifica());
         QCOMPARE(m_p.campi(),
-            (QStringList { Store::testoVisibile(m_p.oggi().addDays(1)), QStringLiteral("01:00"),
+            (QStringList { Base::testoVisibile(m_p.oggi().addDays(1)), QStringLiteral("01:00"),
                 QString(), QStringLiteral("30"), QStringLiteral("r1") }));
 
         vai(2);
         QVERIFY(m_p.inModalitàModifica());
         QCOMPARE(m_p.posizione(), QStringLiteral("2/3"));
         QCOMPARE(m_p.campi(),
-            (QStringList { Store::testoVisibile(m_p.oggi().addDays(2)), QStringLiteral("02:00"),
+            (QStringList { Base::testoVisibile(m_p.oggi().addDays(2)), QStringLiteral("02:00"),
                 QString(), QStringLiteral("30"), QStringLiteral("r2") }));
 
         QLineEdit* descrizione = m_p.casella(QStringLiteral("txtDescrizione"));

@@ -5,7 +5,7 @@
 #include <QFontInfo>
 #include <QTest>
 
-class TestFonts : public QObject {
+class TestCaratteriEStile : public QObject {
     Q_OBJECT
 
 private slots:
@@ -16,12 +16,12 @@ private slots:
     void designFontsDrawInLiberationSans();
 };
 
-void TestFonts::initTestCase()
+void TestCaratteriEStile::initTestCase()
 {
     Platform::installaSostitutiDeiFont();
 }
 
-void TestFonts::designFontsDrawInLiberationSans_data()
+void TestCaratteriEStile::designFontsDrawInLiberationSans_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<qreal>("pointSize");
@@ -30,7 +30,7 @@ void TestFonts::designFontsDrawInLiberationSans_data()
     QTest::newRow("Arial") << QStringLiteral("Arial") << 8.0;
 }
 
-void TestFonts::designFontsDrawInLiberationSans()
+void TestCaratteriEStile::designFontsDrawInLiberationSans()
 {
     QFETCH(QString, family);
     QFETCH(qreal, pointSize);
@@ -42,5 +42,5 @@ void TestFonts::designFontsDrawInLiberationSans()
     QCOMPARE(font.family(), family);
 }
 
-QTEST_MAIN(TestFonts)
+QTEST_MAIN(TestCaratteriEStile)
 #include "tst_caratteri_e_stile.moc"

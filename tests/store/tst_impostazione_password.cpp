@@ -60,7 +60,7 @@ mode_t modo(const QString& percorso)
 
 } // namespace
 
-class TestPasswordSetting : public QObject {
+class TestImpostazionePassword : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_cartella;
@@ -365,5 +365,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPasswordSetting)
+QTEST_GUILESS_MAIN(TestImpostazionePassword)
 #include "tst_impostazione_password.moc"

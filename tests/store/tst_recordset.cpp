@@ -633,7 +633,7 @@ private slots:
         rs.MoveFirst();
         rs.Edit();
         const QDate oggi = oggiDelleDate;
-        const std::optional<QDate> giorno = dataDaTesto(testo, oggi);
+        const std::optional<QDate> giorno = Base::dataDaTesto(testo, oggi);
         // The text itself is no date for the store: that is a mistake of the caller.
         QVERIFY_THROWS_EXCEPTION(ErroreDiProgrammazione, rs.Collect(QStringLiteral("Data"), testo));
         if (!atteso.isValid()) {
@@ -648,7 +648,7 @@ private slots:
         const QVariant data = riletto.Fields(QStringLiteral("Data")).Value();
         QCOMPARE(data.toDate(), atteso);
         // What the window shows passes the date check when saved again.
-        QCOMPARE(dataDaTesto(testoVisibile(data.toDate()), oggi), atteso);
+        QCOMPARE(Base::dataDaTesto(Base::testoVisibile(data.toDate()), oggi), atteso);
     }
 
     void unreadableStoredDateReadsAsNoDate_data()

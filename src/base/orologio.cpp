@@ -1,0 +1,10 @@
+#include "base/orologio.h"
+
+namespace Base {
+
+QDate dataDiSistema()
+{
+    return QDate::currentDate();
+}
+
+} // namespace Base
