@@ -97,6 +97,14 @@ void frmInfo::creaControlli()
     Label4 = etichetta(this, "Label4", QStringLiteral("Scritto in C++ con Qt · licenza MIT"),
         rettangolo(120, 1200, 4455, 255), arial(9, false, false), Qt::AlignHCenter | Qt::AlignTop);
 
+    // Qt's notice and where the licences' texts are, as the LGPL asks of a program that shows
+    // its own copyright; in the free band above the rule, in the credits' font.
+    Label5 = etichetta(this, "Label5",
+        QStringLiteral("Qt 6 © The Qt Company Ltd. e altri, LGPL v3"),
+        rettangolo(120, 1560, 4455, 255), arial(9, false, false), Qt::AlignHCenter | Qt::AlignTop);
+    Label6 = etichetta(this, "Label6", QStringLiteral("Testi di GPL e LGPL: cartella «licenze»"),
+        rettangolo(120, 1860, 4455, 255), arial(9, false, false), Qt::AlignHCenter | Qt::AlignTop);
+
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(rettangolo(0, 2280, 4695, 120));

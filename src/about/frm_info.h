@@ -9,9 +9,9 @@ class QFrame;
 class QLabel;
 class QWidget;
 
-// The About box: the product's title and icon, who made it and with what, the licence, and the
-// program's version. Modal, shown from the main window's side menu; closed by its "OK" button.
-// Controls carry their design names as objectName ("Label1", "lblVersion", "OK" …).
+// The About box: the product's title and icon, who made it and with what, the licence, Qt's
+// notice, and the program's version. Modal, shown from the main window's side menu; closed by its
+// "OK" button. Controls carry their design names as objectName ("Label1", "lblVersion", "OK" …).
 class frmInfo : public FinestraFissa {
 public:
     explicit frmInfo(QWidget* parent = nullptr);
@@ -25,6 +25,8 @@ public:
     QLabel* Label2 = nullptr; // the first credit line, before the name
     QLabel* Label3 = nullptr; // the name, in blue
     QLabel* Label4 = nullptr; // the second credit line: the tools and the licence
+    QLabel* Label5 = nullptr; // Qt's copyright and licence
+    QLabel* Label6 = nullptr; // where the texts of the GPL and the LGPL are
     QFrame* Frame1 = nullptr;
     QLabel* Label8 = nullptr;
     QLabel* lblVersion = nullptr;

@@ -1,6 +1,6 @@
 // The About box as the user sees it: its window, the layout in twips, the title band, every
-// text whole in its label, the version label from the project's version, and the "OK" button
-// closing it by mouse, keyboard and accessibility action.
+// text whole in its label, Qt's notice, the version label from the project's version, and the
+// "OK" button closing it by mouse, keyboard and accessibility action.
 
 #include "common/avvisi_attesi.h"
 #include "common/twip_atteso.h"
@@ -66,6 +66,8 @@ void TestFrmInfo::layoutInTwips_data()
     QTest::newRow("credits, first") << QStringLiteral("Label2") << QRect(720, 840, 1935, 255);
     QTest::newRow("credits, name") << QStringLiteral("Label3") << QRect(2760, 840, 1335, 255);
     QTest::newRow("credits, second") << QStringLiteral("Label4") << QRect(120, 1200, 4455, 255);
+    QTest::newRow("Qt's notice") << QStringLiteral("Label5") << QRect(120, 1560, 4455, 255);
+    QTest::newRow("licence texts") << QStringLiteral("Label6") << QRect(120, 1860, 4455, 255);
     QTest::newRow("Frame1") << QStringLiteral("Frame1") << QRect(0, 2280, 4695, 120);
     QTest::newRow("Label8") << QStringLiteral("Label8") << QRect(0, 2400, 2055, 255);
     QTest::newRow("OK") << QStringLiteral("OK") << QRect(2093, 2760, 495, 255);
@@ -150,6 +152,19 @@ void TestFrmInfo::looks()
     QVERIFY(f.Label4->text().contains(QStringLiteral("C++")));
     QVERIFY(f.Label4->text().contains(QStringLiteral("Qt")));
     QVERIFY(f.Label4->text().contains(QStringLiteral("MIT")));
+    // Qt's copyright and licence, and where the GPL's and the LGPL's texts are (the folder
+    // that both packages carry), in the credits' look.
+    QVERIFY(f.Label5->text().contains(QStringLiteral("Qt")));
+    QVERIFY(f.Label5->text().contains(QStringLiteral("© The Qt Company Ltd.")));
+    QVERIFY(f.Label5->text().contains(QStringLiteral("LGPL v3")));
+    QVERIFY(f.Label6->text().contains(QStringLiteral("GPL e LGPL")));
+    QVERIFY(f.Label6->text().contains(QStringLiteral("«licenze»")));
+    for (QLabel* l : { f.Label5, f.Label6 }) {
+        QCOMPARE(font(l).pointSizeF(), 9.0);
+        QVERIFY(!font(l).bold() && !font(l).italic());
+        QVERIFY(l->alignment() & Qt::AlignHCenter);
+        QVERIFY(l->isVisibleTo(&f));
+    }
     QCOMPARE(f.OK->didascalia(), QStringLiteral("OK"));
     QCOMPARE(f.OK->palette().color(f.OK->backgroundRole()), QColor(255, 255, 192));
 }
