@@ -11,6 +11,8 @@
 #   $1                 the tarball (Vildaro-<version>-linux-x86_64.tar.gz)
 #   VILDARO_SCREENSHOT a PNG file to take the window into (none)
 set -eu
+# debootstrap, the mount namespace and chroot need root.
+[ "$(id -u)" -eq 0 ] || exec sudo VILDARO_SCREENSHOT="${VILDARO_SCREENSHOT:-}" sh "$0" "$@"
 root=$(cd "$(dirname "$0")/.." && pwd)
 tarball=$(readlink -f "$1")
 debian=$(sh "$root/scripts/debian13-root.sh" | tail -n 1)

@@ -168,7 +168,11 @@ if [ -n "$commit" ]; then
         -o "$stage/sorgenti/Vildaro-$version-${commit%"${commit#????????????}"}.tar.gz" "$commit"
 fi
 
-# The checks. Every file a program or plugin loads comes from the package or the baseline, and
+# The checks. The package's own files, and nothing else at its top.
+contenuto=$(ls "$stage" | tr '\n' ' ')
+atteso="LEGGIMI.txt LICENSE.txt SORGENTI.txt Setup Vildaro Vildaro.svg VildaroDb lib licenze plugins qt.conf sorgenti translations vildaro.metainfo.xml "
+[ "$contenuto" = "$atteso" ] || fail "the package holds $contenuto; expected $atteso"
+# Every file a program or plugin loads comes from the package or the baseline, and
 # nothing of the package is left that no run path reaches.
 for f in $(elfs) "$stage"/lib/*.so*; do
     ldd "$f" | awk '$2 == "=>" { print $1, $3 }' | while read -r so percorso; do

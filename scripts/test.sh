@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is missing, checks the formatting, builds everything in Release with the
-# compiler's warnings as errors and runs every test (CTest), then builds and runs the whole
+# compiler's warnings as errors and runs every test (CTest), packs the Linux folder and runs it
+# on a Debian 13 root (scripts/linux-package.sh), then builds and runs the whole
 # suite again under AddressSanitizer and UndefinedBehaviorSanitizer in a build dir of its own,
 # then the Windows side (scripts/test-windows.sh: the toolchain built from Debian's sources when
 # it is not cached, the three programs and their tests cross-built with mingw-w64 and run under
@@ -23,6 +24,8 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVILDARO_WERROR=ON \
     -DVILDARO_BUILD_BENCHMARKS=ON -DVILDARO_GLIB_TESTS=ON
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
+# The Linux package from that build, checked here and on a Debian 13 root without Qt.
+BUILD_DIR="$build" sh "$root/scripts/linux-package.sh"
 
 # Debug keeps the assertions on; VILDARO_SANITIZE compiles at -O1. A report stops the program
 # that met it, so its test fails; leaks are reported too, but for the system libraries'
