@@ -197,12 +197,14 @@ QString descriviEvento(const Evento& e)
 
 } // namespace
 
-Importazione importa(
-    const Store::Database& db, const QByteArray& dati, const QDate& oggi, bool prova)
+Importazione importa(const Store::Database& db, const QByteArray& dati, const QDate& oggi,
+    bool prova, bool anchePassati)
 {
     const Lettura lettura = leggiCalendario(dati, oggi);
     Importazione esito;
+    esito.oggi = oggi;
     esito.rifiutati = lettura.rifiutati;
+    esito.annullati = lettura.annullati;
     esito.avvisi = lettura.avvisi;
     const QList<Evento>& eventi = lettura.eventi;
 
@@ -218,10 +220,18 @@ Importazione importa(
     if (!prova)
         transazione.emplace(db);
     for (const Evento& e : eventi) {
+        if (!anchePassati && e.ultimoGiorno < oggi) {
+            esito.passati.append(descriviEvento(e));
+            continue;
+        }
         if (e.ricorrente)
             esito.ricorrenti.append(
-                QStringLiteral("%1: ricorrente, preso alla prossima occorrenza da oggi, %2")
-                    .arg(e.nome, Base::testoVisibile(e.data)));
+                QStringLiteral("%1: ricorrente, preso alla prossima occorrenza da oggi, %2%3")
+                    .arg(e.nome, Base::testoVisibile(e.data),
+                        e.dataDellaRegola.isValid() && e.dataDellaRegola != e.data
+                            ? QStringLiteral(" (spostata dal %1)")
+                                  .arg(Base::testoVisibile(e.dataDellaRegola))
+                            : QString()));
         const QString k = chiave(e.data, e.inizio, e.fine, e.descrizione);
         if (presenti.contains(k)) {
             esito.giàPresenti.append(descriviEvento(e));
@@ -259,7 +269,15 @@ QStringList riepilogo(const Importazione& i, bool prova)
         righe.append(QStringLiteral("Prova (--dry-run): il database non è stato cambiato."));
     sezione(prova ? QStringLiteral("Da aggiungere") : QStringLiteral("Aggiunti"), i.aggiunti);
     sezione(QStringLiteral("Saltati perché già presenti"), i.giàPresenti);
+    // A whole history of past events would bury the rest: only their number is said.
+    if (!i.passati.isEmpty())
+        righe.append(QStringLiteral("Saltati perché già passati prima di oggi (%1): %2 (con "
+                                    "--passati si aggiungono anche questi)")
+                         .arg(Base::testoVisibile(i.oggi))
+                         .arg(i.passati.size()));
     sezione(QStringLiteral("Ricorrenti, presi alla prossima occorrenza"), i.ricorrenti);
+    if (!i.annullati.isEmpty())
+        sezione(QStringLiteral("Annullati, non aggiunti"), i.annullati);
     sezione(QStringLiteral("Rifiutati"), i.rifiutati);
     if (!i.avvisi.isEmpty())
         sezione(QStringLiteral("Avvisi"), i.avvisi);

@@ -34,17 +34,20 @@ Esportazione esporta(const Store::Database& db, const QString& identità);
 struct Importazione {
     QStringList aggiunti;
     QStringList giàPresenti;
+    QStringList passati; // events over before `oggi`, left out unless asked for
     QStringList ricorrenti; // also in aggiunti or giàPresenti
+    QStringList annullati; // STATUS:CANCELLED events and occurrences passed over
     QStringList rifiutati; // each with its reason
     QStringList avvisi; // what was left out of an event that came in all the same
+    QDate oggi;
 };
 
 // Reads `dati` whole and adds each event that no appointment matches (same date, times and
 // description), in one transaction; with `prova` it writes nothing. `oggi` is the day from which
-// a recurring event takes its next occurrence. Bad input raises ErroreCalendario before anything
-// is written.
-Importazione importa(
-    const Store::Database& db, const QByteArray& dati, const QDate& oggi, bool prova);
+// a recurring event takes its next occurrence; an event that is over before it is left out,
+// unless `anchePassati`. Bad input raises ErroreCalendario before anything is written.
+Importazione importa(const Store::Database& db, const QByteArray& dati, const QDate& oggi,
+    bool prova, bool anchePassati = false);
 
 // The summary the tool prints.
 QStringList riepilogo(const Importazione& importazione, bool prova);

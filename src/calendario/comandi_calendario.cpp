@@ -100,7 +100,7 @@ Resoconto esportaCartella(const QString& cartella, const QString& file)
 }
 
 Resoconto importaCartella(
-    const QString& cartella, const QString& file, bool prova, const QDate& oggi)
+    const QString& cartella, const QString& file, bool prova, const QDate& oggi, bool anchePassati)
 {
     Resoconto r;
     const auto rifiuta = [&](const QString& motivo) {
@@ -129,7 +129,7 @@ Resoconto importaCartella(
                            .arg(megabyte(dimensioneMassima)));
     try {
         Store::Database db = apri(Store::percorsoDatabase(cartella));
-        const Importazione i = importa(db, dati, oggi, prova);
+        const Importazione i = importa(db, dati, oggi, prova, anchePassati);
         db.Close();
         r.uscita = riepilogo(i, prova);
     } catch (const ErroreCalendario& e) {

@@ -22,8 +22,9 @@ struct Resoconto {
 // new, replaced whole) or, when `file` is empty, into Resoconto::calendario.
 Resoconto esportaCartella(const QString& cartella, const QString& file);
 
-// Adds the events of `file` to `cartella`'s database in one transaction (none with `prova`).
-Resoconto importaCartella(
-    const QString& cartella, const QString& file, bool prova, const QDate& oggi);
+// Adds the events of `file` to `cartella`'s database in one transaction (none with `prova`);
+// those over before `oggi` only with `anchePassati`.
+Resoconto importaCartella(const QString& cartella, const QString& file, bool prova,
+    const QDate& oggi, bool anchePassati = false);
 
 } // namespace Calendario

@@ -38,10 +38,13 @@ const char* const uso = "Uso:\n"
                         "                                   scrive gli appuntamenti in iCalendar "
                         "in FILE.ics\n"
                         "                                   o, senza file, sullo standard output\n"
-                        "  VildaroDb import CARTELLA FILE.ics [--dry-run]\n"
+                        "  VildaroDb import CARTELLA FILE.ics [--dry-run] [--passati]\n"
                         "                                   aggiunge gli eventi di FILE.ics; con "
                         "--dry-run\n"
-                        "                                   dice solo che cosa aggiungerebbe";
+                        "                                   dice solo che cosa aggiungerebbe; "
+                        "con --passati\n"
+                        "                                   aggiunge anche gli eventi già "
+                        "passati";
 
 #ifdef VILDARO_SENZA_CALENDARIO
 // The Windows build has no iCalendar library: the words are known, and refused as such.
@@ -78,12 +81,14 @@ std::optional<int> comandoCalendario(const QStringList& parole)
         stampa(r);
         return r.stato;
     }
-    if (parole[0] == QLatin1String("import") && (parole.size() == 3 || parole.size() == 4)) {
-        const bool prova = parole.size() == 4;
-        if (prova && parole[3] != QLatin1String("--dry-run"))
+    if (parole[0] == QLatin1String("import") && parole.size() >= 3 && parole.size() <= 5) {
+        const QStringList opzioni = parole.mid(3);
+        const bool prova = opzioni.contains(QLatin1String("--dry-run"));
+        const bool passati = opzioni.contains(QLatin1String("--passati"));
+        if (opzioni.size() != int(prova) + int(passati))
             return std::nullopt;
-        const Calendario::Resoconto r
-            = Calendario::importaCartella(parole[1], parole[2], prova, Base::dataDiSistema());
+        const Calendario::Resoconto r = Calendario::importaCartella(
+            parole[1], parole[2], prova, Base::dataDiSistema(), passati);
         stampa(r);
         return r.stato;
     }

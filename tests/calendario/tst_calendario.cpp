@@ -238,8 +238,8 @@ private slots:
         // America moves to summer time two weeks before Europe: the file's own rules, not a
         // fixed offset, put 09:00 there at 14:00 here.
         QTest::newRow("zone of the file, between the two summer times")
-            << calendario(fusoNewYork + evento("DTSTART;TZID=Orario della costa est:20270320T090000\nSUMMARY:Marzo\n"))
-            << Riga { QDate(2027, 3, 20), "14:00", "", "Marzo", 1 };
+            << calendario(fusoNewYork + evento("DTSTART;TZID=Orario della costa est:20280320T090000\nSUMMARY:Marzo\n"))
+            << Riga { QDate(2028, 3, 20), "14:00", "", "Marzo", 1 };
         QTest::newRow("zone the system knows")
             << calendario(evento("DTSTART;TZID=Asia/Tokyo:20270610T090000\nSUMMARY:Tokyo\n"))
             << Riga { d, "02:00", "", "Tokyo", 1 };
@@ -261,12 +261,13 @@ private slots:
         QTest::newRow("bare LF line ends")
             << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Solo LF\n")).replace("\r\n", "\n")
             << Riga { d, "", "", "Solo LF", 1 };
-        QTest::newRow("several alarms, the first relative one")
+        // The first alarm rings at a set time 8 days and 14 hours before Rome's midnight.
+        QTest::newRow("several alarms, the first one at a set time")
             << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Allarmi\n"
                                  "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER;VALUE=DATE-TIME:20270601T080000Z\nEND:VALARM\n"
                                  "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:b\nTRIGGER:-P5D\nEND:VALARM\n"
                                  "BEGIN:VALARM\nACTION:AUDIO\nTRIGGER:-P9D\nEND:VALARM\n"))
-            << Riga { d, "", "", "Allarmi", 5 };
+            << Riga { d, "", "", "Allarmi", 9 };
         QTest::newRow("alarm in hours, a part of a day counts")
             << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Ore\n"
                                  "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER:-PT36H\nEND:VALARM\n"))
@@ -278,7 +279,7 @@ private slots:
         QTest::newRow("alarm before the end of a three-day event")
             << calendario(evento("DTSTART;VALUE=DATE:20270610\nDTEND;VALUE=DATE:20270613\nSUMMARY:Fiera\n"
                                  "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER;RELATED=END:-P5D\nEND:VALARM\n"))
-            << Riga { d, "", "", "Fiera", 2 };
+            << Riga { d, "", "", "Fiera (fino al 12/06)", 2 };
         QTest::newRow("alarm beyond 30 days")
             << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Presto\n"
                                  "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER:-P8W\nEND:VALARM\n"))
@@ -296,6 +297,103 @@ private slots:
         QTest::newRow("yearly, today excluded")
             << calendario(evento("DTSTART;VALUE=DATE:20200415\nRRULE:FREQ=YEARLY\nEXDATE;VALUE=DATE:20270415\nSUMMARY:Anniversario\n"))
             << Riga { QDate(2028, 4, 15), "", "", "Anniversario", 1 };
+        // The clocks go forward at 02:00 on 26 March 2028 in Rome, at 02:00 on 12 March in New
+        // York; they go back at 02:00 on 7 November 2027 there.
+        QTest::newRow("spring-forward gap, the offset before it")
+            << calendario(evento("DTSTART;TZID=Europe/Rome:20280326T023000\nDTEND;TZID=Europe/Rome:20280326T043000\nSUMMARY:Notte corta\n"))
+            << Riga { QDate(2028, 3, 26), "03:30", "04:30", "Notte corta", 1 };
+        QTest::newRow("spring-forward gap elsewhere")
+            << calendario(evento("DTSTART;TZID=America/New_York:20280312T023000\nSUMMARY:Salto\n"))
+            << Riga { QDate(2028, 3, 12), "08:30", "", "Salto", 1 };
+        QTest::newRow("spring-forward gap in the file's zone")
+            << calendario(fusoNewYork + evento("DTSTART;TZID=Orario della costa est:20280312T023000\nSUMMARY:Salto\n"))
+            << Riga { QDate(2028, 3, 12), "08:30", "", "Salto", 1 };
+        QTest::newRow("autumn overlap, the first of the two")
+            << calendario(evento("DTSTART;TZID=America/New_York:20271107T013000\nSUMMARY:Due volte\n"))
+            << Riga { QDate(2027, 11, 7), "06:30", "", "Due volte", 1 };
+        QTest::newRow("autumn overlap in the file's zone")
+            << calendario(fusoNewYork + evento("DTSTART;TZID=Orario della costa est:20271107T013000\nSUMMARY:Due volte\n"))
+            << Riga { QDate(2027, 11, 7), "06:30", "", "Due volte", 1 };
+        QTest::newRow("floating time in the gap stays as written")
+            << calendario(evento("DTSTART:20280326T023000\nSUMMARY:Come scritto\n"))
+            << Riga { QDate(2028, 3, 26), "02:30", "", "Come scritto", 1 };
+        QTest::newRow("alarm at a set time, a part of a day counts")
+            << calendario(evento("DTSTART:20270610T090000\nSUMMARY:Assoluto\n"
+                                 "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER;VALUE=DATE-TIME:20270607T100000Z\nEND:VALARM\n"))
+            << Riga { d, "09:00", "", "Assoluto", 3 };
+        QTest::newRow("alarm at a set time after the start")
+            << calendario(evento("DTSTART:20270610T090000\nSUMMARY:Tardi\n"
+                                 "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER;VALUE=DATE-TIME:20270611T100000Z\nEND:VALARM\n"))
+            << Riga { d, "09:00", "", "Tardi", 1 };
+        QTest::newRow("trigger in seconds without T")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Secondi\n"
+                                 "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER:-P259200S\nEND:VALARM\n"))
+            << Riga { d, "", "", "Secondi", 3 };
+        QTest::newRow("trigger in hours and minutes without T")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Ore\n"
+                                 "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER:-P48H30M\nEND:VALARM\n"))
+            << Riga { d, "", "", "Ore", 3 };
+        QTest::newRow("an alarm that does nothing is passed over")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Nessuno\n"
+                                 "BEGIN:VALARM\nACTION:NONE\nTRIGGER;VALUE=DATE-TIME:19760401T005545Z\nEND:VALARM\n"
+                                 "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:a\nTRIGGER:-P2D\nEND:VALARM\n"))
+            << Riga { d, "", "", "Nessuno", 2 };
+        QTest::newRow("days, with times")
+            << calendario(evento("DTSTART:20270610T090000\nDTEND:20270612T173000\nSUMMARY:Convegno\nDESCRIPTION:Convegno\\nprogramma\n"))
+            << Riga { d, "09:00", "", "Convegno (fino al 12/06 alle 17:30)\nprogramma", 1 };
+        QTest::newRow("a whole day round, never 09:00-09:00")
+            << calendario(evento("DTSTART:20270610T090000\nDURATION:P1D\nSUMMARY:Turno\n"))
+            << Riga { d, "09:00", "", "Turno (fino al 11/06 alle 09:00)", 1 };
+        QTest::newRow("through the night, an end time")
+            << calendario(evento("DTSTART:20270610T220000\nDTEND:20270611T013000\nSUMMARY:Notte\n"))
+            << Riga { d, "22:00", "01:30", "Notte", 1 };
+        QTest::newRow("days, to midnight")
+            << calendario(evento("DTSTART:20270610T090000\nDTEND:20270613T000000\nSUMMARY:Mostra\n"))
+            << Riga { d, "09:00", "", "Mostra (fino al 12/06)", 1 };
+        QTest::newRow("all-day into the next year")
+            << calendario(evento("DTSTART;VALUE=DATE:20271230\nDTEND;VALUE=DATE:20280103\nSUMMARY:Ferie\n"))
+            << Riga { QDate(2027, 12, 30), "", "", "Ferie (fino al 02/01/2028)", 1 };
+        QTest::newRow("days without a summary")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nDURATION:P2D\n"))
+            << Riga { d, "", "", "(fino al 11/06)", 1 };
+        QTest::newRow("no time at all")
+            << calendario(evento("DTSTART:20270610T090000\nDTEND:20270610T090000\nSUMMARY:Promemoria\n"))
+            << Riga { d, "09:00", "", "Promemoria", 1 };
+        QTest::newRow("place, and the blanks at the end")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Visita  \nDESCRIPTION:Portare i documenti\\n\\n \\n\nLOCATION:Via Roma 1\\, Milano \n"))
+            << Riga { d, "", "", "Visita\nPortare i documenti\nLuogo: Via Roma 1, Milano", 1 };
+        QTest::newRow("place alone")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nLOCATION:Sala 3\n"))
+            << Riga { d, "", "", "Luogo: Sala 3", 1 };
+        QTest::newRow("empty values")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Vuoti\nDESCRIPTION:\nLOCATION:\nCATEGORIES:\nDESCRIPTION;LANGUAGE=it:\n"))
+            << Riga { d, "", "", "Vuoti", 1 };
+        // A series on Thursdays at 10:00 whose occurrence of today, 15 April, another component
+        // of its UID replaces.
+        const auto serie = [](const QByteArray& sostituta) {
+            return calendario(evento("DTSTART;TZID=Europe/Rome:20270107T100000\nDTEND;TZID=Europe/Rome:20270107T110000\n"
+                                     "RRULE:FREQ=WEEKLY;BYDAY=TH\nSUMMARY:Corso\n")
+                + "BEGIN:VEVENT\nUID:a-mano@prova\nDTSTAMP:20270101T000000Z\n"
+                  "RECURRENCE-ID;TZID=Europe/Rome:20270415T100000\n" + sostituta + "END:VEVENT\n");
+        };
+        QTest::newRow("moved occurrence, at its new time")
+            << serie("DTSTART;TZID=Europe/Rome:20270416T150000\nDTEND;TZID=Europe/Rome:20270416T170000\nSUMMARY:Corso spostato\nLOCATION:Aula 2\n")
+            << Riga { oggi.addDays(1), "15:00", "17:00", "Corso spostato\nLuogo: Aula 2", 1 };
+        QTest::newRow("moved occurrence, to before today")
+            << serie("DTSTART;TZID=Europe/Rome:20270414T100000\nSUMMARY:Corso anticipato\n")
+            << Riga { oggi.addDays(7), "10:00", "11:00", "Corso", 1 };
+        QTest::newRow("moved occurrence, after the next one")
+            << serie("DTSTART;TZID=Europe/Rome:20270430T100000\nSUMMARY:Corso rinviato\n")
+            << Riga { oggi.addDays(7), "10:00", "11:00", "Corso", 1 };
+        QTest::newRow("cancelled occurrence, the next one")
+            << serie("DTSTART;TZID=Europe/Rome:20270415T100000\nSTATUS:CANCELLED\nSUMMARY:Corso\n")
+            << Riga { oggi.addDays(7), "10:00", "11:00", "Corso", 1 };
+        QTest::newRow("excluded by a day in a timed series")
+            << calendario(evento("DTSTART:20270107T100000\nRRULE:FREQ=WEEKLY\nEXDATE;VALUE=DATE:20270415\nSUMMARY:Corso\n"))
+            << Riga { oggi.addDays(7), "10:00", "", "Corso", 1 };
+        QTest::newRow("excluded in UTC, a series in a zone")
+            << calendario(evento("DTSTART;TZID=Europe/Rome:20270107T100000\nRRULE:FREQ=WEEKLY\nEXDATE:20270415T080000Z,20270422T080000Z\nSUMMARY:Corso\n"))
+            << Riga { oggi.addDays(14), "10:00", "", "Corso", 1 };
         QTest::newRow("counted, still running")
             << calendario(evento("DTSTART;VALUE=DATE:20270410\nRRULE:FREQ=DAILY;COUNT=10\nSUMMARY:Cura\n"))
             << Riga { oggi, "", "", "Cura", 1 };
@@ -334,6 +432,9 @@ private slots:
         QTest::newRow("too long a walk")  << QByteArray("DTSTART:20000101T000000\nRRULE:FREQ=SECONDLY;COUNT=5000000\n") << "più di 2000000 occorrenze prima di oggi (15/04/2027)";
         QTest::newRow("beyond 9999 only") << QByteArray("DTSTART;VALUE=DATE:20200229\nRRULE:FREQ=YEARLY;INTERVAL=10000\n") << "non dà un'occorrenza da oggi (15/04/2027) in poi";
         QTest::newRow("unknown zone")     << QByteArray("DTSTART;TZID=Marte/Olympus:20270610T090000\n") << "«Marte/Olympus»";
+        // Without its rule the event would come in on a day it does not keep.
+        QTest::newRow("unreadable rule")  << QByteArray("DTSTART:20270610T090000\nRRULE:FREQ=WEEKLY;BYDAY=XX\n") << "non si sa in quali giorni ricorre: Can't parse as RECUR value in RRULE property";
+        QTest::newRow("unreadable exception") << QByteArray("DTSTART:20270610T090000\nRRULE:FREQ=WEEKLY\nEXDATE:mai\n") << "non si sa in quali giorni ricorre";
         // clang-format on
     }
     void unusableEventsAreRefusedWithTheirReason()
@@ -352,7 +453,11 @@ private slots:
         QVERIFY2(i.rifiutati[0].startsWith(QStringLiteral("L'evento alla riga 4 («Da rifiutare»)")),
             qPrintable(i.rifiutati[0]));
         QVERIFY2(i.rifiutati[0].contains(motivo), qPrintable(i.rifiutati[0]));
-        QVERIFY2(i.rifiutati[1].contains(QStringLiteral("VTODO")), qPrintable(i.rifiutati[1]));
+        // A task is named as the user knows it, not as an event.
+        QVERIFY2(i.rifiutati[1].startsWith(QStringLiteral("L'attività (VTODO) alla riga ")),
+            qPrintable(i.rifiutati[1]));
+        QVERIFY2(i.rifiutati[1].endsWith(QStringLiteral(": non è un evento.")),
+            qPrintable(i.rifiutati[1]));
         QCOMPARE(righe(db).size(), 1);
     }
 

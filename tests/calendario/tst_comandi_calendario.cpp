@@ -306,23 +306,29 @@ private slots:
                                "UID:1\r\nDTSTAMP:20270101T000000Z\r\n"
                                "DTSTART;VALUE=DATE:20900101\r\nSUMMARY:Nuovo\r\n"
                                "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:a\r\n"
-                               "TRIGGER:-P300S\r\nEND:VALARM\r\n"
+                               "TRIGGER:domani\r\nEND:VALARM\r\n"
+                               "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:a\r\n"
+                               "TRIGGER:-P259200S\r\nEND:VALARM\r\n"
                                "END:VEVENT\r\n"
-                               "BEGIN:VEVENT\r\n" // 15
+                               "BEGIN:VEVENT\r\n" // 20
                                "UID:2\r\nDTSTAMP:20270101T000000Z\r\n"
                                "DTSTART:20900301T090000\r\nSUMMARY:Già qui\r\n"
                                "END:VEVENT\r\n"
-                               "BEGIN:VEVENT\r\n" // 21
+                               "BEGIN:VEVENT\r\n" // 26
                                "UID:3\r\nDTSTAMP:20270101T000000Z\r\n"
                                "DTSTART;VALUE=DATE:20900601\r\nRRULE:FREQ=YEARLY\r\n"
                                "SUMMARY:Compleanno\r\n"
                                "END:VEVENT\r\n"
-                               "BEGIN:VTODO\r\n" // 28
+                               "BEGIN:VTODO\r\n" // 33
                                "UID:4\r\nDTSTAMP:20270101T000000Z\r\nSUMMARY:Compito\r\n"
                                "END:VTODO\r\n"
-                               "BEGIN:VEVENT\r\n" // 33
+                               "BEGIN:VEVENT\r\n" // 38
                                "UID:5\r\nDTSTAMP:20270101T000000Z\r\n"
                                "DTSTART;TZID=Marte/Olympus:20900101T090000\r\nSUMMARY:Su Marte\r\n"
+                               "END:VEVENT\r\n"
+                               "BEGIN:VEVENT\r\n" // 44
+                               "UID:6\r\nDTSTAMP:20270101T000000Z\r\nSTATUS:CANCELLED\r\n"
+                               "DTSTART;VALUE=DATE:20900102\r\nSUMMARY:Non più\r\n"
                                "END:VEVENT\r\n"
                                "END:VCALENDAR\r\n";
         const QString file = cartella.percorso() + QStringLiteral("/misto.ics");
@@ -333,16 +339,18 @@ private slots:
 
         const QString riepilogo = QStringLiteral(
             "Aggiunti: 2\n"
-            "  01/01/2090 «Nuovo» (anticipo 1 giorno)\n"
+            "  01/01/2090 «Nuovo» (anticipo 3 giorni)\n"
             "  01/06/2090 «Compleanno» (anticipo 1 giorno)\n"
             "Saltati perché già presenti: 1\n"
             "  01/03/2090 09:00 «Già qui» (anticipo 1 giorno)\n"
             "Ricorrenti, presi alla prossima occorrenza: 1\n"
-            "  L'evento alla riga 21 («Compleanno»): ricorrente, preso alla prossima occorrenza "
+            "  L'evento alla riga 26 («Compleanno»): ricorrente, preso alla prossima occorrenza "
             "da oggi, 01/06/2090\n"
+            "Annullati, non aggiunti: 1\n"
+            "  L'evento alla riga 44 («Non più»): è annullato (STATUS:CANCELLED).\n"
             "Rifiutati: 2\n"
-            "  L'evento alla riga 28 («Compito»): è un VTODO, non un evento.\n"
-            "  L'evento alla riga 33 («Su Marte»): il fuso orario «Marte/Olympus» non è nel file "
+            "  L'attività (VTODO) alla riga 33 («Compito»): non è un evento.\n"
+            "  L'evento alla riga 38 («Su Marte»): il fuso orario «Marte/Olympus» non è nel file "
             "né nel sistema.\n"
             "Avvisi: 1\n"
             "  L'evento alla riga 4 («Nuovo»): un promemoria (VALARM) non si legge e non conta "
