@@ -671,7 +671,9 @@ std::optional<QDate> prossimaDataDellaRegola(
     const icalrecurrencetype r = icalrecurrencetype_from_string(testo.constData());
     if (r.freq == ICAL_NO_RECURRENCE)
         return std::nullopt;
-    icaltimetype inizio = icaltime_null_date();
+    // Not icaltime_null_date(): its hours of -1 would take the walk a day back.
+    icaltimetype inizio = icaltime_null_time();
+    inizio.is_date = 1;
     inizio.year = primo.year();
     inizio.month = primo.month();
     inizio.day = primo.day();

@@ -461,6 +461,224 @@ private slots:
         QCOMPARE(righe(db).size(), 1);
     }
 
+    // A component nested where no calendar writes one, or left without its END inside the
+    // calendar, is left out with its reason, never read by libical; the rest comes in. Deep
+    // nesting once made the reader recurse until the stack ran out.
+    void nestedOrUnterminatedComponentsAreLeftOut_data()
+    {
+        QTest::addColumn<QByteArray>("ics");
+        QTest::addColumn<QString>("motivo");
+        const QByteArray buono = evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Buono\n");
+        const auto ripeti = [](const QByteArray& riga, int volte) {
+            QByteArray r;
+            for (int i = 0; i < volte; ++i)
+                r += riga;
+            return r;
+        };
+        // clang-format off
+        QTest::newRow("50,000 nested events")
+            << calendario(ripeti("BEGIN:VEVENT\n", 50'000) + "DTSTART;VALUE=DATE:20270610\n" + ripeti("END:VEVENT\n", 50'000) + buono)
+            << "Il componente VEVENT alla riga 4: contiene un VEVENT (riga 5) dentro un VEVENT.";
+        QTest::newRow("50,000 nested events never ended")
+            << calendario(buono + ripeti("BEGIN:VEVENT\n", 50'000))
+            << "Il componente VEVENT alla riga 10: contiene un VEVENT (riga 11) dentro un VEVENT.";
+        QTest::newRow("an event's own components too deep")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Fondo\n" + ripeti("BEGIN:X-A\n", 3) + ripeti("END:X-A\n", 3)) + buono)
+            << "Il componente VEVENT alla riga 4: ha componenti annidati più a fondo di quanto un calendario li scriva (riga 11).";
+        QTest::newRow("a zone inside an event")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nBEGIN:VTIMEZONE\nTZID:x\nEND:VTIMEZONE\n") + buono)
+            << "contiene un VTIMEZONE (riga 8) dentro un VEVENT";
+        QTest::newRow("a calendar inside the calendar")
+            << calendario("BEGIN:VCALENDAR\nVERSION:2.0\n" + evento("DTSTART;VALUE=DATE:20270610\n") + "END:VCALENDAR\n" + buono)
+            << "Il componente VCALENDAR alla riga 4: è un calendario dentro il calendario.";
+        QTest::newRow("an alarm without its END")
+            << calendario(evento("DTSTART;VALUE=DATE:20270610\nBEGIN:VALARM\nTRIGGER:-P1D\n") + buono)
+            << "Il componente VEVENT alla riga 4: il componente VALARM aperto alla riga 8 non ha il suo END (riga 10: END:VEVENT).";
+        QTest::newRow("an event without its END")
+            << calendario(buono + "BEGIN:VEVENT\nUID:b\nDTSTART;VALUE=DATE:20270611\n")
+            << "Il componente VEVENT alla riga 10: il componente VEVENT aperto alla riga 10 non ha il suo END (riga 13: END:VCALENDAR).";
+        // clang-format on
+    }
+    void nestedOrUnterminatedComponentsAreLeftOut()
+    {
+        QFETCH(QByteArray, ics);
+        QFETCH(QString, motivo);
+        CartellaProgramma cartella;
+        cartella.crea();
+        const Store::Database db = cartella.apri();
+        const Importazione i = importa(db, ics, oggi, false);
+        QCOMPARE(i.aggiunti.size(), 1);
+        QCOMPARE(i.rifiutati.size(), 1);
+        QVERIFY2(i.rifiutati[0].contains(motivo), qPrintable(i.rifiutati[0]));
+        QCOMPARE(righe(db).size(), 1);
+        QCOMPARE(righe(db)[0].descrizione, QStringLiteral("Buono"));
+    }
+
+    // An end that goes back in time is said, and the event comes in with its start alone; so
+    // does an event with a part that libical cannot read.
+    void whatIsLeftOutOfAnEventIsSaid_data()
+    {
+        QTest::addColumn<QByteArray>("proprietà");
+        QTest::addColumn<QString>("avviso");
+        // clang-format off
+        QTest::newRow("end before the start")  << QByteArray("DTSTART:20270610T100000\nDTEND:20270610T090000\n") << "DTEND (20270610T090000) viene prima di DTSTART (20270610T100000): preso senza la fine.";
+        QTest::newRow("negative duration")     << QByteArray("DTSTART:20270610T100000\nDURATION:-PT1H\n") << "DURATION (-PT1H) è negativa: preso senza la fine.";
+        QTest::newRow("end that is not a time") << QByteArray("DTSTART:20270610T100000\nDTEND:domani\n") << "una parte non si legge ed è lasciata fuori: Can't parse as DATE-TIME value in DTEND property";
+        // clang-format on
+    }
+    void whatIsLeftOutOfAnEventIsSaid()
+    {
+        QFETCH(QByteArray, proprietà);
+        QFETCH(QString, avviso);
+        CartellaProgramma cartella;
+        cartella.crea();
+        const Store::Database db = cartella.apri();
+        const Importazione i
+            = importa(db, calendario(evento(proprietà + "SUMMARY:Storto\n")), oggi, false);
+        QCOMPARE(i.aggiunti.size(), 1);
+        QCOMPARE(i.avvisi.size(), 1);
+        QVERIFY2(i.avvisi[0].startsWith(QStringLiteral("L'evento alla riga 4 («Storto»): ")),
+            qPrintable(i.avvisi[0]));
+        QVERIFY2(i.avvisi[0].contains(avviso), qPrintable(i.avvisi[0]));
+        QCOMPARE(righe(db), (QList<Riga> { { QDate(2027, 6, 10), "10:00", "", "Storto", 1 } }));
+    }
+
+    // An event over before today is not added, and counted, unless asked for; one that is still
+    // running keeps its first day, and a series its next occurrence.
+    void pastEventsAreSkippedUnlessAsked_data()
+    {
+        QTest::addColumn<bool>("anchePassati");
+        QTest::addColumn<QStringList>("aggiunti");
+        QTest::addColumn<int>("passati");
+        const QStringList ancora = { QStringLiteral("«Oggi»"), QStringLiteral("«In corso"),
+            QStringLiteral("«Ogni settimana»") };
+        QTest::newRow("without past events") << false << ancora << 3;
+        QTest::newRow("with past events") << true
+                                          << QStringList { QStringLiteral("«Ieri»"),
+                                                 QStringLiteral("«Finito ieri"),
+                                                 QStringLiteral("«Stanotte»") }
+                + ancora << 0;
+    }
+    void pastEventsAreSkippedUnlessAsked()
+    {
+        QFETCH(bool, anchePassati);
+        QFETCH(QStringList, aggiunti);
+        QFETCH(int, passati);
+        CartellaProgramma cartella;
+        cartella.crea();
+        const Store::Database db = cartella.apri();
+        const QByteArray ics = calendario(evento("DTSTART;VALUE=DATE:20270414\nSUMMARY:Ieri\n")
+            + evento(
+                "DTSTART;VALUE=DATE:20270412\nDTEND;VALUE=DATE:20270415\nSUMMARY:Finito ieri\n")
+            + evento("DTSTART:20270414T230000\nDTEND:20270415T000000\nSUMMARY:Stanotte\n")
+            + evento("DTSTART:20270415T000000\nSUMMARY:Oggi\n")
+            + evento("DTSTART;VALUE=DATE:20270413\nDTEND;VALUE=DATE:20270416\nSUMMARY:In corso\n")
+            + evento("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=WEEKLY\nSUMMARY:Ogni settimana\n"));
+        for (const bool prova : { true, false }) {
+            const Importazione i = importa(db, ics, oggi, prova, anchePassati);
+            QCOMPARE(i.aggiunti.size(), aggiunti.size());
+            for (qsizetype k = 0; k < aggiunti.size(); ++k)
+                QVERIFY2(i.aggiunti[k].contains(aggiunti[k]), qPrintable(i.aggiunti[k]));
+            QCOMPARE(i.passati.size(), passati);
+            const QString detto = riepilogo(i, prova).join(u'\n');
+            QCOMPARE(detto.contains(QStringLiteral("Saltati perché già passati prima di oggi "
+                                                   "(15/04/2027): 3 (con --passati")),
+                passati > 0);
+        }
+        QCOMPARE(righe(db).size(), aggiunti.size());
+        // The one still running is there from its first day, with its span.
+        QCOMPARE(righe(db)[anchePassati ? 4 : 1],
+            (Riga { QDate(2027, 4, 13), "", "", "In corso (fino al 15/04)", 1 }));
+    }
+
+    // A cancelled event adds nothing, and a cancelled occurrence passes the series on to the
+    // next; the summary lists both.
+    void cancelledEventsAndOccurrencesAreCounted()
+    {
+        CartellaProgramma cartella;
+        cartella.crea();
+        const Store::Database db = cartella.apri();
+        const QByteArray ics = calendario(
+            "BEGIN:VEVENT\nUID:s\nDTSTAMP:20270101T000000Z\nDTSTART:20270107T100000\n"
+            "RRULE:FREQ=WEEKLY\nSUMMARY:Corso\nEND:VEVENT\n"
+            "BEGIN:VEVENT\nUID:s\nDTSTAMP:20270101T000000Z\nRECURRENCE-ID:20270415T100000\n"
+            "DTSTART:20270415T100000\nSTATUS:CANCELLED\nSUMMARY:Corso\nEND:VEVENT\n"
+            "BEGIN:VEVENT\nUID:s\nDTSTAMP:20270101T000000Z\nRECURRENCE-ID:20270422T100000\n"
+            "DTSTART:20270422T100000\nSTATUS:CANCELLED\nSUMMARY:Corso\nEND:VEVENT\n"
+            "BEGIN:VEVENT\nUID:s\nDTSTAMP:20270101T000000Z\nRECURRENCE-ID:20270506T100000\n"
+            "DTSTART:20270506T100000\nSTATUS:CANCELLED\nSUMMARY:Corso\nEND:VEVENT\n"
+            + evento("DTSTART;VALUE=DATE:20270610\nSTATUS:CANCELLED\nSUMMARY:Festa\n"));
+        const Importazione i = importa(db, ics, oggi, false);
+        QCOMPARE(i.aggiunti,
+            QStringList { QStringLiteral("29/04/2027 10:00 «Corso» (anticipo 1 giorno)") });
+        // The occurrence cancelled after the one taken is no news yet.
+        QCOMPARE(i.annullati,
+            (QStringList {
+                QStringLiteral("L'evento alla riga 4 («Corso»): l'occorrenza del 15/04/2027 è "
+                               "annullata (STATUS:CANCELLED)."),
+                QStringLiteral("L'evento alla riga 4 («Corso»): l'occorrenza del 22/04/2027 è "
+                               "annullata (STATUS:CANCELLED)."),
+                QStringLiteral("L'evento alla riga 35 («Festa»): è annullato (STATUS:CANCELLED)."),
+            }));
+        QVERIFY(i.rifiutati.isEmpty());
+        QVERIFY2(riepilogo(i, false).contains(QStringLiteral("Annullati, non aggiunti: 3")),
+            qPrintable(riepilogo(i, false).join(u'\n')));
+    }
+
+    // What a recurring event gives besides its next occurrence: its rule as written, and the day
+    // the rule puts that occurrence on, which a moved one has left.
+    void recurringEventGivesItsRuleAndItsDay()
+    {
+        const QByteArray ics = calendario(
+            evento("DTSTART:20270107T100000\nRRULE:FREQ=WEEKLY;BYDAY=TH;UNTIL=20271231\n"
+                   "SUMMARY:Corso\n")
+            + "BEGIN:VEVENT\nUID:a-mano@prova\nDTSTAMP:20270101T000000Z\n"
+              "RECURRENCE-ID:20270415T100000\nDTSTART:20270416T090000\nSUMMARY:Spostato\n"
+              "END:VEVENT\n"
+            + evento("DTSTART;VALUE=DATE:20270610\nSUMMARY:Una volta\n"));
+        const Lettura l = leggiCalendario(ics, oggi);
+        QCOMPARE(l.eventi.size(), 2);
+        QVERIFY(l.eventi[0].ricorrente);
+        QCOMPARE(l.eventi[0].regola, QStringLiteral("FREQ=WEEKLY;UNTIL=20271231;BYDAY=TH"));
+        QCOMPARE(l.eventi[0].data, QDate(2027, 4, 16));
+        QCOMPARE(l.eventi[0].dataDellaRegola, QDate(2027, 4, 15));
+        QCOMPARE(l.eventi[0].descrizione, QStringLiteral("Spostato"));
+        QVERIFY(!l.eventi[1].ricorrente);
+        QVERIFY(l.eventi[1].regola.isEmpty());
+        QVERIFY(!l.eventi[1].dataDellaRegola.isValid());
+    }
+
+    // The next day of a rule from a day, as RFC 5545 counts: a day that a month or year lacks
+    // is no occurrence.
+    void nextDayOfARule_data()
+    {
+        QTest::addColumn<QString>("regola");
+        QTest::addColumn<QDate>("primo");
+        QTest::addColumn<QDate>("da");
+        QTest::addColumn<QDate>("attesa");
+        // clang-format off
+        QTest::newRow("yearly, from the first day")   << "FREQ=YEARLY" << QDate(2020, 6, 1) << QDate(2020, 6, 1) << QDate(2020, 6, 1);
+        QTest::newRow("yearly, a day on")             << "FREQ=YEARLY" << QDate(2020, 6, 1) << QDate(2027, 6, 2) << QDate(2028, 6, 1);
+        QTest::newRow("yearly on 29 February")        << "FREQ=YEARLY" << QDate(2024, 2, 29) << QDate(2024, 3, 1) << QDate(2028, 2, 29);
+        QTest::newRow("monthly on the 31st")          << "FREQ=MONTHLY" << QDate(2027, 1, 31) << QDate(2027, 2, 1) << QDate(2027, 3, 31);
+        QTest::newRow("every two weeks")              << "FREQ=WEEKLY;INTERVAL=2" << QDate(2027, 1, 7) << QDate(2027, 4, 15) << QDate(2027, 4, 15);
+        QTest::newRow("every two weeks, off week")    << "FREQ=WEEKLY;INTERVAL=2" << QDate(2027, 1, 7) << QDate(2027, 4, 16) << QDate(2027, 4, 29);
+        QTest::newRow("daily, until")                 << "FREQ=DAILY;UNTIL=20270420" << QDate(2027, 4, 1) << QDate(2027, 4, 20) << QDate(2027, 4, 20);
+        QTest::newRow("daily, until past")            << "FREQ=DAILY;UNTIL=20270420" << QDate(2027, 4, 1) << QDate(2027, 4, 21) << QDate();
+        QTest::newRow("counted")                      << "FREQ=MONTHLY;COUNT=3" << QDate(2027, 1, 15) << QDate(2027, 3, 1) << QDate(2027, 3, 15);
+        QTest::newRow("counted out")                  << "FREQ=MONTHLY;COUNT=3" << QDate(2027, 1, 15) << QDate(2027, 3, 16) << QDate();
+        QTest::newRow("not a rule")                   << "ogni tanto" << QDate(2027, 1, 15) << QDate(2027, 3, 16) << QDate();
+        // clang-format on
+    }
+    void nextDayOfARule()
+    {
+        QFETCH(QString, regola);
+        QFETCH(QDate, primo);
+        QFETCH(QDate, da);
+        QFETCH(QDate, attesa);
+        QCOMPARE(prossimaDataDellaRegola(regola, primo, da).value_or(QDate()), attesa);
+    }
+
     // Same date, times and description: already there, whether in the database (where "09" is
     // the time "09:00") or earlier in the same file.
     void identicalEventsAreSkipped()
