@@ -51,6 +51,8 @@ repeat="--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 "$build/bench/bench_store" $repeat
 # shellcheck disable=SC2086
 "$build/bench/bench_refresh_pass" $repeat
+# shellcheck disable=SC2086
+"$build/bench/bench_calendario" $repeat
 # The whole program, exec to window and to its end, against the sqlcipher shell on the same
 # file, with peak RSS; a run it cannot finish is reported, never a failure.
 bash "$root/bench/avvio_processo.sh" "$build" 1000 100000 \

@@ -5,6 +5,7 @@
 #include "common/avvisi_attesi.h"
 #include "common/cartella_programma.h"
 #include "common/file_di_prova.h"
+#include "common/shell_sqlcipher.h"
 
 #include "store/schema.h"
 
@@ -13,6 +14,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -24,9 +26,11 @@ struct Esito {
     QString errori;
 };
 
-Esito esegui(const QString& programma, const QStringList& argomenti)
+Esito esegui(const QString& programma, const QStringList& argomenti,
+    const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(ambiente);
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(programma, argomenti);
     if (!p.waitForStarted() || !p.waitForFinished(120'000)
@@ -78,6 +82,118 @@ QString iso(const QDate& d, const QString& ora = {})
 {
     return ora.isEmpty() ? d.toString(Qt::ISODate)
                          : d.toString(Qt::ISODate) + u'T' + ora + QStringLiteral(":00");
+}
+
+// Calendars as four programs write their exports, around the events given: a web calendar
+// (Google Calendar: UTC times, empty DESCRIPTION and LOCATION on every event), Outlook (its
+// Windows zone names, with their definitions), Apple's Calendar (its own properties and an
+// alarm that does nothing) and Thunderbird (its own properties, its tasks). The line ends are
+// CRLF, as they write them.
+QByteArray conFineRfc(QByteArray testo)
+{
+    return testo.replace("\r\n", "\n").replace("\n", "\r\n");
+}
+
+const QByteArray zonaRoma = "BEGIN:VTIMEZONE\n"
+                            "TZID:Europe/Rome\n"
+                            "X-LIC-LOCATION:Europe/Rome\n"
+                            "BEGIN:DAYLIGHT\n"
+                            "TZOFFSETFROM:+0100\n"
+                            "TZOFFSETTO:+0200\n"
+                            "TZNAME:CEST\n"
+                            "DTSTART:19700329T020000\n"
+                            "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\n"
+                            "END:DAYLIGHT\n"
+                            "BEGIN:STANDARD\n"
+                            "TZOFFSETFROM:+0200\n"
+                            "TZOFFSETTO:+0100\n"
+                            "TZNAME:CET\n"
+                            "DTSTART:19701025T030000\n"
+                            "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\n"
+                            "END:STANDARD\n"
+                            "END:VTIMEZONE\n";
+
+QByteArray google(const QByteArray& eventi)
+{
+    return conFineRfc("BEGIN:VCALENDAR\nPRODID:-//Google Inc//Google Calendar 70.9054//EN\n"
+                      "VERSION:2.0\nCALSCALE:GREGORIAN\nMETHOD:PUBLISH\n"
+                      "X-WR-CALNAME:mario.rossi@gmail.com\nX-WR-TIMEZONE:Europe/Rome\n"
+        + zonaRoma + eventi + "END:VCALENDAR\n");
+}
+
+QByteArray eventoGoogle(const QByteArray& uid, const QByteArray& proprietà)
+{
+    return "BEGIN:VEVENT\n" + proprietà + "DTSTAMP:20270103T120000Z\nUID:" + uid
+        + "@google.com\nCREATED:20270101T100000Z\nLAST-MODIFIED:20270101T100000Z\n"
+          "SEQUENCE:0\nTRANSP:OPAQUE\nEND:VEVENT\n";
+}
+
+QByteArray outlook(const QByteArray& eventi)
+{
+    return conFineRfc("BEGIN:VCALENDAR\nPRODID:-//Microsoft Corporation//Outlook 16.0 MIMEDIR//EN\n"
+                      "VERSION:2.0\nMETHOD:PUBLISH\nX-MS-OLK-FORCEINSPECTOROPEN:TRUE\n"
+                      "BEGIN:VTIMEZONE\nTZID:W. Europe Standard Time\n"
+                      "BEGIN:STANDARD\nDTSTART:16011028T030000\n"
+                      "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\n"
+                      "TZOFFSETFROM:+0200\nTZOFFSETTO:+0100\nEND:STANDARD\n"
+                      "BEGIN:DAYLIGHT\nDTSTART:16010325T020000\n"
+                      "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\n"
+                      "TZOFFSETFROM:+0100\nTZOFFSETTO:+0200\nEND:DAYLIGHT\nEND:VTIMEZONE\n"
+        + eventi + "END:VCALENDAR\n");
+}
+
+QByteArray eventoOutlook(const QByteArray& uid, const QByteArray& proprietà)
+{
+    return "BEGIN:VEVENT\nCLASS:PUBLIC\nCREATED:20270102T081500Z\n" + proprietà
+        + "DTSTAMP:20270103T120000Z\nLAST-MODIFIED:20270102T081500Z\nPRIORITY:5\n"
+          "SEQUENCE:0\nTRANSP:OPAQUE\nUID:040000008200E00074C5B7101A82E008"
+        + uid + "\nX-MICROSOFT-CDO-BUSYSTATUS:BUSY\nX-MICROSOFT-CDO-IMPORTANCE:1\nEND:VEVENT\n";
+}
+
+QByteArray apple(const QByteArray& eventi)
+{
+    return conFineRfc("BEGIN:VCALENDAR\nMETHOD:PUBLISH\nVERSION:2.0\nX-WR-CALNAME:Casa\n"
+                      "PRODID:-//Apple Inc.//macOS 14.2//EN\nX-APPLE-CALENDAR-COLOR:#34AADC\n"
+                      "X-WR-TIMEZONE:Europe/Rome\nCALSCALE:GREGORIAN\n"
+        + zonaRoma + eventi + "END:VCALENDAR\n");
+}
+
+QByteArray eventoApple(const QByteArray& uid, const QByteArray& proprietà)
+{
+    return "BEGIN:VEVENT\nTRANSP:OPAQUE\nUID:" + uid
+        + "-8C3F-4E2B-9D1A-0F6B2E7C5A11\nDTSTAMP:20270103T120000Z\n"
+          "X-APPLE-TRAVEL-ADVISORY-BEHAVIOR:AUTOMATIC\nSEQUENCE:1\nCREATED:20270102T090000Z\n"
+        + proprietà
+        + "BEGIN:VALARM\nX-WR-ALARMUID:A1\nUID:A1\nTRIGGER;VALUE=DATE-TIME:19760401T005545Z\n"
+          "ACTION:NONE\nEND:VALARM\nEND:VEVENT\n";
+}
+
+QByteArray thunderbird(const QByteArray& componenti)
+{
+    return conFineRfc("BEGIN:VCALENDAR\nPRODID:-//Mozilla.org/NONSGML Mozilla Calendar V1.1//EN\n"
+                      "VERSION:2.0\n"
+        + zonaRoma + componenti + "END:VCALENDAR\n");
+}
+
+QByteArray componenteThunderbird(
+    const QByteArray& tipo, const QByteArray& uid, const QByteArray& proprietà)
+{
+    return "BEGIN:" + tipo + "\nCREATED:20270102T090000Z\nLAST-MODIFIED:20270102T090000Z\n"
+        + "DTSTAMP:20270102T090000Z\nUID:" + uid + "-thunderbird\n" + proprietà
+        + "X-MOZ-GENERATION:1\nEND:" + tipo + "\n";
+}
+
+// The rows of Impegni as the sqlcipher shell prints them, a line break of a text as "\n".
+QStringList righeDalloShell(const CartellaProgramma& c)
+{
+    const QString letto = sqlcipher(c.database(), CartellaProgramma::password(),
+        ".separator |\n"
+        "SELECT Data, ifnull(OraInizio, ''), ifnull(OraFine, ''), "
+        "replace(Descrizione, char(10), '\\n'), Anticipo FROM Impegni ORDER BY \"ID Impegni\";\n");
+    QStringList righe = letto.split(u'\n', Qt::SkipEmptyParts);
+    // The key's own answer ("ok") comes first on newer shells.
+    righe.removeAll(QStringLiteral("ok"));
+    return righe;
 }
 
 } // namespace
@@ -442,6 +558,176 @@ private slots:
         QCOMPARE(elenco(cartella.percorso()), voci);
     }
 
+    // Calendars written as the big web, desktop and phone calendars write them, each tried with
+    // --dry-run and then imported, and read back with the sqlcipher shell: the rows each gives
+    // (day, times, text with "\n" for a line break, notice), and what the summary says of what
+    // was not added. Every day lies far from any day the test runs on; Rome's zone, as the user's.
+    void calendarsOfOtherProgramsComeInAsTheirUsersExpect_data()
+    {
+        QTest::addColumn<QByteArray>("ics");
+        QTest::addColumn<QStringList>("attese");
+        QTest::addColumn<QStringList>("detti");
+        // clang-format off
+        QTest::newRow("Google, empty description and place")
+            << google(eventoGoogle("a", "DTSTART:20900612T070000Z\nDTEND:20900612T080000Z\nDESCRIPTION:\nLOCATION:\n"
+                                        "STATUS:CONFIRMED\nSUMMARY:Riunione di reparto\n"
+                                        "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:This is an event reminder\nTRIGGER:-P0DT0H30M0S\nEND:VALARM\n"))
+            << QStringList { "2090-06-12|09:00|10:00|Riunione di reparto|1" }
+            << QStringList { "Rifiutati: 0" };
+        QTest::newRow("Google, a series with a day left out and one moved")
+            << google(eventoGoogle("s", "DTSTART;TZID=Europe/Rome:20900105T100000\nDTEND;TZID=Europe/Rome:20900105T110000\n"
+                                        "RRULE:FREQ=WEEKLY;BYDAY=TH\nEXDATE;TZID=Europe/Rome:20900105T100000\n"
+                                        "DESCRIPTION:\nLOCATION:Sala 3\nSTATUS:CONFIRMED\nSUMMARY:Corso\n")
+                      + eventoGoogle("s", "DTSTART;TZID=Europe/Rome:20900113T150000\nDTEND;TZID=Europe/Rome:20900113T160000\n"
+                                          "RECURRENCE-ID;TZID=Europe/Rome:20900112T100000\n"
+                                          "DESCRIPTION:\nLOCATION:Sala 5\nSTATUS:CONFIRMED\nSUMMARY:Corso (spostato)\n"))
+            << QStringList { "2090-01-13|15:00|16:00|Corso (spostato)\\nLuogo: Sala 5|1" }
+            << QStringList { "ricorrente, preso alla prossima occorrenza da oggi, 13/01/2090 (spostata dal 12/01/2090)" };
+        QTest::newRow("Google, days with a place and blank lines")
+            << google(eventoGoogle("f", "DTSTART;VALUE=DATE:20900210\nDTEND;VALUE=DATE:20900213\n"
+                                        "DESCRIPTION:Padiglione 4\\n\\n\nLOCATION:Fiera di Milano\nSTATUS:CONFIRMED\nSUMMARY:Fiera\n"))
+            << QStringList { "2090-02-10|||Fiera (fino al 12/02)\\nPadiglione 4\\nLuogo: Fiera di Milano|1" }
+            << QStringList { "10/02/2090 «Fiera (fino al 12/02)» (anticipo 1 giorno)" };
+        QTest::newRow("Google, a birthday every year")
+            << google(eventoGoogle("b", "DTSTART;VALUE=DATE:20900815\nDTEND;VALUE=DATE:20900816\nRRULE:FREQ=YEARLY\n"
+                                        "DESCRIPTION:\nLOCATION:\nSTATUS:CONFIRMED\nSUMMARY:Compleanno di Anna\n"))
+            << QStringList { "2090-08-15|||Compleanno di Anna|1" }
+            << QStringList { "Ricorrenti, presi alla prossima occorrenza: 1" };
+        QTest::newRow("Google, a past event and a cancelled one")
+            << google(eventoGoogle("p", "DTSTART:20010301T090000Z\nDTEND:20010301T100000Z\nDESCRIPTION:\nLOCATION:\nSTATUS:CONFIRMED\nSUMMARY:Vecchio\n")
+                      + eventoGoogle("c", "DTSTART:20900301T090000Z\nDTEND:20900301T100000Z\nDESCRIPTION:\nLOCATION:\nSTATUS:CANCELLED\nSUMMARY:Saltato\n"))
+            << QStringList()
+            << QStringList { ": 1 (con --passati si aggiungono anche questi)", "(«Saltato»): è annullato (STATUS:CANCELLED)." };
+        QTest::newRow("Outlook, its zone, a place and a reminder")
+            << outlook(eventoOutlook("1", "DESCRIPTION:\\n\nDTEND;TZID=\"W. Europe Standard Time\":20900612T103000\n"
+                                          "DTSTART;TZID=\"W. Europe Standard Time\":20900612T090000\n"
+                                          "LOCATION:Sala Riunioni 2\nSUMMARY;LANGUAGE=it-IT:Revisione\n"
+                                          "BEGIN:VALARM\nTRIGGER:-PT15M\nACTION:DISPLAY\nDESCRIPTION:Reminder\nEND:VALARM\n"))
+            << QStringList { "2090-06-12|09:00|10:30|Revisione\\nLuogo: Sala Riunioni 2|1" }
+            << QStringList { "Rifiutati: 0" };
+        QTest::newRow("Outlook, all day, reminded the evening before")
+            << outlook(eventoOutlook("2", "DESCRIPTION:Portare la torta\\n\nDTEND;VALUE=DATE:20900702\nDTSTART;VALUE=DATE:20900701\n"
+                                          "LOCATION:\nSUMMARY;LANGUAGE=it-IT:Festa in ufficio\nX-MICROSOFT-CDO-ALLDAYEVENT:TRUE\n"
+                                          "BEGIN:VALARM\nTRIGGER:-PT18H\nACTION:DISPLAY\nDESCRIPTION:Reminder\nEND:VALARM\n"))
+            << QStringList { "2090-07-01|||Festa in ufficio\\nPortare la torta|1" }
+            << QStringList();
+        QTest::newRow("Outlook, the night the clocks go forward")
+            << outlook(eventoOutlook("3", "DTEND;TZID=\"W. Europe Standard Time\":20900326T040000\n"
+                                          "DTSTART;TZID=\"W. Europe Standard Time\":20900326T023000\nSUMMARY:Backup\n"))
+            << QStringList { "2090-03-26|03:30|04:00|Backup|1" }
+            << QStringList();
+        QTest::newRow("Apple, an alarm that does nothing and one two days before")
+            << apple(eventoApple("1", "DTSTART;TZID=Europe/Rome:20900920T180000\nDTEND;TZID=Europe/Rome:20900920T190000\n"
+                                      "SUMMARY:Palestra\nLAST-MODIFIED:20270102T090000Z\n"
+                                      "BEGIN:VALARM\nX-WR-ALARMUID:A2\nUID:A2\nTRIGGER:-P2D\nACTION:DISPLAY\nDESCRIPTION:Promemoria\nEND:VALARM\n"))
+            << QStringList { "2090-09-20|18:00|19:00|Palestra|2" }
+            << QStringList();
+        QTest::newRow("Apple, an alarm at a set time")
+            << apple(eventoApple("2", "DTSTART;TZID=Europe/Rome:20900612T090000\nDTEND;TZID=Europe/Rome:20900612T093000\n"
+                                      "SUMMARY:Dentista\nLOCATION:Studio Bianchi\\nVia Verdi 3\\, Torino\n"
+                                      "BEGIN:VALARM\nTRIGGER;VALUE=DATE-TIME:20900609T180000Z\nACTION:DISPLAY\nDESCRIPTION:Promemoria\nEND:VALARM\n"))
+            << QStringList { "2090-06-12|09:00|09:30|Dentista\\nLuogo: Studio Bianchi\\nVia Verdi 3, Torino|3" }
+            << QStringList();
+        QTest::newRow("Apple, days with times")
+            << apple(eventoApple("3", "DTSTART;TZID=Europe/Rome:20900910T090000\nDTEND;TZID=Europe/Rome:20900912T180000\n"
+                                      "SUMMARY:Congresso\nDESCRIPTION:Iscrizione pagata\n"))
+            << QStringList { "2090-09-10|09:00||Congresso (fino al 12/09 alle 18:00)\\nIscrizione pagata|1" }
+            << QStringList();
+        QTest::newRow("Thunderbird, a task and an event")
+            << thunderbird(componenteThunderbird("VTODO", "t", "SUMMARY:Rivedere il bilancio\nDUE;VALUE=DATE:20900301\nSTATUS:NEEDS-ACTION\n")
+                           + componenteThunderbird("VEVENT", "e", "SUMMARY:Cena\nDTSTART;TZID=Europe/Rome:20900301T200000\n"
+                                                                  "DTEND;TZID=Europe/Rome:20900301T230000\nTRANSP:OPAQUE\n"
+                                                                  "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER;VALUE=DURATION:-P3D\n"
+                                                                  "DESCRIPTION:Default Mozilla Description\nEND:VALARM\n"))
+            << QStringList { "2090-03-01|20:00|23:00|Cena|3" }
+            << QStringList { "L'attività (VTODO) alla riga 22 («Rivedere il bilancio»): non è un evento." };
+        QTest::newRow("Thunderbird, a monthly series with a cancelled occurrence")
+            << thunderbird(componenteThunderbird("VEVENT", "m", "SUMMARY:Condominio\nRRULE:FREQ=MONTHLY;BYMONTHDAY=5\n"
+                                                                "DTSTART;TZID=Europe/Rome:20900105T200000\nDTEND;TZID=Europe/Rome:20900105T213000\n")
+                           + componenteThunderbird("VEVENT", "m", "SUMMARY:Condominio\nSTATUS:CANCELLED\n"
+                                                                  "RECURRENCE-ID;TZID=Europe/Rome:20900105T200000\n"
+                                                                  "DTSTART;TZID=Europe/Rome:20900105T200000\nDTEND;TZID=Europe/Rome:20900105T213000\n"))
+            << QStringList { "2090-02-05|20:00|21:30|Condominio|1" }
+            << QStringList { "(«Condominio»): l'occorrenza del 05/01/2090 è annullata (STATUS:CANCELLED)." };
+        QTest::newRow("Thunderbird, a duration that goes back")
+            << thunderbird(componenteThunderbird("VEVENT", "d", "SUMMARY:Storto\nDTSTART;TZID=Europe/Rome:20900402T100000\nDURATION:-PT1H\n"))
+            << QStringList { "2090-04-02|10:00||Storto|1" }
+            << QStringList { "(«Storto»): DURATION (-PT1H) è negativa: preso senza la fine." };
+        // clang-format on
+    }
+    void calendarsOfOtherProgramsComeInAsTheirUsersExpect()
+    {
+        QFETCH(QByteArray, ics);
+        QFETCH(QStringList, attese);
+        QFETCH(QStringList, detti);
+        CartellaProgramma cartella;
+        cartella.crea();
+        const QString file = cartella.percorso() + QStringLiteral("/esportato.ics");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ics);
+        f.close();
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Rome"));
+        const auto importa = [&](const QStringList& opzioni) {
+            return esegui(QStringLiteral(VILDARO_DB),
+                QStringList { QStringLiteral("import"), cartella.percorso(), file } + opzioni,
+                ambiente);
+        };
+
+        const QByteArray prima = contenutoConRegistro(cartella.database());
+        const Esito prova = importa({ QStringLiteral("--dry-run") });
+        QCOMPARE(prova.codice, 0);
+        const QString dettoProva = QString::fromUtf8(prova.uscita);
+        QVERIFY2(dettoProva.contains(QStringLiteral("Da aggiungere: %1\n").arg(attese.size())),
+            qPrintable(dettoProva));
+        for (const QString& d : detti)
+            QVERIFY2(dettoProva.contains(d), qPrintable(dettoProva));
+        QCOMPARE(contenutoConRegistro(cartella.database()), prima);
+
+        const Esito vero = importa({});
+        QCOMPARE(vero.codice, 0);
+        const QString detto = QString::fromUtf8(vero.uscita);
+        QVERIFY2(
+            detto.contains(QStringLiteral("Aggiunti: %1\n").arg(attese.size())), qPrintable(detto));
+        for (const QString& d : detti)
+            QVERIFY2(detto.contains(d), qPrintable(detto));
+        QCOMPARE(righeDalloShell(cartella), attese);
+
+        // The same file again adds nothing.
+        const Esito ancora = importa({});
+        QVERIFY2(ancora.uscita.contains("Aggiunti: 0\n"), ancora.uscita.constData());
+        QCOMPARE(righeDalloShell(cartella), attese);
+    }
+
+    // Past events come in when asked for, in either order of the options.
+    void pastEventsComeInWithPassati()
+    {
+        CartellaProgramma cartella;
+        cartella.crea();
+        const QString file = cartella.percorso() + QStringLiteral("/storia.ics");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(google(eventoGoogle("p1", "DTSTART;VALUE=DATE:20010301\nSUMMARY:Primo\n")
+            + eventoGoogle("p2", "DTSTART;VALUE=DATE:20020301\nSUMMARY:Secondo\n")
+            + eventoGoogle("f", "DTSTART;VALUE=DATE:20900301\nSUMMARY:Futuro\n")));
+        f.close();
+        const Esito senza = vildaroDb(
+            { QStringLiteral("import"), cartella.percorso(), file, QStringLiteral("--dry-run") });
+        QVERIFY2(senza.uscita.contains("Da aggiungere: 1\n"), senza.uscita.constData());
+        QVERIFY2(senza.uscita.contains(": 2 (con --passati"), senza.uscita.constData());
+        const Esito prova = vildaroDb({ QStringLiteral("import"), cartella.percorso(), file,
+            QStringLiteral("--passati"), QStringLiteral("--dry-run") });
+        QVERIFY2(prova.uscita.contains("Da aggiungere: 3\n"), prova.uscita.constData());
+        QCOMPARE(cartella.righe(), 0);
+        const Esito vero = vildaroDb(
+            { QStringLiteral("import"), cartella.percorso(), file, QStringLiteral("--passati") });
+        QCOMPARE(vero.codice, 0);
+        QVERIFY2(vero.uscita.contains("Aggiunti: 3\n"), vero.uscita.constData());
+        QVERIFY(!vero.uscita.contains("già passati"));
+        QCOMPARE(cartella.righe(), 3);
+    }
+
     void wrongWordsShowTheUsage_data()
     {
         QTest::addColumn<QStringList>("parole");
@@ -449,6 +735,11 @@ private slots:
             << QStringList { QStringLiteral("import"), QStringLiteral(".") };
         QTest::newRow("unknown option") << QStringList { QStringLiteral("import"),
             QStringLiteral("."), QStringLiteral("a.ics"), QStringLiteral("--subito") };
+        QTest::newRow("an option twice")
+            << QStringList { QStringLiteral("import"), QStringLiteral("."), QStringLiteral("a.ics"),
+                   QStringLiteral("--passati"), QStringLiteral("--passati") };
+        QTest::newRow("an option before the file") << QStringList { QStringLiteral("import"),
+            QStringLiteral("."), QStringLiteral("--passati"), QStringLiteral("a.ics") };
         QTest::newRow("export with too many") << QStringList { QStringLiteral("export"),
             QStringLiteral("."), QStringLiteral("a"), QStringLiteral("b") };
         QTest::newRow("empty folder") << QStringList { QStringLiteral("export"), QString() };
