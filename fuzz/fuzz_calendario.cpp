@@ -6,6 +6,9 @@
 // - a start time that passes the window's time check, or none; an end time only beside a start,
 //   and one that passes the check too;
 // - an advance notice within what the window allows;
+// - a text without blanks at its end, and a last day on or after the first;
+// - never an end time equal to the start ("09:00-09:00");
+// - a rule and the day it gives exactly for a recurring event;
 // - a message, when the file is refused, that is not empty.
 
 #include "calendario/lettura_ics.h"
@@ -54,6 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t dime
                 "an end the window accepts, beside a start", e.nome);
             richiedi(e.anticipo >= 1 && e.anticipo <= anticipoMassimo,
                 "an advance notice of 1 to 30 days", e.nome);
+            richiedi(e.descrizione.isEmpty() || !e.descrizione.back().isSpace(),
+                "a text without blanks at its end", e.nome);
+            richiedi(e.ultimoGiorno.isValid() && e.ultimoGiorno >= e.data,
+                "a last day on or after the first", e.nome);
+            richiedi(
+                e.fine.isEmpty() || e.fine != e.inizio, "an end that is not the start", e.nome);
+            richiedi(
+                e.ricorrente == !e.regola.isEmpty() && e.ricorrente == e.dataDellaRegola.isValid(),
+                "a rule and its day exactly for a recurring event", e.nome);
         }
     } catch (const Calendario::ErroreCalendario& errore) {
         richiedi(!errore.messaggio().isEmpty(), "a refusal says why", QString());

@@ -45,8 +45,16 @@ for target in "${targets[@]}"; do
     artifacts="$build/fuzz-artifacts/$target"
     mkdir -p "$artifacts"
 
+    # The calendar's reader meets its hard shapes only in large inputs (tens of thousands of
+    # nested components, one line of megabytes), far beyond the length libFuzzer would take from
+    # the seeds.
+    max_len=()
+    case $target in
+    fuzz_calendario) max_len=(-max_len=1048576) ;;
+    esac
+
     echo "run-fuzzers: $target for ${seconds}s"
-    if "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+    if "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 "${max_len[@]}" \
         -artifact_prefix="$artifacts/" "$corpus"; then
         echo "run-fuzzers: $target passed"
     else
