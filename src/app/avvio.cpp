@@ -2,6 +2,7 @@
 
 #include "app/interfaccia_qt.h"
 #include "base/sistema_qt.h"
+#include "base/virgolette.h"
 #include "generale/generale.h"
 #include "mainwindow/frm_main.h"
 #include "platform/caratteri_e_stile.h"
@@ -47,16 +48,42 @@ QString percorsoBlocco(const QString& cartellaProgramma)
     return QDir(cartellaProgramma).filePath(QStringLiteral(".Vildaro.lock"));
 }
 
-bool prendiBlocco(const QString& cartellaProgramma, Os::File& blocco)
+EsitoBlocco prendiBlocco(const QString& cartellaProgramma, Os::File& blocco, QString* rifiuto)
 {
+    const QString percorso = percorsoBlocco(cartellaProgramma);
+    const auto impossibile = [&](const QString& motivo) {
+        if (rifiuto)
+            *rifiuto = QStringLiteral(
+                "Impossibile avviare Vildaro: il file %1, con cui il programma si accerta che "
+                "nessun'altra sua istanza stia usando lo stesso database, %2. Senza di esso due "
+                "istanze potrebbero modificare insieme il database. Togliere quel file (il "
+                "programma ne crea uno nuovo) e avviare di nuovo il programma.")
+                           .arg(Base::virgolette(percorso), motivo);
+        return EsitoBlocco::Impossibile;
+    };
     // Never removed: a file that is removed and made again could be locked twice at once.
-    Os::File f(Base::percorsoOs(percorsoBlocco(cartellaProgramma)), Os::File::Modo::Blocco, 0600);
-    if (!f.aperto())
-        return true;
+    Os::File f(Base::percorsoOs(percorso), Os::File::Modo::Blocco, 0600);
+    if (!f.aperto()) {
+        const Os::Voce v = Os::voce(Base::percorsoOs(percorso));
+        if (v.tipo == Os::Tipo::Collegamento)
+            return impossibile(QStringLiteral("è un collegamento simbolico"));
+        if (v.tipo == Os::Tipo::Cartella)
+            return impossibile(QStringLiteral("è una cartella"));
+        if (v.tipo != Os::Tipo::Assente && !v.mia)
+            return impossibile(QStringLiteral("appartiene a un altro utente"));
+        return impossibile(QStringLiteral("non si può aprire (%1)").arg(Base::erroreDiSistema()));
+    }
+    // What was opened, not what the name leads to now: another user's lock file is locked by
+    // whoever that user wants, a FIFO or a device by nobody.
+    const Os::Voce st = f.stato();
+    if (st.tipo != Os::Tipo::File)
+        return impossibile(QStringLiteral("non è un file normale"));
+    if (!st.mia)
+        return impossibile(QStringLiteral("appartiene a un altro utente"));
     if (!f.bloccaSubito())
-        return false;
+        return EsitoBlocco::Occupato;
     blocco = std::move(f);
-    return true;
+    return EsitoBlocco::Preso;
 }
 
 QString cartellaDelProgramma()

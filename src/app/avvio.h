@@ -17,10 +17,13 @@ namespace Avvio {
 // process ends, however it ends: no lock is ever stale.
 QString percorsoBlocco(const QString& cartellaProgramma);
 
-// Takes the lock if no other process holds it; the flag "another instance was already running"
-// is the opposite of the result. A lock that cannot be made at all counts as free: the
-// database's own open says what is wrong with the folder. The lock lives as long as `blocco`.
-bool prendiBlocco(const QString& cartellaProgramma, Os::File& blocco);
+// Takes the lock if no other process holds it. A lock that cannot be taken at all (its name is a
+// link, a folder, a file of another user, or no file can be made there) says nothing about
+// another instance, so it is no free lock either: `rifiuto` then receives the message that
+// refuses the start. The lock lives as long as `blocco`.
+enum class EsitoBlocco { Preso, Occupato, Impossibile };
+EsitoBlocco prendiBlocco(
+    const QString& cartellaProgramma, Os::File& blocco, QString* rifiuto = nullptr);
 
 // The folder of the running executable, from every byte of the path the system gives for it;
 // empty when the system does not say or when no text names exactly that folder.

@@ -31,11 +31,15 @@ int main(int argc, char* argv[])
     // with the password in the key file the key's derivation (most of the start's own work)
     // runs while Qt loads its platform. A refusal waits for the application to show its box.
     const QString cartella = Avvio::cartellaDelProgramma();
-    const QString rifiuto
+    QString rifiuto
         = cartella.isEmpty() ? Avvio::rifiutoCartellaSenzaNome() : Avvio::rifiutoCartella(cartella);
     Os::File blocco;
-    // Fixed at start: whether an earlier instance is running.
-    const bool istanzaPrecedente = rifiuto.isEmpty() && !Avvio::prendiBlocco(cartella, blocco);
+    // Fixed at start: whether an earlier instance is running. A lock that cannot be taken
+    // refuses the start: running without one would let two instances share the database.
+    bool istanzaPrecedente = false;
+    if (rifiuto.isEmpty())
+        istanzaPrecedente
+            = Avvio::prendiBlocco(cartella, blocco, &rifiuto) == Avvio::EsitoBlocco::Occupato;
     if (rifiuto.isEmpty())
         Avvio::preparaAperturaDalFileChiave(cartella, argomenti, istanzaPrecedente);
 

@@ -23,8 +23,10 @@ int main(int argc, char** argv)
         return 2;
     }
     Os::File blocco;
-    std::cout << (Avvio::prendiBlocco(QString::fromLocal8Bit(argv[1]), blocco) ? "preso"
-                                                                               : "occupato")
+    const Avvio::EsitoBlocco esito = Avvio::prendiBlocco(QString::fromLocal8Bit(argv[1]), blocco);
+    std::cout << (esito == Avvio::EsitoBlocco::Preso ? "preso"
+            : esito == Avvio::EsitoBlocco::Occupato  ? "occupato"
+                                                     : "impossibile")
               << std::endl;
     for (std::string riga; std::getline(std::cin, riga);) { }
     return 0;

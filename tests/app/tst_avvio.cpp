@@ -239,7 +239,8 @@ private slots:
         const QByteArray prima = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(cartella.path()));
         Os::File mio;
-        const bool preso = Avvio::prendiBlocco(m_cartella->percorso(), mio);
+        const bool preso
+            = Avvio::prendiBlocco(m_cartella->percorso(), mio) == Avvio::EsitoBlocco::Preso;
         qputenv("XDG_RUNTIME_DIR", prima);
         QVERIFY(preso);
         QCOMPARE(percorsoBlocco(), m_cartella->percorso() + QStringLiteral("/.Vildaro.lock"));
@@ -252,12 +253,96 @@ private slots:
                     .isEmpty());
     }
 
-    // A lock that cannot be made (its folder is not there, or nobody may write
-    // it) is no sign of another instance.
-    void unmakeableLockIsNoOtherInstance()
+    // A lock that cannot be made (its folder is not there, or nobody may write it) says nothing
+    // about another instance: the start is refused, naming the lock file.
+    void unmakeableLockRefusesTheStart()
     {
         Os::File blocco;
-        QVERIFY(Avvio::prendiBlocco(m_cartella->percorso() + QStringLiteral("/manca"), blocco));
+        QString rifiuto;
+        const QString manca = m_cartella->percorso() + QStringLiteral("/manca");
+        QCOMPARE(Avvio::prendiBlocco(manca, blocco, &rifiuto), Avvio::EsitoBlocco::Impossibile);
+        QVERIFY(!blocco.aperto());
+        QVERIFY2(
+            rifiuto.contains(QStringLiteral("«%1/.Vildaro.lock»").arg(manca)), qPrintable(rifiuto));
+    }
+
+    // The real program beside a lock file that cannot be locked (planted as a link, a folder, a
+    // FIFO, or a file of another user that anyone may open): the start is refused on standard
+    // error and in its box, names the lock file, and the database and whatever the planted
+    // entry leads to stay as they were.
+    void unusableLockRefusesTheStart_data()
+    {
+        QTest::addColumn<QString>("piantato");
+        QTest::addColumn<QString>("causa");
+        QTest::newRow("a link to a file")
+            << QStringLiteral("link") << QStringLiteral("collegamento simbolico");
+        QTest::newRow("a link to nothing")
+            << QStringLiteral("link-a-niente") << QStringLiteral("collegamento simbolico");
+        QTest::newRow("a folder") << QStringLiteral("cartella") << QStringLiteral("è una cartella");
+        QTest::newRow("a FIFO") << QStringLiteral("fifo")
+                                << QStringLiteral("non è un file normale");
+        QTest::newRow("another user's file, 0666")
+            << QStringLiteral("altrui") << QStringLiteral("appartiene a un altro utente");
+    }
+    void unusableLockRefusesTheStart()
+    {
+        QFETCH(QString, piantato);
+        QFETCH(QString, causa);
+        const passwd* altro = UtenteComune::altro();
+        if (piantato == u"altrui" && !altro)
+            QSKIP("only root can make a file of another user");
+        m_cartella->crea();
+        m_cartella->aggiungi({ { QStringLiteral("oggi"), 0 } });
+        const QString eseguibile = m_cartella->percorso() + QStringLiteral("/Vildaro");
+        QVERIFY(QFile::copy(QStringLiteral(VILDARO_EXECUTABLE), eseguibile));
+        const QString blocco = percorsoBlocco();
+        QTemporaryDir fuori;
+        const QString bersaglio = fuori.filePath(QStringLiteral("bersaglio"));
+        const QByteArray nomeBlocco = QFile::encodeName(blocco);
+        if (piantato == u"link") {
+            QFile f(bersaglio);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("di qualcun altro");
+            f.close();
+            QVERIFY(QFile::link(bersaglio, blocco));
+        } else if (piantato == u"link-a-niente") {
+            QVERIFY(QFile::link(bersaglio, blocco));
+        } else if (piantato == u"cartella") {
+            QVERIFY(QDir().mkdir(blocco));
+        } else if (piantato == u"fifo") {
+            QCOMPARE(::mkfifo(nomeBlocco.constData(), 0600), 0);
+        } else {
+            QFile f(blocco);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            QCOMPARE(::chmod(nomeBlocco.constData(), 0666), 0);
+            QCOMPARE(::chown(nomeBlocco.constData(), altro->pw_uid, altro->pw_gid), 0);
+        }
+        const QByteArray prima = contenutoDi(m_cartella->database());
+        const QByteArray bersaglioPrima = contenutoDi(bersaglio);
+
+        QProcess vildaro;
+        vildaro.setReadChannel(QProcess::StandardError);
+        vildaro.start(eseguibile, {});
+        QVERIFY(vildaro.waitForStarted(10000));
+        const QString riga = rigaDelProgramma(vildaro);
+        const bool attende = vildaro.state() == QProcess::Running;
+        vildaro.kill();
+        vildaro.waitForFinished(5000);
+        QVERIFY2(
+            riga.startsWith(
+                QStringLiteral("Vildaro: Impossibile avviare Vildaro: il file «%1»").arg(blocco)),
+            qPrintable(riga));
+        QVERIFY2(riga.contains(causa), qPrintable(riga));
+        QVERIFY2(attende, "ended without waiting on its box");
+        QCOMPARE(contenutoDi(m_cartella->database()), prima);
+        QVERIFY(!QFile::exists(m_cartella->database() + QStringLiteral("-wal")));
+        QCOMPARE(contenutoDi(bersaglio), bersaglioPrima);
+        QVERIFY(piantato != u"link-a-niente" || !QFileInfo::exists(bersaglio));
+        if (piantato == u"cartella")
+            QDir().rmdir(blocco);
+        else
+            QFile::remove(blocco);
     }
 
     // A lock file that a killed start left, empty or not, holds no lock: the next start takes it.
@@ -268,7 +353,7 @@ private slots:
         vuoto.write("1234\n");
         vuoto.close();
         Os::File blocco;
-        QVERIFY(Avvio::prendiBlocco(m_cartella->percorso(), blocco));
+        QCOMPARE(Avvio::prendiBlocco(m_cartella->percorso(), blocco), Avvio::EsitoBlocco::Preso);
         AltraIstanza dopo(m_cartella->percorso());
         QCOMPARE(dopo.risposta(), QByteArray("occupato"));
     }
@@ -276,11 +361,12 @@ private slots:
     void secondInstanceInThisProcess()
     {
         Os::File prima;
-        QVERIFY(Avvio::prendiBlocco(m_cartella->percorso(), prima));
+        QCOMPARE(Avvio::prendiBlocco(m_cartella->percorso(), prima), Avvio::EsitoBlocco::Preso);
         Os::File seconda;
-        QVERIFY(!Avvio::prendiBlocco(m_cartella->percorso(), seconda));
+        QCOMPARE(
+            Avvio::prendiBlocco(m_cartella->percorso(), seconda), Avvio::EsitoBlocco::Occupato);
         prima.chiudi();
-        QVERIFY(Avvio::prendiBlocco(m_cartella->percorso(), seconda));
+        QCOMPARE(Avvio::prendiBlocco(m_cartella->percorso(), seconda), Avvio::EsitoBlocco::Preso);
     }
 
     void secondInstanceInAnotherProcess()
@@ -288,7 +374,7 @@ private slots:
         AltraIstanza altra(m_cartella->percorso());
         QCOMPARE(altra.risposta(), QByteArray("preso"));
         Os::File blocco;
-        QVERIFY(!Avvio::prendiBlocco(m_cartella->percorso(), blocco));
+        QCOMPARE(Avvio::prendiBlocco(m_cartella->percorso(), blocco), Avvio::EsitoBlocco::Occupato);
         // And the other way round: the lock held here keeps a later one out.
         AltraIstanza terza(m_cartella->percorso());
         QCOMPARE(terza.risposta(), QByteArray("occupato"));
@@ -303,7 +389,7 @@ private slots:
         }
         QVERIFY2(QFile::exists(percorsoBlocco()), "the killed instance left no lock file behind");
         Os::File blocco;
-        QVERIFY(Avvio::prendiBlocco(m_cartella->percorso(), blocco));
+        QCOMPARE(Avvio::prendiBlocco(m_cartella->percorso(), blocco), Avvio::EsitoBlocco::Preso);
         // Taken over for real: the next instance finds it held.
         AltraIstanza dopo(m_cartella->percorso());
         QCOMPARE(dopo.risposta(), QByteArray("occupato"));
@@ -416,9 +502,10 @@ private slots:
         const QByteArray prima = m_cartella->contenuto();
 
         Os::File altra;
-        QVERIFY(Avvio::prendiBlocco(m_cartella->percorso(), altra));
+        QCOMPARE(Avvio::prendiBlocco(m_cartella->percorso(), altra), Avvio::EsitoBlocco::Preso);
         Os::File mia;
-        const bool istanzaPrecedente = !Avvio::prendiBlocco(m_cartella->percorso(), mia);
+        const bool istanzaPrecedente
+            = Avvio::prendiBlocco(m_cartella->percorso(), mia) == Avvio::EsitoBlocco::Occupato;
         QVERIFY(istanzaPrecedente);
 
         MessageBox::setNextAnswer(QMessageBox::Ok);
