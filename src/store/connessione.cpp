@@ -23,6 +23,35 @@
 
 namespace Store::detail {
 
+// The cause of an engine failure on `db`: a full disk is named as such, with the folder whose
+// disk it is, whatever code the engine gave it (a log or index that cannot grow is a plain I/O
+// error to the engine).
+QString causaSu(sqlite3* db, int rc, const QString& percorso)
+{
+    const int primario = rc & 0xff;
+    if (primario == SQLITE_FULL
+        || (db && primario == SQLITE_IOERR && Os::discoPieno(sqlite3_system_errno(db))))
+        return QStringLiteral("il disco della cartella %1 è pieno: liberare spazio e riprovare")
+            .arg(Base::virgolette(QFileInfo(percorso).absolutePath()));
+    return causa(rc);
+}
+
+// The file's first bytes: in an encrypted file the salt of its key, in a plain SQLite file its
+// header. Read through the engine's own descriptor: on POSIX, closing any other descriptor of the
+// file would drop every lock this process holds on it, and another program would then take the
+// file for unused. Empty when they cannot be read.
+QByteArray inizioDelFile(sqlite3* db)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return {};
+    QByteArray letti(lunghezzaSale, '\0');
+    return file->pMethods->xRead(file, letti.data(), int(letti.size()), 0) == SQLITE_OK
+        ? letti
+        : QByteArray();
+}
+
 namespace {
 
 // Long enough for another program's short transaction to end, short enough
@@ -44,19 +73,6 @@ constexpr qint64 dimensioneMinima = 512;
 {
     throw ErroreDiArchivio(QStringLiteral("Impossibile aprire il database %1: %2.")
                                .arg(Base::virgolette(percorso), motivo));
-}
-
-// The cause of an engine failure on `db`: a full disk is named as such, with the folder whose
-// disk it is, whatever code the engine gave it (a log or index that cannot grow is a plain I/O
-// error to the engine).
-QString causaSu(sqlite3* db, int rc, const QString& percorso)
-{
-    const int primario = rc & 0xff;
-    if (primario == SQLITE_FULL
-        || (db && primario == SQLITE_IOERR && Os::discoPieno(sqlite3_system_errno(db))))
-        return QStringLiteral("il disco della cartella %1 è pieno: liberare spazio e riprovare")
-            .arg(Base::virgolette(QFileInfo(percorso).absolutePath()));
-    return causa(rc);
 }
 
 struct Identita {
@@ -92,22 +108,6 @@ QByteArray chiaveCache(
     const ByteRiservati chiave(password.toUtf8());
     h.addData(chiave.dati());
     return h.result();
-}
-
-// The file's first bytes: in an encrypted file the salt of its key, in a plain SQLite file its
-// header. Read through the engine's own descriptor: on POSIX, closing any other descriptor of the
-// file would drop every lock this process holds on it, and another program would then take the
-// file for unused. Empty when they cannot be read.
-QByteArray inizioDelFile(sqlite3* db)
-{
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
-        || !file->pMethods)
-        return {};
-    QByteArray letti(lunghezzaSale, '\0');
-    return file->pMethods->xRead(file, letti.data(), int(letti.size()), 0) == SQLITE_OK
-        ? letti
-        : QByteArray();
 }
 
 // Whether the file starts with the header of a plain, unencrypted SQLite file.
@@ -284,6 +284,19 @@ void verificaRecupero(const Connessione& c)
         rifiuta(c.percorso, causa(SQLITE_CORRUPT));
 }
 
+// A hot journal means the file was in rollback mode when its writer stopped: rolled back, it
+// goes back to the write-ahead log the program keeps every commit in the main file with.
+void tornaAlRegistro(const Connessione& c)
+{
+    Istruzione st(c, QStringLiteral("PRAGMA journal_mode;"));
+    const bool inWal = sqlite3_step(st.maniglia()) == SQLITE_ROW
+        && QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st.maniglia(), 0)))
+            == QByteArrayView("wal");
+    st = Istruzione();
+    if (!inWal)
+        esegui(c, "PRAGMA journal_mode = WAL;");
+}
+
 } // namespace
 
 Connessione::~Connessione()
@@ -336,6 +349,7 @@ ConnessionePtr apri(const QString& percorso, bool exclusive, bool readOnly, cons
         c = nuovaConnessione(percorso, reale, exclusive, readOnly, password);
         if (copia) {
             verificaRecupero(*c);
+            tornaAlRegistro(*c);
             c->avvisoDiRecupero = avvisoDiRecupero(*copia, percorso);
         }
     } catch (const ErroreDiArchivio& e) {

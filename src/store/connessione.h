@@ -6,6 +6,7 @@
 
 #include "store/errori.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -35,6 +36,14 @@ using ConnessionePtr = std::shared_ptr<Connessione>;
 // Opens (or reuses, within this process) a keyed connection to an existing file.
 ConnessionePtr apri(
     const QString& percorso, bool exclusive, bool readOnly, const QString& password);
+
+// The cause of an engine failure on `db` for the file `percorso`: a full disk is named as such,
+// with its folder, whatever code the engine gave it.
+QString causaSu(sqlite3* db, int rc, const QString& percorso);
+
+// The first 16 bytes of the main file of `db` (the salt of its key), read through the engine's
+// own descriptor; empty when they cannot be read.
+QByteArray inizioDelFile(sqlite3* db);
 
 // The Italian cause for an engine result code, e.g. "il file è di sola lettura".
 QString causa(int rc);

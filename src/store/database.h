@@ -52,6 +52,14 @@ public:
     // once; empty otherwise and afterwards.
     QString prendiAvvisoDiRecupero() const;
 
+    // Writes a copy of the database to `destinazione`, a name where nothing is yet, through the
+    // engine's online backup: one consistent state of the file even while another program
+    // writes it, encrypted with the same `password` (the one this database was opened with)
+    // and keeping the file's salt. The copy is built beside the destination, opened and checked
+    // whole before it takes its place, and made its owner's only. Refuses an existing file and
+    // a link at `destinazione` (ErroreDiArchivio), leaving them as they were.
+    void copiaIn(const QString& destinazione, const QString& password) const;
+
     // One transaction around many writes: the cost of a durable commit is paid
     // once, and a crash in the middle leaves every row as before.
     void BeginTrans() const;

@@ -13,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
+#include <sqlcipher/sqlite3.h>
+
 namespace Store {
 
 namespace {
@@ -151,7 +153,62 @@ void verificaPassword(const QString& percorsoDb, const QString& password)
             percorsoDb, QStringLiteral("la password non può contenere a capo o NUL"));
 }
 
+// What to do when no setting opens the database: the file came from elsewhere (a copy taken to
+// a new computer, a backup) or its setting is gone; its recovery key brings it back.
+QString senzaImpostazione(const QString& percorsoDb, const QString& dettagli)
+{
+    return QStringLiteral("questo database è stato creato altrove oppure la sua impostazione "
+                          "della password non c'è più: eseguire «VildaroDb set-password %1» e "
+                          "digitare la sua chiave di recupero (%2)")
+        .arg(cartellaPerIlComando(percorsoDb), dettagli);
+}
+
 } // namespace
+
+QByteArray saleDelFile(const QString& percorso)
+{
+    // Only a regular file: opening a FIFO would wait for a writer. Through the engine, whose
+    // own descriptors of a file keep this process's locks on it when one of them closes.
+    const Os::Voce st = Os::voceSeguita(Base::percorsoOs(percorso));
+    if (st.tipo != Os::Tipo::File || st.dimensione < 512)
+        return {};
+    sqlite3* db = nullptr;
+    QByteArray sale;
+    if (sqlite3_open_v2(Base::percorsoPerIlMotore(percorso).constData(), &db,
+            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+        == SQLITE_OK) {
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file
+            && file->pMethods) {
+            QByteArray letti(16, '\0');
+            if (file->pMethods->xRead(file, letti.data(), int(letti.size()), 0) == SQLITE_OK)
+                sale = letti;
+        }
+    }
+    sqlite3_close_v2(db);
+    static constexpr char inChiaro[] = "SQLite format 3";
+    if (sale == QByteArrayView(inChiaro, sizeof inChiaro))
+        return {};
+    return sale;
+}
+
+QString voceDelSale(const QByteArray& sale)
+{
+    return QStringLiteral("sale:") + QString::fromLatin1(sale.toHex());
+}
+
+QString cartellaPerIlComando(const QString& percorsoDb)
+{
+    const QString cartella = QDir::toNativeSeparators(QFileInfo(percorsoDb).absolutePath());
+#ifdef Q_OS_WIN
+    // No Windows name holds a double quote.
+    return u'"' + cartella + u'"';
+#else
+    QString dentro = cartella;
+    dentro.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + dentro + u'\'';
+#endif
+}
 
 QString percorsoFileChiave(const QString& percorsoDb)
 {
@@ -180,8 +237,28 @@ QString leggiPassword(const QString& percorsoDb, DovePassword* da)
     }
 
     richiediApplicazione(percorsoDb, true);
-    const QString voce = vocePortachiavi(percorsoDb);
-    const Portachiavi::Risposta r = Portachiavi::leggi(servizio(), voce, true);
+    const QByteArray sale = saleDelFile(percorsoDb);
+    const QString voceSale = sale.isEmpty() ? QString() : voceDelSale(sale);
+    QString voce = vocePortachiavi(percorsoDb);
+    Portachiavi::Risposta r;
+    if (!voceSale.isEmpty()) {
+        r = Portachiavi::leggi(servizio(), voceSale, true);
+        if (r.esito == Esito::NonTrovata) {
+            // An entry of an earlier version, under the path: copied under the identity, so
+            // that the database opens once its folder is moved or renamed. The old entry stays
+            // for whatever still looks for it; a copy that fails is tried again next time.
+            Portachiavi::Risposta perPercorso = Portachiavi::leggi(servizio(), voce, true);
+            if (perPercorso.esito == Esito::Fatto && !perPercorso.nonTesto
+                && !perPercorso.dati.isEmpty())
+                Portachiavi::scrivi(servizio(), voceSale, perPercorso.dati);
+            if (perPercorso.esito != Esito::NonTrovata)
+                r = std::move(perPercorso);
+        } else {
+            voce = voceSale;
+        }
+    } else {
+        r = Portachiavi::leggi(servizio(), voce, true);
+    }
 
     const QString senzaFile = QStringLiteral("accanto al database non c'è il file %1 e ")
                                   .arg(Base::virgolette(fileChiave));
@@ -204,12 +281,13 @@ QString leggiPassword(const QString& percorsoDb, DovePassword* da)
         // A locked keyring answers the same way: this is never a reason to
         // make a new password.
         rifiutaLettura(percorsoDb,
-            senzaFile
-                + QStringLiteral("il portachiavi del desktop non ha la voce %1 del "
-                                 "servizio %2 (se il portachiavi è bloccato, "
-                                 "sbloccarlo; altrimenti impostare la password con "
-                                 "«VildaroDb set-password CARTELLA»)")
-                      .arg(Base::virgolette(voce), Base::virgolette(servizio())));
+            senzaImpostazione(percorsoDb,
+                senzaFile
+                    + QStringLiteral("il portachiavi del desktop non ha la voce %1 del "
+                                     "servizio %2; se il portachiavi è bloccato, basta "
+                                     "sbloccarlo")
+                          .arg(Base::virgolette(voceSale.isEmpty() ? voce : voceSale),
+                              Base::virgolette(servizio()))));
     case Esito::Negato:
         rifiutaLettura(percorsoDb,
             senzaFile
@@ -217,6 +295,11 @@ QString leggiPassword(const QString& percorsoDb, DovePassword* da)
                                  "l'accesso (%1)")
                       .arg(r.messaggio));
     case Esito::Assente:
+        rifiutaLettura(percorsoDb,
+            senzaImpostazione(percorsoDb,
+                senzaFile
+                    + QStringLiteral("il portachiavi del desktop non risponde: %1")
+                          .arg(r.messaggio)));
     case Esito::Altro:
         break;
     }
@@ -225,20 +308,22 @@ QString leggiPassword(const QString& percorsoDb, DovePassword* da)
             + QStringLiteral("il portachiavi del desktop non risponde (%1)").arg(r.messaggio));
 }
 
-PasswordSalvata salvaPassword(const QString& percorsoDb, const QString& password)
+PasswordSalvata salvaPassword(
+    const QString& percorsoDb, const QString& password, const QString& fileDelDatabase)
 {
     verificaPassword(percorsoDb, password);
     const QString fileChiave = percorsoFileChiave(percorsoDb);
     if (Base::esisteVoce(fileChiave)) {
         scriviFileChiave(percorsoDb, fileChiave, password);
-        return { DovePassword::FileChiave,
+        return { DovePassword::FileChiave, QString(),
             QStringLiteral("il file %1 c'era già e ha la precedenza sul portachiavi")
                 .arg(Base::virgolette(fileChiave)) };
     }
 
     richiediApplicazione(percorsoDb, false);
-    const Portachiavi::Risposta r
-        = Portachiavi::scrivi(servizio(), vocePortachiavi(percorsoDb), password);
+    const QByteArray sale = saleDelFile(fileDelDatabase.isEmpty() ? percorsoDb : fileDelDatabase);
+    const QString voce = sale.isEmpty() ? vocePortachiavi(percorsoDb) : voceDelSale(sale);
+    const Portachiavi::Risposta r = Portachiavi::scrivi(servizio(), voce, password);
 
     // Only a secret store that is not there sends the password to a file; one
     // that is there but locked, refusing or slow is reported, so that nobody
@@ -247,10 +332,10 @@ PasswordSalvata salvaPassword(const QString& percorsoDb, const QString& password
     case Esito::TempoScaduto:
         rifiutaSalvataggio(percorsoDb, tempoScaduto());
     case Esito::Fatto:
-        return { DovePassword::Portachiavi, QString() };
+        return { DovePassword::Portachiavi, voce, QString() };
     case Esito::Assente:
         scriviFileChiave(percorsoDb, fileChiave, password);
-        return { DovePassword::FileChiave,
+        return { DovePassword::FileChiave, QString(),
             QStringLiteral("il portachiavi del desktop non risponde (%1)").arg(r.messaggio) };
     case Esito::Negato:
         rifiutaSalvataggio(percorsoDb,
@@ -322,11 +407,41 @@ void togliPassword(const QString& percorsoDb)
         return;
     }
     richiediApplicazione(percorsoDb, false);
+    // Both entries a read may find: the one named by the file's identity, and the path's.
+    QStringList voci;
+    if (const QByteArray sale = saleDelFile(percorsoDb); !sale.isEmpty())
+        voci.append(voceDelSale(sale));
+    voci.append(vocePortachiavi(percorsoDb));
+    for (const QString& voce : voci) {
+        const Portachiavi::Risposta r = Portachiavi::togli(servizio(), voce);
+        if (r.esito == Esito::TempoScaduto)
+            rifiuta(tempoScaduto());
+        if (r.esito != Esito::Fatto && r.esito != Esito::NonTrovata)
+            rifiuta(
+                QStringLiteral("il portachiavi del desktop ha rifiutato (%1)").arg(r.messaggio));
+    }
+}
+
+void togliVoceDelPercorso(const QString& percorsoDb)
+{
     const Portachiavi::Risposta r = Portachiavi::togli(servizio(), vocePortachiavi(percorsoDb));
-    if (r.esito == Esito::TempoScaduto)
-        rifiuta(tempoScaduto());
-    if (r.esito != Esito::Fatto && r.esito != Esito::NonTrovata)
-        rifiuta(QStringLiteral("il portachiavi del desktop ha rifiutato (%1)").arg(r.messaggio));
+    if (r.esito == Esito::Fatto || r.esito == Esito::NonTrovata || r.esito == Esito::Assente)
+        return;
+    throw ErroreDiArchivio(
+        QStringLiteral("Impossibile togliere la voce %1 del portachiavi del desktop: %2.")
+            .arg(Base::virgolette(vocePortachiavi(percorsoDb)),
+                r.esito == Esito::TempoScaduto ? tempoScaduto() : r.messaggio));
+}
+
+void togliVoceDelSale(const QByteArray& sale)
+{
+    const Portachiavi::Risposta r = Portachiavi::togli(servizio(), voceDelSale(sale));
+    if (r.esito == Esito::Fatto || r.esito == Esito::NonTrovata || r.esito == Esito::Assente)
+        return;
+    throw ErroreDiArchivio(
+        QStringLiteral("Impossibile togliere la voce %1 del portachiavi del desktop: %2.")
+            .arg(Base::virgolette(voceDelSale(sale)),
+                r.esito == Esito::TempoScaduto ? tempoScaduto() : r.messaggio));
 }
 
 QString generaPassword()

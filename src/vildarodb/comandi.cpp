@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 #include <cstdio>
@@ -27,8 +28,8 @@ QString doveSalvata(const QString& percorsoDb, const Store::PasswordSalvata& s)
 {
     if (s.dove == DovePassword::Portachiavi)
         return QStringLiteral("nel portachiavi del desktop: servizio %1, voce %2")
-            .arg(Base::virgolette(QString::fromLatin1(Store::servizioPortachiavi)),
-                Base::virgolette(Store::vocePortachiavi(percorsoDb)));
+            .arg(virgolette(QString::fromLatin1(Store::servizioPortachiavi)),
+                virgolette(s.voce.isEmpty() ? Store::vocePortachiavi(percorsoDb) : s.voce));
     return QStringLiteral("nel file %1 (permessi 0600, solo il proprietario lo legge), "
                           "perché %2. Chi legge questo file apre il database: va custodito "
                           "come la password")
@@ -51,6 +52,45 @@ bool cartellaUsabile(const QString& cartella)
     else
         return true;
     return false;
+}
+
+constexpr qsizetype lunghezzaGruppo = 4;
+
+// The password as the recovery key is shown: groups of four characters, parted by blanks, which
+// no generated password holds.
+QString aGruppi(const QString& password)
+{
+    QString gruppi;
+    gruppi.reserve(password.size() + password.size() / lunghezzaGruppo + 1);
+    for (qsizetype i = 0; i < password.size(); i += lunghezzaGruppo) {
+        if (i > 0)
+            gruppi.append(u' ');
+        gruppi.append(QStringView(password).mid(i, lunghezzaGruppo));
+    }
+    return gruppi;
+}
+
+// The recovery key and how to keep it, on standard output only: a terminal or whatever the
+// user sent it to, never a log of the tool's own.
+void mostraChiaveDiRecupero(const QString& percorsoDb, const QString& password)
+{
+    QString gruppi = aGruppi(password);
+    QString testo = QStringLiteral(
+        "\nChiave di recupero del database %1 (è la sua password; gli spazi tra i gruppi "
+        "non ne fanno parte):\n\n    %2\n\n"
+        "Conservarla lontano da questo computer: scritta su carta e messa al sicuro, oppure in "
+        "un gestore di password. Senza di essa una copia di %3 non si può aprire su un altro "
+        "computer, né qui se l'impostazione della password va persa. Con la chiave: «VildaroDb "
+        "set-password CARTELLA» e digitarla quando viene chiesta. Per rivederla: «VildaroDb "
+        "chiave-di-recupero %4».\n")
+                        .arg(virgolette(percorsoDb), gruppi,
+                            virgolette(QString::fromLatin1(Store::nomeFileDatabase)),
+                            Store::cartellaPerIlComando(percorsoDb));
+    Store::ByteRiservati byte(testo.toUtf8());
+    gruppi.fill(QChar(0));
+    testo.fill(QChar(0));
+    std::fwrite(byte.constData(), 1, static_cast<size_t>(byte.size()), stdout);
+    std::fflush(stdout);
 }
 
 // The lock of a creation in progress: a lock the kernel drops when its holder
@@ -103,10 +143,24 @@ QStringList avanzi(const QString& cartella)
     return trovati;
 }
 
+bool eUnCompagno(const QString& avanzo)
+{
+    return avanzo.endsWith(QStringLiteral("-wal")) || avanzo.endsWith(QStringLiteral("-shm"))
+        || avanzo.endsWith(QStringLiteral("-journal"));
+}
+
+// The leftovers go, and with them the secret store entry that a killed run stored for its
+// database under construction: nothing else has that database's salt.
 void togliAvanzi(const QString& cartella)
 {
-    for (const QString& avanzo : avanzi(cartella))
+    for (const QString& avanzo : avanzi(cartella)) {
+        if (!eUnCompagno(avanzo) && !avanzo.contains(QStringLiteral(".Vildaro.key-"))) {
+            const QByteArray sale = Store::saleDelFile(avanzo);
+            if (!sale.isEmpty())
+                Store::saltaSeFallisce([&] { Store::togliVoceDelSale(sale); });
+        }
         QFile::remove(avanzo);
+    }
 }
 
 // Whether the stored setting is the one a killed create wrote: it opens
@@ -117,10 +171,7 @@ bool lasciataDaCreazioneInterrotta(const QString& cartella, const QString& perco
     if (!Store::saltaSeFallisce([&] { password = Store::leggiPassword(percorsoDb); }))
         return false;
     for (const QString& avanzo : avanzi(cartella)) {
-        const bool compagno = avanzo.endsWith(QStringLiteral("-wal"))
-            || avanzo.endsWith(QStringLiteral("-shm"))
-            || avanzo.endsWith(QStringLiteral("-journal"));
-        if (compagno || avanzo.contains(QStringLiteral(".Vildaro.key-")))
+        if (eUnCompagno(avanzo) || avanzo.contains(QStringLiteral(".Vildaro.key-")))
             continue;
         if (Store::saltaSeFallisce([&] {
                 Store::Database db = Store::OpenDatabase(
@@ -164,10 +215,22 @@ struct Contenuto {
     QVariant elimina, giorni, startup;
 };
 
+// A log left by an interrupted run that this open folded into the file: the tool that did it
+// says so, with where the copies are, as the program's window would.
+void diciRecupero(const Store::Database& db)
+{
+    QString avviso = db.prendiAvvisoDiRecupero();
+    if (!avviso.isEmpty())
+        scrivi(true,
+            QStringLiteral("Vildaro: ")
+                + avviso.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
 Contenuto apri(const QString& percorsoDb, const QString& password)
 {
     Store::Database db
         = Store::OpenDatabase(percorsoDb, false, false, Store::stringaDiConnessione(password));
+    diciRecupero(db);
     const Store::Recordset impegni = db.OpenRecordset(Store::Tabella::Impegni);
     Store::Recordset config = db.OpenRecordset(Store::Tabella::Config);
     impegni.richiediCampi(Store::campiImpegni);
@@ -219,7 +282,7 @@ constexpr qsizetype rigaMassima = 4096;
 QString leggiPrimaRiga(QString& motivo)
 {
     if (Os::ingressoDaTerminale())
-        std::fputs("Password del database (non viene mostrata): ", stderr);
+        std::fputs("Chiave di recupero o password del database (non viene mostrata): ", stderr);
     Store::ByteRiservati letta;
     QByteArray& riga = letta.dati();
     riga.reserve(rigaMassima + 1);
@@ -303,13 +366,14 @@ int crea(const QString& cartella, bool sostituisciPassword)
     // The database is whole and on disk before its setting is stored, and
     // takes its place only after: a run killed at any moment leaves either
     // no database or one that its setting opens.
-    const QString password = Store::generaPassword();
+    QString password = Store::generaPassword();
+    const auto cancellaPassword = qScopeGuard([&password] { password.fill(QChar(0)); });
     Store::costruisciDatabase(provvisorio, password);
     const QString fileChiave = Store::percorsoFileChiave(percorsoDb);
     const bool fileChiavePrima = Base::esisteVoce(fileChiave);
     Store::PasswordSalvata salvata;
     try {
-        salvata = Store::salvaPassword(percorsoDb, password);
+        salvata = Store::salvaPassword(percorsoDb, password, provvisorio);
     } catch (const Store::ErroreDiArchivio&) {
         Store::togliFileDatabase(provvisorio);
         throw;
@@ -317,9 +381,15 @@ int crea(const QString& cartella, bool sostituisciPassword)
     try {
         Store::mettiAlSuoPosto(provvisorio, percorsoDb);
     } catch (const Store::ErroreDiArchivio& e) {
+        // An entry named by the database that is not going to be: nothing else opens with it.
+        const QByteArray sale = Store::saleDelFile(provvisorio);
         Store::togliFileDatabase(provvisorio);
         QString resto;
-        if (!esistenti.almenoUna()
+        if (salvata.dove == DovePassword::Portachiavi && !sale.isEmpty()
+            && salvata.voce == Store::voceDelSale(sale)) {
+            if (Store::saltaSeFallisce([&] { Store::togliVoceDelSale(sale); }))
+                resto = QStringLiteral(" La password appena salvata è stata tolta.");
+        } else if (!esistenti.almenoUna()
             || (salvata.dove == DovePassword::FileChiave && !fileChiavePrima)) {
             if (Store::saltaSeFallisce([&] { Store::togliPassword(percorsoDb); }))
                 resto = QStringLiteral(" La password appena salvata è stata tolta.");
@@ -328,12 +398,18 @@ int crea(const QString& cartella, bool sostituisciPassword)
         return 1;
     }
 
+    // The replaced setting of the secret store, named by the path, would make the next create
+    // here refuse again for a password that opens nothing.
+    if (sostituisciPassword && esistenti.portachiavi && salvata.dove == DovePassword::Portachiavi
+        && salvata.voce != Store::vocePortachiavi(percorsoDb))
+        Store::saltaSeFallisce([&] { Store::togliVoceDelPercorso(percorsoDb); });
     scrivi(false,
         QStringLiteral("Password generata e salvata %1.").arg(doveSalvata(percorsoDb, salvata)));
     scrivi(false,
         QStringLiteral("Database creato: %1 (tabelle Impegni e Config, impostazioni "
                        "Elimina 0, giorni 1, Startup 0).")
-            .arg(Base::virgolette(percorsoDb)));
+            .arg(virgolette(percorsoDb)));
+    mostraChiaveDiRecupero(percorsoDb, password);
     return 0;
 }
 
@@ -348,23 +424,39 @@ int impostaPassword(const QString& cartella)
         return 1;
     }
     QString motivo;
-    const QString password = leggiPrimaRiga(motivo);
+    QString password = leggiPrimaRiga(motivo);
     if (password.isEmpty()) {
         scrivi(true,
             QStringLiteral("Nessuna password impostata per il database %1: %2.")
                 .arg(Base::virgolette(percorsoDb), motivo));
         return 1;
     }
+    // The recovery key may come as it was shown, in groups parted by blanks: a password with
+    // blanks of its own is tried first as typed.
+    QString senzaSpazi = password;
+    senzaSpazi.remove(u' ');
+    const auto cancella = qScopeGuard([&] {
+        password.fill(QChar(0));
+        senzaSpazi.fill(QChar(0));
+    });
+    QString valida = password;
     try {
         apri(percorsoDb, password);
     } catch (const Store::ErroreDiArchivio& e) {
-        scrivi(true,
-            QStringLiteral("La password non apre il database: nessuna password "
-                           "impostata. %1")
-                .arg(e.messaggio()));
-        return 1;
+        bool aperto = false;
+        if (senzaSpazi != password && !senzaSpazi.isEmpty())
+            aperto = Store::saltaSeFallisce([&] { apri(percorsoDb, senzaSpazi); });
+        if (!aperto) {
+            scrivi(true,
+                QStringLiteral("La password non apre il database: nessuna password "
+                               "impostata. %1")
+                    .arg(e.messaggio()));
+            return 1;
+        }
+        valida = senzaSpazi;
     }
-    const Store::PasswordSalvata salvata = Store::salvaPassword(percorsoDb, password);
+    const Store::PasswordSalvata salvata = Store::salvaPassword(percorsoDb, valida);
+    valida.fill(QChar(0));
     scrivi(false,
         QStringLiteral("La password apre il database %1 ed è stata salvata %2.")
             .arg(Base::virgolette(percorsoDb), doveSalvata(percorsoDb, salvata)));
@@ -399,6 +491,45 @@ int conta(const QString& cartella)
     if (!aperto)
         return 1;
     scrivi(false, QString::number(aperto->impegni));
+    return 0;
+}
+
+int mostraChiave(const QString& cartella)
+{
+    const QString percorsoDb = Store::percorsoDatabase(cartella);
+    if (!esisteVoce(percorsoDb)) {
+        scrivi(true, QStringLiteral("Il database %1 non esiste.").arg(virgolette(percorsoDb)));
+        return 1;
+    }
+    QString password = Store::leggiPassword(percorsoDb);
+    const auto cancella = qScopeGuard([&password] { password.fill(QChar(0)); });
+    // Only a password that opens the file is its key.
+    apri(percorsoDb, password);
+    mostraChiaveDiRecupero(percorsoDb, password);
+    return 0;
+}
+
+int copiaDiSicurezza(const QString& cartella, const QString& file)
+{
+    const QString percorsoDb = Store::percorsoDatabase(cartella);
+    if (!esisteVoce(percorsoDb)) {
+        scrivi(true, QStringLiteral("Il database %1 non esiste.").arg(virgolette(percorsoDb)));
+        return 1;
+    }
+    QString password = Store::leggiPassword(percorsoDb);
+    const auto cancella = qScopeGuard([&password] { password.fill(QChar(0)); });
+    const Store::Database db
+        = Store::OpenDatabase(percorsoDb, false, false, Store::stringaDiConnessione(password));
+    diciRecupero(db);
+    db.copiaIn(file, password);
+    const QString dove = QFileInfo(file).absoluteFilePath();
+    scrivi(false,
+        QStringLiteral("Copia del database %1 scritta in %2. La apre la stessa chiave di "
+                       "recupero: per usarla su un altro computer, metterla come %3 in una "
+                       "cartella e dare «VildaroDb set-password CARTELLA»; per tornare a "
+                       "questa copia qui, a programma chiuso, metterla al posto di %1.")
+            .arg(virgolette(percorsoDb), virgolette(QDir::toNativeSeparators(dove)),
+                virgolette(QString::fromLatin1(Store::nomeFileDatabase))));
     return 0;
 }
 

@@ -3,8 +3,8 @@
 #include <QString>
 
 // The commands of the installation tool. Each returns the exit status: 0 when
-// done, 1 when refused, with the reason on standard error. None of them prints
-// the password.
+// done, 1 when refused, with the reason on standard error. Only create and
+// mostraChiave print the password, as the recovery key, on standard output.
 namespace VildaroDb {
 
 // Makes a new database in `cartella` with a new random password, stores the
@@ -27,6 +27,14 @@ int controlla(const QString& cartella);
 
 // As controlla, but prints the number of appointments alone, for scripts.
 int conta(const QString& cartella);
+
+// Shows the recovery key of the database in `cartella` (its password, in groups) once the
+// stored setting has opened the file.
+int mostraChiave(const QString& cartella);
+
+// Writes a copy of the database in `cartella` to `file`, through the engine's online backup,
+// while the program may be running; refuses an existing file or a link there.
+int copiaDiSicurezza(const QString& cartella, const QString& file);
 
 // One message on stdout or stderr, as UTF-8 whatever the locale.
 void scrivi(bool errore, const QString& testo);

@@ -27,9 +27,19 @@ const char* const uso = "Uso:\n"
                         "                                   i database creati con quella non "
                         "si apriranno più\n"
                         "  VildaroDb set-password CARTELLA  imposta la password di "
+                        "CARTELLA/Vildaro.dat (la sua\n"
+                        "                                   chiave di recupero), letta dalla "
+                        "prima riga dello\n"
+                        "                                   standard input\n"
+                        "  VildaroDb chiave-di-recupero CARTELLA\n"
+                        "                                   mostra di nuovo la chiave di "
+                        "recupero\n"
+                        "                                   (la password) di "
+                        "CARTELLA/Vildaro.dat\n"
+                        "  VildaroDb backup CARTELLA FILE   scrive in FILE una copia di "
                         "CARTELLA/Vildaro.dat,\n"
-                        "                                   letta dalla prima riga dello standard "
-                        "input\n"
+                        "                                   anche a programma avviato; FILE non "
+                        "deve esistere\n"
                         "  VildaroDb check CARTELLA         apre CARTELLA/Vildaro.dat con la "
                         "password impostata\n"
                         "  VildaroDb count CARTELLA         stampa solo il numero degli "
@@ -131,6 +141,18 @@ int main(int argc, char** argv)
         VildaroDb::scrivi(true, QString::fromUtf8(uso));
         return 2;
     }
+    if (argomenti.size() == 3 && argomenti[0] == QLatin1String("backup")) {
+        if (argomenti[1].isEmpty() || argomenti[2].isEmpty()) {
+            VildaroDb::scrivi(true, QString::fromUtf8(uso));
+            return 2;
+        }
+        try {
+            return VildaroDb::copiaDiSicurezza(argomenti[1], argomenti[2]);
+        } catch (const Store::ErroreDiArchivio& e) {
+            VildaroDb::scrivi(true, e.messaggio());
+            return 1;
+        }
+    }
     // create alone takes an option, between the command and the folder.
     QStringList parole = argomenti;
     const bool sostituisci = parole.size() == 3 && parole[0] == QLatin1String("create")
@@ -153,6 +175,8 @@ int main(int argc, char** argv)
             return VildaroDb::controlla(cartella);
         if (comando == QLatin1String("count"))
             return VildaroDb::conta(cartella);
+        if (comando == QLatin1String("chiave-di-recupero"))
+            return VildaroDb::mostraChiave(cartella);
     } catch (const Store::ErroreDiArchivio& e) {
         VildaroDb::scrivi(true, e.messaggio());
         return 1;

@@ -1,5 +1,7 @@
 #include "common/portachiavi_di_prova.h"
 
+#include <QFile>
+
 QString cartellaDelCaso(const QTemporaryDir& radice)
 {
     return radice.filePath(QString::fromLatin1(QTest::currentTestFunction())
@@ -17,6 +19,41 @@ VoceDiretta leggiVoce(const QString& chiave)
     job.start();
     ciclo.exec();
     return { job.error(), job.textData() };
+}
+
+bool scriviVoce(const QString& chiave, const QString& testo)
+{
+    QKeychain::WritePasswordJob job(QString::fromLatin1(Store::servizioPortachiavi));
+    job.setAutoDelete(false);
+    job.setKey(chiave);
+    job.setTextData(testo);
+    QEventLoop ciclo;
+    QObject::connect(&job, &QKeychain::Job::finished, &ciclo, &QEventLoop::quit);
+    QTimer::singleShot(30'000, &ciclo, &QEventLoop::quit);
+    job.start();
+    ciclo.exec();
+    return job.error() == QKeychain::NoError;
+}
+
+bool togliVoce(const QString& chiave)
+{
+    QKeychain::DeletePasswordJob job(QString::fromLatin1(Store::servizioPortachiavi));
+    job.setAutoDelete(false);
+    job.setKey(chiave);
+    QEventLoop ciclo;
+    QObject::connect(&job, &QKeychain::Job::finished, &ciclo, &QEventLoop::quit);
+    QTimer::singleShot(30'000, &ciclo, &QEventLoop::quit);
+    job.start();
+    ciclo.exec();
+    return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
+}
+
+QString voceDelSaleDi(const QString& database)
+{
+    QFile f(database);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QStringLiteral("sale:") + QString::fromLatin1(f.read(16).toHex());
 }
 
 bool bloccaPortachiavi()

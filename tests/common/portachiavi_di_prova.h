@@ -36,6 +36,15 @@ struct VoceDiretta {
 
 VoceDiretta leggiVoce(const QString& chiave);
 
+// Writes an entry as another client would: an entry of an earlier version, say.
+bool scriviVoce(const QString& chiave, const QString& testo);
+
+bool togliVoce(const QString& chiave);
+
+// The entry's key for the database file at `database`, from the file's own first 16 bytes (its
+// salt), worked out here rather than by the store.
+QString voceDelSaleDi(const QString& database);
+
 // Locks the session's login keyring, as when a desktop logon did not unlock it.
 // The same daemon stays, so this process's Secret Service session stays valid.
 // Nothing unlocks it again without a prompt: the case that does this runs last.

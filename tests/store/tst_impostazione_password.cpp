@@ -298,6 +298,70 @@ private slots:
 
     // The program finds its folder already resolved; the tool may be given a
     // path through a link. Both must name the same entry.
+    // The identity a database's entry is named by: the salt its first 16 bytes hold, and
+    // nothing for a file that has none.
+    void saltOfTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("nelFile");
+        QTest::addColumn<bool>("conSale");
+        QTest::newRow("an encrypted database") << QByteArray() << true;
+        QTest::newRow("no file") << QByteArray("-") << false;
+        QTest::newRow("shorter than a page") << QByteArray(100, 'x') << false;
+        QTest::newRow("a plain SQLite file")
+            << (QByteArray("SQLite format 3", 16) + QByteArray(1008, '\0')) << false;
+    }
+    void saltOfTheFile()
+    {
+        QFETCH(QByteArray, nelFile);
+        QFETCH(bool, conSale);
+        if (nelFile.isEmpty())
+            creaDatabase(m_db, passwordDiProva);
+        else if (nelFile != "-")
+            scriviFile(m_db, nelFile);
+        const QByteArray sale = saleDelFile(m_db);
+        if (conSale) {
+            QCOMPARE(sale, contenuto(m_db).left(16));
+            QCOMPARE(
+                voceDelSale(sale), QStringLiteral("sale:") + QString::fromLatin1(sale.toHex()));
+        } else {
+            QVERIFY(sale.isEmpty());
+        }
+    }
+
+    // A database's entry is named by its identity, not its path: the folder renamed still
+    // opens, and a copy of the file in another folder is the same database. An entry of an
+    // earlier version, named by the path, is read and copied under the identity.
+    void entryFollowsTheDatabase_data()
+    {
+        QTest::addColumn<bool>("voceVecchia");
+        QTest::newRow("saved now") << false;
+        QTest::newRow("entry of an earlier version") << true;
+    }
+    void entryFollowsTheDatabase()
+    {
+        if (!conPortachiavi)
+            QSKIP("the secret store's case; the key file goes with its folder");
+        QFETCH(bool, voceVecchia);
+        creaDatabase(m_db, passwordDiProva);
+        if (voceVecchia) {
+            QVERIFY(scriviVoce(vocePortachiavi(m_db), passwordDiProva));
+            QCOMPARE(leggiPassword(m_db), passwordDiProva);
+        } else {
+            const PasswordSalvata salvata = salvaPassword(m_db, passwordDiProva);
+            QCOMPARE(salvata.voce, voceDelSaleDi(m_db));
+            QCOMPARE(leggiVoce(vocePortachiavi(m_db)).errore, QKeychain::EntryNotFound);
+        }
+        QCOMPARE(leggiVoce(voceDelSaleDi(m_db)).testo, passwordDiProva);
+        QVERIFY(elenco(QFileInfo(m_db).absolutePath())
+            == QStringList { QStringLiteral("Vildaro.dat") });
+
+        const QString prima = QFileInfo(m_db).absolutePath();
+        const QString dopo = prima + QStringLiteral(" rinominata");
+        QVERIFY(QDir().rename(prima, dopo));
+        QCOMPARE(leggiPassword(percorsoDatabase(dopo)), passwordDiProva);
+        QVERIFY(togliVoce(voceDelSaleDi(percorsoDatabase(dopo))));
+    }
+
     void entryPerResolvedPath()
     {
         const QString vera = QFileInfo(m_db).absolutePath();

@@ -10,6 +10,7 @@
 #include "store/schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,8 +34,29 @@ std::wstring bersaglio(const QString& db)
         .toStdWString();
 }
 
+// The target named by the database's own first 16 bytes, worked out here.
+std::wstring bersaglioDelSale(const QString& db)
+{
+    QFile f(db);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return (QStringLiteral("Vildaro:sale:") + QString::fromLatin1(f.read(16).toHex()))
+        .toStdWString();
+}
+
 // The entry's bytes as any other client of the Credential Manager sees them; nullopt when
 // there is none.
+std::optional<QByteArray> leggiBersaglio(const std::wstring& nome)
+{
+    PCREDENTIALW c = nullptr;
+    if (!::CredReadW(nome.c_str(), CRED_TYPE_GENERIC, 0, &c))
+        return std::nullopt;
+    QByteArray dati(reinterpret_cast<const char*>(c->CredentialBlob),
+        static_cast<qsizetype>(c->CredentialBlobSize));
+    ::CredFree(c);
+    return dati;
+}
+
 std::optional<QByteArray> leggiCredenziale(const QString& db)
 {
     PCREDENTIALW c = nullptr;
@@ -132,6 +154,36 @@ private slots:
         togliPassword(db);
         QVERIFY(!leggiCredenziale(db));
         QVERIFY(!cercaImpostazioni(db).almenoUna());
+    }
+
+    // A database's entry is named by its salt: the folder renamed or moved still opens. An
+    // entry of an earlier version, named by the path, is read and copied under the salt.
+    void movedFolderStillOpens_data()
+    {
+        QTest::addColumn<bool>("voceVecchia");
+        QTest::newRow("saved now") << false;
+        QTest::newRow("entry of an earlier version") << true;
+    }
+    void movedFolderStillOpens()
+    {
+        QFETCH(bool, voceVecchia);
+        creaDatabase(m_db, passwordDiProva);
+        if (voceVecchia) {
+            QVERIFY(scriviCredenziale(m_db, passwordDiProva.toUtf8()));
+            QCOMPARE(leggiPassword(m_db), passwordDiProva);
+        } else {
+            const PasswordSalvata salvata = salvaPassword(m_db, passwordDiProva);
+            QVERIFY(salvata.dove == DovePassword::Portachiavi);
+            QVERIFY(!leggiCredenziale(m_db));
+        }
+        QCOMPARE(leggiBersaglio(bersaglioDelSale(m_db)), passwordDiProva.toUtf8());
+
+        const QString prima = QFileInfo(m_db).absolutePath();
+        const QString dopo = m_radice.filePath(QStringLiteral("spostata qui/Agenda di Zoë ")
+            + QString::fromUtf8(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(QFileInfo(dopo).absolutePath()));
+        QVERIFY(QDir().rename(prima, dopo));
+        QCOMPARE(leggiPassword(percorsoDatabase(dopo)), passwordDiProva);
     }
 
     // An entry that cannot be a password: the read names the database and the entry, makes

@@ -217,6 +217,30 @@ private slots:
         QVERIFY2(avviso.contains(altrove.filePath(fatte[0])), qPrintable(avviso));
     }
 
+    // A hot journal rolled back: the file it leaves is in the write-ahead log's mode again, as
+    // the program keeps it, and the user is told.
+    void hotJournalRolledBackReturnsToTheLog()
+    {
+        const Immagine crash = conGiornaleCaldo(m_percorso, password);
+        QVERIFY(!crash.registro.isEmpty());
+        scrivi(m_percorso, crash.file);
+        scrivi(m_percorso + QStringLiteral("-journal"), crash.registro);
+
+        const Esito esito = apertura(m_percorso);
+        QVERIFY2(esito.messaggio.isEmpty(), qPrintable(esito.messaggio));
+        QVERIFY(!esito.avviso.isEmpty());
+        QVERIFY(!QFile::exists(m_percorso + QStringLiteral("-journal")));
+        ConnessioneEsterna dopo(m_percorso, password);
+        sqlite3_stmt* modo = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(dopo.motore(), "PRAGMA journal_mode;", -1, &modo, nullptr),
+            SQLITE_OK);
+        QCOMPARE(sqlite3_step(modo), SQLITE_ROW);
+        const QByteArray letto(reinterpret_cast<const char*>(sqlite3_column_text(modo, 0)));
+        sqlite3_finalize(modo);
+        QCOMPARE(letto, QByteArray("wal"));
+        QCOMPARE(dopo.integrita(), QStringLiteral("ok"));
+    }
+
     // A hot journal beside a backup copied back: the engine rolls the journal's pages into
     // whatever file is there. Both are copied first; a result that is not sound is undone.
     void hotJournalBesideARestoredBackup()

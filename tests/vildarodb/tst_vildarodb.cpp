@@ -65,7 +65,7 @@ void scriviFile(const QString& percorso, const QByteArray& dati)
     QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
 }
 
-// The secret store's name for a database: its full path.
+// The secret store's name for a database of an earlier version: its full path.
 QString nomeVoce(const QString& db)
 {
     return QFileInfo(QFileInfo(db).absolutePath()).canonicalFilePath()
@@ -73,7 +73,8 @@ QString nomeVoce(const QString& db)
 }
 
 // What the installation stored, read where it went, not through the store's
-// reading code. Null when nothing was stored.
+// reading code: the key file, the entry named by the file's own salt, or one
+// named by its path. Null when nothing was stored.
 QString passwordImpostata(const QString& db)
 {
     const QString fileChiave = QFileInfo(db).absolutePath() + QStringLiteral("/Vildaro.key");
@@ -81,8 +82,42 @@ QString passwordImpostata(const QString& db)
         return QString::fromUtf8(contenuto(fileChiave));
     if (!conPortachiavi)
         return {};
+    if (QFileInfo::exists(db)) {
+        const VoceDiretta voce = leggiVoce(voceDelSaleDi(db));
+        if (voce.errore == QKeychain::NoError)
+            return voce.testo;
+    }
     const VoceDiretta voce = leggiVoce(nomeVoce(db));
     return voce.errore == QKeychain::NoError ? voce.testo : QString();
+}
+
+// The recovery key as create and chiave-di-recupero show it: the indented line of groups.
+QString chiaveMostrata(const QString& uscita)
+{
+    for (const QString& riga : uscita.split(u'\n'))
+        if (riga.startsWith(QStringLiteral("    ")))
+            return riga.mid(4);
+    return {};
+}
+
+// The tool as it runs on another computer: no key file came with the copy, and no secret store
+// answers there.
+Esito vildaroDbAltrove(const QStringList& argomenti, const QByteArray& ingresso = {})
+{
+    QProcess p;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    ambiente.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
+    p.setProcessEnvironment(ambiente);
+    p.start(QStringLiteral(VILDARO_TEST_BINARY_DIR "/VildaroDb"), argomenti);
+    if (!p.waitForStarted())
+        return {};
+    p.write(ingresso);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120'000) || p.exitStatus() != QProcess::NormalExit)
+        return {};
+    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+        QString::fromUtf8(p.readAllStandardError()) };
 }
 
 // What the folder holds for the program once create is done: the database,
@@ -151,6 +186,14 @@ private slots:
         m_fileChiave = percorsoFileChiave(m_db);
     }
 
+    // The test databases are copies of one file, and share its salt: the entry one case stored
+    // under it must not be found by the next.
+    void cleanup()
+    {
+        if (conPortachiavi && QFileInfo::exists(m_db))
+            QVERIFY(togliVoce(voceDelSaleDi(m_db)));
+    }
+
     void createMakesAnEncryptedDatabase()
     {
         const Esito e = vildaroDb({ QStringLiteral("create"), m_cartella });
@@ -159,9 +202,16 @@ private slots:
 
         const QString password = passwordImpostata(m_db);
         QVERIFY(password.size() >= 20);
-        QVERIFY(!e.uscita.contains(password) && !e.errori.contains(password));
+        // Shown once, as the recovery key: on standard output only, in groups of four.
+        const QString chiave = chiaveMostrata(e.uscita);
+        QCOMPARE(QString(chiave).remove(u' '), password);
+        QCOMPARE(chiave.size(), password.size() + password.size() / 4 - 1);
+        QVERIFY(!e.errori.contains(QString(chiave).remove(u' ')) && !e.errori.contains(chiave));
+        QVERIFY2(e.uscita.contains(QStringLiteral("carta")), qPrintable(e.uscita));
+        QVERIFY2(e.uscita.contains(QStringLiteral("gestore di password")), qPrintable(e.uscita));
         if (conPortachiavi) {
             QVERIFY2(e.uscita.contains(QStringLiteral("portachiavi")), qPrintable(e.uscita));
+            QVERIFY2(e.uscita.contains(voceDelSaleDi(m_db)), qPrintable(e.uscita));
             QCOMPARE(elenco(m_cartella), QStringList { QStringLiteral("Vildaro.dat") });
         } else {
             // The tool says that it made a key file, and where.
@@ -219,35 +269,56 @@ private slots:
     // A setting without its database is the password of a database that was
     // moved away, or of a backup not yet copied back: create must not
     // replace it without being told to.
-    void createRefusesAnExistingSetting()
+    // A database moved away keeps what opens it. The key file stays in the folder, so create
+    // refuses there: a new password would lock the moved database out. The secret store's
+    // entry follows the database's identity, so a new database in the folder takes nothing
+    // from it, and the moved one opens where it went.
+    void createBesideAMovedDatabase()
     {
         QCOMPARE(vildaroDb({ QStringLiteral("create"), m_cartella }).codice, 0);
-        const QString copia = m_radice.filePath(QStringLiteral("copia-Vildaro.dat"));
-        QFile::remove(copia);
-        QVERIFY(QFile::rename(m_db, copia));
-        const QString impostataPrima = passwordImpostata(m_db);
+        const QString altrove = m_cartella + QStringLiteral("-altrove");
+        QVERIFY(QDir().mkpath(altrove));
+        const QString spostato = percorsoDatabase(altrove);
+        QVERIFY(QFile::rename(m_db, spostato));
+        const QString impostataPrima = passwordImpostata(conPortachiavi ? spostato : m_db);
+        const QByteArray spostatoPrima = contenuto(spostato);
         const QStringList presentiPrima = elenco(m_cartella);
 
         const Esito e = vildaroDb({ QStringLiteral("create"), m_cartella });
+        if (conPortachiavi) {
+            QVERIFY2(e.codice == 0, qPrintable(e.errori));
+            QVERIFY(passwordImpostata(m_db) != impostataPrima);
+            const Esito laggiu = vildaroDb({ QStringLiteral("check"), altrove });
+            QVERIFY2(laggiu.codice == 0, qPrintable(laggiu.errori));
+            QCOMPARE(contenuto(spostato), spostatoPrima);
+            QVERIFY(togliVoce(voceDelSaleDi(spostato)));
+            return;
+        }
         QCOMPARE(e.codice, 1);
-        const QString dove = conPortachiavi ? nomeVoce(m_db) : m_fileChiave;
-        QVERIFY2(e.errori.contains(dove), qPrintable(e.errori));
+        QVERIFY2(e.errori.contains(m_fileChiave), qPrintable(e.errori));
         QVERIFY2(e.errori.contains(QStringLiteral("--replace-password")), qPrintable(e.errori));
         QVERIFY2(e.errori.contains(QStringLiteral("Nulla è stato cambiato")), qPrintable(e.errori));
         QCOMPARE(passwordImpostata(m_db), impostataPrima);
         QCOMPARE(elenco(m_cartella), presentiPrima);
 
-        // The copy put back opens with the setting that was kept.
-        QVERIFY(QFile::rename(copia, m_db));
+        // The database put back opens with the setting that was kept.
+        QVERIFY(QFile::rename(spostato, m_db));
         const Esito controllo = vildaroDb({ QStringLiteral("check"), m_cartella });
         QVERIFY2(controllo.codice == 0, qPrintable(controllo.errori));
     }
 
+    // What a new password replaces: a key file, or a secret store entry named by the path (of
+    // an earlier version), which the replaced one leaves behind.
     void createReplacesOnlyWhenAsked()
     {
         QCOMPARE(vildaroDb({ QStringLiteral("create"), m_cartella }).codice, 0);
-        QVERIFY(QFile::remove(m_db));
         const QString vecchia = passwordImpostata(m_db);
+        if (conPortachiavi) {
+            QVERIFY(scriviVoce(nomeVoce(m_db), vecchia));
+            QVERIFY(togliVoce(voceDelSaleDi(m_db)));
+        }
+        QVERIFY(QFile::remove(m_db));
+        QCOMPARE(vildaroDb({ QStringLiteral("create"), m_cartella }).codice, 1);
 
         const Esito e = vildaroDb(
             { QStringLiteral("create"), QStringLiteral("--replace-password"), m_cartella });
@@ -256,10 +327,13 @@ private slots:
             e.errori.contains(QStringLiteral("non si potranno più aprire")), qPrintable(e.errori));
         const QString nuova = passwordImpostata(m_db);
         QVERIFY(!nuova.isEmpty() && nuova != vecchia);
-        QVERIFY(!e.uscita.contains(nuova) && !e.errori.contains(nuova));
-        QVERIFY(!e.errori.contains(vecchia));
+        QCOMPARE(QString(chiaveMostrata(e.uscita)).remove(u' '), nuova);
+        QVERIFY(!e.errori.contains(nuova));
+        QVERIFY(!e.uscita.contains(vecchia) && !e.errori.contains(vecchia));
         QCOMPARE(elenco(m_cartella), installazioneCompleta());
         QCOMPARE(vildaroDb({ QStringLiteral("check"), m_cartella }).codice, 0);
+        if (conPortachiavi)
+            QCOMPARE(leggiVoce(nomeVoce(m_db)).errore, QKeychain::EntryNotFound);
 
         // The option never replaces a database.
         const QByteArray prima = contenuto(m_db);
@@ -548,6 +622,43 @@ private slots:
         QCOMPARE(elenco(m_cartella), presentiPrima);
     }
 
+    // A log left by an interrupted run, folded in by the tool (run.sh counts before each start):
+    // the tool says so and where the copies are, as the program's window does; count's own
+    // output stays the number alone.
+    void toolSaysWhatItRecovered_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::newRow("count") << QStringLiteral("count");
+        QTest::newRow("check") << QStringLiteral("check");
+    }
+    void toolSaysWhatItRecovered()
+    {
+        QFETCH(QString, comando);
+        const QString origine = m_cartella + QStringLiteral("-origine");
+        QVERIFY(QDir().mkpath(origine));
+        const QString dbOrigine = percorsoDatabase(origine);
+        creaDatabase(dbOrigine, passwordDiProva);
+        QByteArray file, registro;
+        {
+            ConnessioneEsterna altro(dbOrigine, passwordDiProva);
+            QVERIFY(altro.esegui(QStringLiteral("PRAGMA wal_autocheckpoint = 0; INSERT INTO "
+                                                "Impegni (Descrizione) VALUES ('uno'), ('due');")));
+            file = contenuto(dbOrigine);
+            registro = contenuto(dbOrigine + QStringLiteral("-wal"));
+        }
+        scriviFile(m_db, file);
+        scriviFile(m_db + QStringLiteral("-wal"), registro);
+        scriviFile(m_fileChiave, passwordDiProva.toUtf8());
+
+        const Esito e = vildaroDb({ comando, m_cartella });
+        QVERIFY2(e.codice == 0, qPrintable(e.errori));
+        if (comando == u"count")
+            QCOMPARE(e.uscita, QStringLiteral("2\n"));
+        QVERIFY2(e.errori.startsWith(QStringLiteral("Vildaro: Il registro")), qPrintable(e.errori));
+        QVERIFY2(e.errori.contains(QStringLiteral("Vildaro-recupero-")), qPrintable(e.errori));
+        QCOMPARE(elenco(m_cartella).filter(QStringLiteral("Vildaro-recupero-")).size(), 2);
+    }
+
     // A log left by a crash must be copied with the file before the engine folds it in; on a
     // disk where the copies would not fit, check refuses, says the disk is full and where, and
     // changes nothing. The disk is a small tmpfs in a mount namespace of its own.
@@ -636,6 +747,226 @@ private slots:
         QVERIFY2(
             !errori.contains(QStringLiteral("errore di lettura o scrittura")), qPrintable(errori));
         QVERIFY2(uscita.contains(QStringLiteral("intatto")), qPrintable(uscita));
+    }
+
+    // The key create shows is shown again, once the setting has opened the file, on standard
+    // output alone; without a setting nothing is shown but what to do.
+    void recoveryKeyShownAgain()
+    {
+        const Esito creato = vildaroDb({ QStringLiteral("create"), m_cartella });
+        QVERIFY2(creato.codice == 0, qPrintable(creato.errori));
+        const QString chiave = chiaveMostrata(creato.uscita);
+        QVERIFY(!chiave.isEmpty());
+
+        const Esito e = vildaroDb({ QStringLiteral("chiave-di-recupero"), m_cartella });
+        QVERIFY2(e.codice == 0, qPrintable(e.errori));
+        QCOMPARE(chiaveMostrata(e.uscita), chiave);
+        QVERIFY(e.errori.isEmpty());
+        QCOMPARE(sqlcipher(m_db, QString(chiave).remove(u' '), "SELECT count(*) FROM Config;\n"),
+            QStringLiteral("1\n"));
+
+        const QByteArray prima = contenuto(m_db);
+        const Esito altrove = vildaroDbAltrove({ QStringLiteral("chiave-di-recupero"),
+            QDir(m_cartella).filePath(QStringLiteral("niente")) });
+        QCOMPARE(altrove.codice, 1);
+        QVERIFY(altrove.uscita.isEmpty());
+        QCOMPARE(contenuto(m_db), prima);
+    }
+
+    // A copy of the file taken to another computer (no key file beside it, no secret store
+    // there): count and check say what to do, change nothing, and set-password with the
+    // recovery key makes it open.
+    void copyOnAnotherComputer_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<bool>("aGruppi");
+        QTest::newRow("count, key typed in its groups") << QStringLiteral("count") << true;
+        QTest::newRow("check, key typed without blanks") << QStringLiteral("check") << false;
+    }
+    void copyOnAnotherComputer()
+    {
+        QFETCH(QString, comando);
+        QFETCH(bool, aGruppi);
+        const Esito creato = vildaroDb({ QStringLiteral("create"), m_cartella });
+        QVERIFY2(creato.codice == 0, qPrintable(creato.errori));
+        const QString chiave = chiaveMostrata(creato.uscita);
+        const QString altrove = m_cartella + QStringLiteral(" sull'altro computer");
+        QVERIFY(QDir().mkpath(altrove));
+        const QString copia = percorsoDatabase(altrove);
+        QVERIFY(QFile::copy(m_db, copia));
+        const QByteArray prima = contenuto(copia);
+
+        const Esito rifiuto = vildaroDbAltrove({ comando, altrove });
+        QCOMPARE(rifiuto.codice, 1);
+        // The folder quoted as a shell takes it, the quote inside it included.
+        const QString comeSiIncolla = QStringLiteral("VildaroDb set-password '")
+            + QString(altrove).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+        QVERIFY2(rifiuto.errori.contains(comeSiIncolla), qPrintable(rifiuto.errori));
+        QVERIFY2(
+            rifiuto.errori.contains(QStringLiteral("creato altrove")), qPrintable(rifiuto.errori));
+        QVERIFY2(rifiuto.errori.contains(QStringLiteral("chiave di recupero")),
+            qPrintable(rifiuto.errori));
+        QCOMPARE(contenuto(copia), prima);
+        QCOMPARE(elenco(altrove), QStringList { QStringLiteral("Vildaro.dat") });
+
+        // A key mistyped stores nothing.
+        const Esito sbagliata = vildaroDbAltrove({ QStringLiteral("set-password"), altrove },
+            (chiave.left(chiave.size() - 1) + "\n").toUtf8());
+        QCOMPARE(sbagliata.codice, 1);
+        QCOMPARE(elenco(altrove), QStringList { QStringLiteral("Vildaro.dat") });
+
+        const QString digitata = aGruppi ? chiave : QString(chiave).remove(u' ');
+        const Esito impostata = vildaroDbAltrove(
+            { QStringLiteral("set-password"), altrove }, (digitata + u'\n').toUtf8());
+        QVERIFY2(impostata.codice == 0, qPrintable(impostata.errori));
+        QVERIFY(!impostata.uscita.contains(digitata) && !impostata.errori.contains(digitata));
+        QCOMPARE(contenuto(copia), prima);
+        const Esito dopo = vildaroDbAltrove({ comando, altrove });
+        QVERIFY2(dopo.codice == 0, qPrintable(dopo.errori));
+        QCOMPARE(
+            QString::fromUtf8(contenuto(percorsoFileChiave(copia))), QString(chiave).remove(u' '));
+    }
+
+    // A folder moved or renamed on the same computer opens as before: its key file goes with
+    // it, and the secret store's entry is named by the database's identity. An entry of an
+    // earlier version, named by the path, is copied under the identity at its first read.
+    void movedAndRenamedFolderOpens_data()
+    {
+        QTest::addColumn<QString>("dove");
+        QTest::addColumn<bool>("voceVecchia");
+        QTest::newRow("renamed") << QStringLiteral("rinominata") << false;
+        QTest::newRow("moved into another folder") << QStringLiteral("altra/cartella") << false;
+        QTest::newRow("entry of an earlier version, then renamed")
+            << QStringLiteral("rinominata dopo") << true;
+    }
+    void movedAndRenamedFolderOpens()
+    {
+        QFETCH(QString, dove);
+        QFETCH(bool, voceVecchia);
+        if (voceVecchia && !conPortachiavi)
+            QSKIP("entries of earlier versions are the secret store's");
+        QVERIFY2(vildaroDb({ QStringLiteral("create"), m_cartella }).codice == 0, "create");
+        const QString password = passwordImpostata(m_db);
+        if (voceVecchia) {
+            QVERIFY(scriviVoce(nomeVoce(m_db), password));
+            QVERIFY(togliVoce(voceDelSaleDi(m_db)));
+            QCOMPARE(
+                vildaroDb({ QStringLiteral("count"), m_cartella }).uscita, QStringLiteral("0\n"));
+            QCOMPARE(leggiVoce(voceDelSaleDi(m_db)).testo, password);
+        }
+        const QByteArray prima = contenuto(m_db);
+        const QString nuova = m_cartella + QStringLiteral("-") + dove;
+        QVERIFY(QDir().mkpath(QFileInfo(nuova).absolutePath()));
+        QVERIFY(QDir().rename(m_cartella, nuova));
+        const Esito e = vildaroDb({ QStringLiteral("check"), nuova });
+        QVERIFY2(e.codice == 0, qPrintable(e.errori));
+        QCOMPARE(contenuto(percorsoDatabase(nuova)), prima);
+        if (conPortachiavi)
+            QVERIFY(togliVoce(voceDelSaleDi(percorsoDatabase(nuova))));
+    }
+
+    // A backup taken while another program holds the file, with changes committed but still
+    // in the engine's log and one transaction open: the copy has what was committed, keeps the
+    // file's identity, passes the engine's check, and opens elsewhere with the recovery key.
+    void backupWhileAnotherProgramWrites()
+    {
+        const Esito creato = vildaroDb({ QStringLiteral("create"), m_cartella });
+        QVERIFY2(creato.codice == 0, qPrintable(creato.errori));
+        const QString chiave = chiaveMostrata(creato.uscita);
+        const QString copia = m_radice.filePath(
+            QStringLiteral("copia di %1.dat").arg(QFileInfo(m_cartella).fileName()));
+        const QString soloIlFile = m_cartella + QStringLiteral("-solo-il-file");
+        {
+            ConnessioneEsterna programma(m_db, passwordImpostata(m_db));
+            QVERIFY2(programma.esegui(QStringLiteral(
+                         "PRAGMA wal_autocheckpoint = 0;"
+                         "INSERT INTO Impegni (Descrizione) VALUES ('uno'), ('due'), ('tre');"
+                         "BEGIN; INSERT INTO Impegni (Descrizione) VALUES ('non confermato');")),
+                qPrintable(programma.errore()));
+            QVERIFY(QFileInfo(m_db + QStringLiteral("-wal")).size() > 0);
+            QVERIFY(QDir().mkpath(soloIlFile));
+            QVERIFY(QFile::copy(m_db, percorsoDatabase(soloIlFile)));
+
+            const Esito e = vildaroDb({ QStringLiteral("backup"), m_cartella, copia });
+            QVERIFY2(e.codice == 0, qPrintable(e.errori));
+            QVERIFY2(e.uscita.contains(copia), qPrintable(e.uscita));
+            QVERIFY(!e.uscita.contains(QString(chiave).remove(u' ')));
+            QVERIFY(programma.esegui(QStringLiteral("ROLLBACK;")));
+        }
+        struct stat st { };
+        QCOMPARE(::stat(QFile::encodeName(copia).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        QCOMPARE(contenuto(copia).left(16), contenuto(m_db).left(16));
+        QCOMPARE(elenco(m_radice.path()).filter(QStringLiteral(".tmp")), QStringList());
+
+        const QString altrove = m_cartella + QStringLiteral("-altrove");
+        QVERIFY(QDir().mkpath(altrove));
+        QVERIFY(QFile::rename(copia, percorsoDatabase(altrove)));
+        const QString senzaSpazi = QString(chiave).remove(u' ');
+        QCOMPARE(sqlcipher(percorsoDatabase(altrove), senzaSpazi, "PRAGMA integrity_check;\n"),
+            QStringLiteral("ok\n"));
+        QCOMPARE(
+            vildaroDbAltrove({ QStringLiteral("set-password"), altrove }, (chiave + u'\n').toUtf8())
+                .codice,
+            0);
+        QCOMPARE(
+            vildaroDbAltrove({ QStringLiteral("count"), altrove }).uscita, QStringLiteral("3\n"));
+        // What a copy of the file alone would have missed: the changes still in the log.
+        scriviFile(percorsoFileChiave(percorsoDatabase(soloIlFile)), senzaSpazi.toUtf8());
+        QCOMPARE(vildaroDbAltrove({ QStringLiteral("count"), soloIlFile }).uscita,
+            QStringLiteral("0\n"));
+    }
+
+    // Nothing that is there is written over or through: an existing file, a link (to a file or
+    // to nothing), a folder that is not there. Each is left as it was, with no copy beside it.
+    void backupRefuses_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("causa");
+        QTest::newRow("an existing file") << QStringLiteral("file") << QStringLiteral("esiste già");
+        QTest::newRow("a link to a file")
+            << QStringLiteral("link") << QStringLiteral("collegamento simbolico");
+        QTest::newRow("a link to nothing")
+            << QStringLiteral("link-a-niente") << QStringLiteral("collegamento simbolico");
+        QTest::newRow("a missing folder")
+            << QStringLiteral("cartella") << QStringLiteral("non esiste");
+        QTest::newRow("the database itself")
+            << QStringLiteral("database") << QStringLiteral("esiste già");
+    }
+    void backupRefuses()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, causa);
+        QVERIFY2(vildaroDb({ QStringLiteral("create"), m_cartella }).codice == 0, "create");
+        const QString fuori = m_cartella + QStringLiteral("-fuori");
+        QVERIFY(QDir().mkpath(fuori));
+        const QString bersaglio = fuori + QStringLiteral("/bersaglio");
+        QString file = fuori + QStringLiteral("/copia.dat");
+        if (caso == u"file") {
+            scriviFile(file, "già qui");
+        } else if (caso == u"link") {
+            scriviFile(bersaglio, "già qui");
+            QVERIFY(QFile::link(bersaglio, file));
+        } else if (caso == u"link-a-niente") {
+            QVERIFY(QFile::link(bersaglio, file));
+        } else if (caso == u"cartella") {
+            file = fuori + QStringLiteral("/manca/copia.dat");
+        } else {
+            file = m_db;
+        }
+        const QStringList presentiPrima = elenco(fuori);
+        const QByteArray bersaglioPrima = contenuto(bersaglio);
+        const QByteArray dbPrima = contenuto(m_db);
+
+        const Esito e = vildaroDb({ QStringLiteral("backup"), m_cartella, file });
+        QCOMPARE(e.codice, 1);
+        QVERIFY2(e.errori.contains(causa), qPrintable(e.errori));
+        QVERIFY2(e.errori.contains(file), qPrintable(e.errori));
+        QCOMPARE(elenco(fuori), presentiPrima);
+        QCOMPARE(contenuto(bersaglio), bersaglioPrima);
+        QCOMPARE(contenuto(m_db), dbPrima);
+        QCOMPARE(elenco(m_cartella), installazioneCompleta());
+        QVERIFY(!QFileInfo::exists(bersaglio) || caso == u"link");
     }
 
     void wrongArguments_data()

@@ -7,7 +7,9 @@
 # day count, which the start must count again), a second start refused with its box while it
 # runs, an appointment typed with real keys and saved, the session ended as Windows ends
 # it (WM_QUERYENDSESSION, WM_ENDSESSION), and the row read back with Debian's own sqlcipher
-# shell, with the password read from the Credential Manager entry the tool made.
+# shell, with the password read from the Credential Manager entry the tool made. A backup taken
+# while Vildaro.exe runs, the folder renamed (it still opens), and the backup in a new Wine
+# prefix, refused with what to do until set-password is given the recovery key create showed.
 #
 #   wine_end_to_end.sh <Vildaro.exe> <VildaroDb.exe> <Setup.exe> <lettore_windows.exe>
 set -euo pipefail
@@ -22,6 +24,7 @@ pid=
 finish() {
   [[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null
   WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
+  WINEPREFIX="$scratch/nuovo" wineserver -k 2>/dev/null || true
   [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
   wait 2>/dev/null || true
   rm -rf "$scratch"
@@ -58,6 +61,9 @@ echo "--- VildaroDb.exe create . in $finestre"
 }
 cat "$scratch/create.txt"
 [[ -f $cartella/Vildaro.dat ]] || { echo "no Vildaro.dat made" >&2; exit 1; }
+# The recovery key, as shown: groups parted by blanks.
+chiaveDiRecupero=$(sed -n 's/^    //p' "$scratch/create.txt" | tr -d '\r' | head -n1)
+[[ -n $chiaveDiRecupero ]] || { echo "create showed no recovery key" >&2; exit 1; }
 [[ ! -e $cartella/Vildaro.key ]] || { echo "a key file was written: the Credential Manager was not used" >&2; exit 1; }
 
 echo "--- Setup.exe"
@@ -74,7 +80,8 @@ echo "link: target \"$bersaglio\", arguments \"$argomenti\""
 [[ $argomenti == "/new" ]] || { echo "the link's arguments are \"$argomenti\"" >&2; exit 1; }
 
 echo "--- a row written on Linux, with a stale day count, for Vildaro.exe to read"
-voce="Vildaro:$finestre\\Vildaro.dat"
+# The entry is named by the database's salt, its first 16 bytes.
+voce="Vildaro:sale:$(od -An -tx1 -N16 "$cartella/Vildaro.dat" | tr -d ' \n')"
 password=$("$wine" "$lettore" credential "$voce")
 [[ -n $password ]] || { echo "no password in the Credential Manager entry $voce" >&2; exit 1; }
 chiave=${password//\'/\'\'}
@@ -97,6 +104,12 @@ for _ in $(seq 1 300); do # at most 30 s: Wine's first window takes a while
 done
 [[ -n $id ]] || { echo "no window titled Vildaro within 30 s" >&2; xwininfo -root -tree >&2; exit 1; }
 echo "window $id"
+
+echo "--- a backup while it runs"
+(cd "$cartella" && timeout 120 "$wine" VildaroDb.exe backup . "copia di sicurezza.dat") \
+  >"$scratch/backup.txt" 2>&1 || { echo "the backup failed:" >&2; cat "$scratch/backup.txt" >&2; exit 1; }
+grep -q "copia di sicurezza.dat" "$scratch/backup.txt" || { echo "the backup says not where it went" >&2; exit 1; }
+[[ -f "$cartella/copia di sicurezza.dat" ]] || { echo "no backup was written" >&2; exit 1; }
 
 echo "--- a second start while it runs"
 # The kernel lock beside the database says that one runs: the second shows its box (a window
@@ -177,3 +190,33 @@ echo "the appointment typed under Wine is in the file, read on Linux"
 # The start's pass counted the days of the row written on Linux again: Vildaro.exe read it.
 grep -qxF "$dalinux|2|3" <<<"$righe" || { echo "the row written on Linux was not read" >&2; exit 1; }
 echo "the row written on Linux, accented, was read and counted again by Vildaro.exe"
+
+echo "--- the folder renamed: it opens as before"
+rinominata="$scratch/Agenda rinominata — ĀŁ"
+mv "$cartella" "$rinominata"
+(cd "$rinominata" && timeout 120 "$wine" VildaroDb.exe count .) >"$scratch/count.txt" 2>"$scratch/count.err" || {
+  echo "the renamed folder does not open:" >&2; cat "$scratch/count.err" >&2; exit 1; }
+[[ $(tr -d '\r' <"$scratch/count.txt") == 2 ]] || { echo "count after the rename: $(cat "$scratch/count.txt")" >&2; exit 1; }
+
+echo "--- the backup on a new computer (a new Wine prefix), opened with the recovery key"
+WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
+export WINEPREFIX="$scratch/nuovo"
+mkdir -p "$WINEPREFIX"
+timeout 300 "$wine" wineboot --init >/dev/null 2>&1
+altrove="$scratch/Sul nuovo computer"
+mkdir -p "$altrove"
+cp "$vildarodb" "$altrove/"
+cp "$rinominata/copia di sicurezza.dat" "$altrove/Vildaro.dat"
+stato=0
+(cd "$altrove" && timeout 120 "$wine" VildaroDb.exe count .) >"$scratch/nuovo.txt" 2>&1 || stato=$?
+[[ $stato == 1 ]] || { echo "count on the new computer ended with $stato" >&2; cat "$scratch/nuovo.txt" >&2; exit 1; }
+grep -q 'VildaroDb set-password "' "$scratch/nuovo.txt" || {
+  echo "the new computer's message says not what to do:" >&2; cat "$scratch/nuovo.txt" >&2; exit 1; }
+echo "$chiaveDiRecupero" | (cd "$altrove" && timeout 120 "$wine" VildaroDb.exe set-password .) \
+  >"$scratch/imposta.txt" 2>&1 || { echo "set-password with the key failed:" >&2; cat "$scratch/imposta.txt" >&2; exit 1; }
+(cd "$altrove" && timeout 120 "$wine" VildaroDb.exe count .) >"$scratch/count.txt" 2>"$scratch/count.err" || {
+  echo "the backup does not open with the key:" >&2; cat "$scratch/count.err" >&2; exit 1; }
+# The backup was taken before the appointment typed above: the row written on Linux alone.
+[[ $(tr -d '\r' <"$scratch/count.txt") == 1 ]] || { echo "count of the backup: $(cat "$scratch/count.txt")" >&2; exit 1; }
+[[ ! -e $altrove/Vildaro.key ]] || { echo "set-password wrote a key file: the Credential Manager was not used" >&2; exit 1; }
+echo "the backup taken while Vildaro.exe ran opens in a new prefix with the recovery key"
