@@ -157,6 +157,19 @@ void cancellaMemoria(void* dati, std::size_t quanti);
 // Whether standard input is a terminal (a console on Windows).
 bool ingressoDaTerminale();
 
+// One line typed on the console, without its line end, as the console's own text: on Windows
+// ReadConsoleW gives what was typed in UTF-16, whatever the console's code page, where a read of
+// bytes would give them in that code page. nullopt where standard input is no console, on
+// failure, when the line is longer than `massimo` characters, and always on POSIX, whose
+// terminal gives bytes (see testoDelTerminale). The caller wipes the line once used.
+std::optional<std::wstring> rigaDalConsole(std::size_t massimo);
+
+// Bytes typed on the terminal, in the encoding that the locale names (`codifica`, or
+// nl_langinfo(CODESET) when null), as UTF-8; nullopt when they are no text of it. On Windows
+// the bytes are given back as they are. Every passing copy is wiped.
+std::optional<std::string> testoDelTerminale(
+    const std::string& byte, const char* codifica = nullptr);
+
 // The program's arguments after its name in the system's own wide form: on Windows the command
 // line split as the C runtime splits it, keeping every letter that main's argv, in the ANSI code
 // page, loses. nullopt where argv already is the system's own form (POSIX) or the system did not

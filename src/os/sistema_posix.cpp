@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <iconv.h>
+#include <langinfo.h>
 #include <pwd.h>
 #include <string.h>
 #include <sys/file.h>
@@ -289,6 +291,38 @@ void cancellaMemoria(void* dati, std::size_t quanti)
 bool ingressoDaTerminale()
 {
     return ::isatty(STDIN_FILENO) != 0;
+}
+
+std::optional<std::wstring> rigaDalConsole(std::size_t)
+{
+    return std::nullopt;
+}
+
+std::optional<std::string> testoDelTerminale(const std::string& byte, const char* codifica)
+{
+    const char* da = codifica ? codifica : ::nl_langinfo(CODESET);
+    if (!da || std::strcmp(da, "UTF-8") == 0)
+        return byte;
+    const iconv_t conversione = ::iconv_open("UTF-8", da);
+    if (conversione == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    // Each byte becomes at most four in UTF-8.
+    std::string uscita(byte.size() * 4 + 4, '\0');
+    std::string ingresso = byte;
+    char* in = ingresso.data();
+    std::size_t restanti = ingresso.size();
+    char* out = uscita.data();
+    std::size_t spazio = uscita.size();
+    const bool riuscita
+        = ::iconv(conversione, &in, &restanti, &out, &spazio) != std::size_t(-1) && restanti == 0;
+    ::iconv_close(conversione);
+    const std::size_t scritti = uscita.size() - spazio;
+    std::optional<std::string> testo;
+    if (riuscita)
+        testo = std::string(uscita.data(), scritti);
+    cancellaMemoria(uscita.data(), uscita.size());
+    cancellaMemoria(ingresso.data(), ingresso.size());
+    return testo;
 }
 
 std::optional<std::vector<std::wstring>> argomentiEstesi()

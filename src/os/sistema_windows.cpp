@@ -14,6 +14,7 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace Os {
@@ -473,6 +474,50 @@ bool ingressoDaTerminale()
 {
     DWORD modo = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &modo) != 0;
+}
+
+std::optional<std::wstring> rigaDalConsole(std::size_t massimo)
+{
+    const HANDLE ingresso = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD modo = 0;
+    if (!::GetConsoleMode(ingresso, &modo))
+        return std::nullopt;
+    std::wstring riga;
+    riga.reserve(massimo + 2);
+    wchar_t blocco[128];
+    std::optional<std::wstring> letta;
+    for (;;) {
+        DWORD letti = 0;
+        if (!::ReadConsoleW(ingresso, blocco, DWORD(std::size(blocco)), &letti, nullptr))
+            break;
+        if (letti == 0) {
+            letta = riga;
+            break;
+        }
+        const std::wstring_view parte(blocco, letti);
+        const std::size_t fine = parte.find(L'\n');
+        riga.append(parte.substr(0, fine));
+        if (riga.size() > massimo + 1)
+            break;
+        if (fine != std::wstring_view::npos) {
+            if (!riga.empty() && riga.back() == L'\r')
+                riga.pop_back();
+            letta = riga;
+            break;
+        }
+    }
+    cancellaMemoria(blocco, sizeof blocco);
+    cancellaMemoria(riga.data(), riga.size() * sizeof(wchar_t));
+    if (letta && letta->size() > massimo) {
+        cancellaMemoria(letta->data(), letta->size() * sizeof(wchar_t));
+        return std::nullopt;
+    }
+    return letta;
+}
+
+std::optional<std::string> testoDelTerminale(const std::string& byte, const char*)
+{
+    return byte;
 }
 
 std::optional<std::vector<std::wstring>> argomentiEstesi()

@@ -281,8 +281,29 @@ constexpr qsizetype rigaMassima = 4096;
 // is none or it is not UTF-8 text; the reason goes to `motivo`.
 QString leggiPrimaRiga(QString& motivo)
 {
-    if (Os::ingressoDaTerminale())
+    const bool terminale = Os::ingressoDaTerminale();
+    if (terminale)
         std::fputs("Chiave di recupero o password del database (non viene mostrata): ", stderr);
+#ifdef Q_OS_WIN
+    // A console's bytes would come in its code page (850 in an Italian cmd): its own text, read
+    // as such, has every letter that was typed.
+    if (terminale) {
+        std::optional<std::wstring> dalConsole;
+        {
+            SenzaEco eco;
+            dalConsole = Os::rigaDalConsole(rigaMassima);
+        }
+        if (!dalConsole) {
+            motivo = QStringLiteral("la riga digitata è troppo lunga o non si può leggere");
+            return {};
+        }
+        QString password = QString::fromStdWString(*dalConsole);
+        Os::cancellaMemoria(dalConsole->data(), dalConsole->size() * sizeof(wchar_t));
+        if (password.isEmpty())
+            motivo = QStringLiteral("non è stata digitata una password");
+        return password;
+    }
+#endif
     Store::ByteRiservati letta;
     QByteArray& riga = letta.dati();
     riga.reserve(rigaMassima + 1);
@@ -302,8 +323,25 @@ QString leggiPrimaRiga(QString& motivo)
         motivo = QStringLiteral("lo standard input non contiene una password");
         return {};
     }
+    // Typed on a terminal, the bytes are in the locale's encoding; piped in, they stay as they
+    // are, UTF-8.
+    Store::ByteRiservati daDecodificare;
+    if (terminale) {
+        std::string byte = riga.toStdString();
+        std::optional<std::string> testo = Os::testoDelTerminale(byte);
+        Os::cancellaMemoria(byte.data(), byte.size());
+        if (!testo) {
+            motivo = QStringLiteral("la password digitata non è testo nella codifica del "
+                                    "terminale");
+            return {};
+        }
+        daDecodificare.dati() = QByteArray::fromStdString(*testo);
+        Os::cancellaMemoria(testo->data(), testo->size());
+    } else {
+        daDecodificare.dati() = riga;
+    }
     QStringDecoder utf8(QStringDecoder::Utf8);
-    QString password = utf8(riga);
+    QString password = utf8(daDecodificare.dati());
     if (utf8.hasError()) {
         motivo = QStringLiteral("la password sullo standard input non è testo UTF-8");
         return {};

@@ -309,6 +309,35 @@ private slots:
             QCOMPARE(byte, '\0');
     }
 
+    // Bytes typed on a terminal come in the locale's encoding: they reach the program as the
+    // same text in UTF-8, and bytes that are no text of that encoding are refused.
+    void terminalBytesInTheLocalesEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("byte");
+        QTest::addColumn<QByteArray>("codifica");
+        QTest::addColumn<QString>("atteso");
+        QTest::addColumn<bool>("valido");
+        QTest::newRow("Latin-9, accents and the euro")
+            << QByteArray("p\xe0ss \xe8 \xa4") << QByteArray("ISO-8859-15")
+            << QStringLiteral("pàss è €") << true;
+        QTest::newRow("UTF-8 stays as it is")
+            << QByteArray("p\xc3\xa0ss") << QByteArray("UTF-8") << QStringLiteral("pàss") << true;
+        QTest::newRow("not text of ASCII")
+            << QByteArray("p\xe0ss") << QByteArray("ANSI_X3.4-1968") << QString() << false;
+    }
+    void terminalBytesInTheLocalesEncoding()
+    {
+        QFETCH(QByteArray, byte);
+        QFETCH(QByteArray, codifica);
+        QFETCH(QString, atteso);
+        QFETCH(bool, valido);
+        const std::optional<std::string> testo
+            = Os::testoDelTerminale(byte.toStdString(), codifica.constData());
+        QCOMPARE(testo.has_value(), valido);
+        if (valido)
+            QCOMPARE(QString::fromStdString(*testo), atteso);
+    }
+
     void ownProgramAndHomeComeFromTheSystem()
     {
         QCOMPARE(QString::fromStdString(Os::eseguibile().string()),

@@ -10,7 +10,9 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -308,6 +310,60 @@ WINDOWS_TEST(companionPlantedAsALinkIsRefusedInTheEngine)
     // The write needs the rollback journal: the engine's open of it through the link fails.
     CHECK(!eseguiNelMotore(file, "INSERT INTO t VALUES(1);").empty());
     CHECK_EQUAL(leggiTesto(altro), std::string("non toccare"));
+}
+
+// Key presses for `testo` in the console's input buffer, as typing them would put them there.
+void digitaNelConsole(HANDLE ingresso, const std::wstring& testo)
+{
+    std::vector<INPUT_RECORD> eventi;
+    for (const wchar_t c : testo) {
+        INPUT_RECORD r {};
+        r.EventType = KEY_EVENT;
+        r.Event.KeyEvent.bKeyDown = TRUE;
+        r.Event.KeyEvent.wRepeatCount = 1;
+        r.Event.KeyEvent.uChar.UnicodeChar = c;
+        if (c == L'\r')
+            r.Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+        eventi.push_back(r);
+        r.Event.KeyEvent.bKeyDown = FALSE;
+        eventi.push_back(r);
+    }
+    DWORD scritti = 0;
+    CHECK(::WriteConsoleInputW(ingresso, eventi.data(), DWORD(eventi.size()), &scritti));
+    CHECK_EQUAL(static_cast<long long>(scritti), static_cast<long long>(eventi.size()));
+}
+
+// A line typed in a console whose code page is 850 (an Italian cmd) arrives as the console's
+// own text: the accented letters whole, the euro sign (which 850 lacks) too; a line longer
+// than allowed is refused rather than cut.
+WINDOWS_TEST(consoleLineArrivesAsTyped)
+{
+    DWORD modo = 0;
+    if (!::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &modo)) {
+        ::FreeConsole();
+        if (!::AllocConsole())
+            throw windows_check::Skip { "no console can be made here" };
+    }
+    const HANDLE ingresso = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    CHECK(ingresso != INVALID_HANDLE_VALUE);
+    const HANDLE prima = ::GetStdHandle(STD_INPUT_HANDLE);
+    CHECK(::SetStdHandle(STD_INPUT_HANDLE, ingresso));
+    CHECK(::SetConsoleCP(850));
+    CHECK(::SetConsoleMode(ingresso, ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT));
+    CHECK(Os::ingressoDaTerminale());
+
+    digitaNelConsole(ingresso, L"pàss wòrd €ÈÙ\r");
+    const std::optional<std::wstring> riga = Os::rigaDalConsole(100);
+    CHECK(riga.has_value());
+    CHECK_EQUAL(*riga, std::wstring(L"pàss wòrd €ÈÙ"));
+
+    digitaNelConsole(ingresso, std::wstring(300, L'è') + L"\r");
+    CHECK(!Os::rigaDalConsole(100).has_value());
+
+    ::FlushConsoleInputBuffer(ingresso);
+    ::SetStdHandle(STD_INPUT_HANDLE, prima);
+    ::CloseHandle(ingresso);
 }
 
 } // namespace
