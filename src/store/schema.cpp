@@ -1,5 +1,7 @@
 #include "store/schema.h"
 
+#include "store/connessione.h"
+
 #include "base/sistema_qt.h"
 #include "store/errori.h"
 #include "store/memoria_riservata.h"
@@ -101,8 +103,12 @@ void costruisciDatabase(const QString& provvisorio, const QString& password)
     try {
         Chiusura c;
         const auto motore = [&](int rc) {
+            // A full disk named as such, with its folder, not in the engine's English.
             if (rc != SQLITE_OK)
-                rifiuta(provvisorio, QString::fromUtf8(sqlite3_errmsg(c.db)));
+                rifiuta(provvisorio,
+                    (rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR
+                        ? detail::causaSu(c.db, rc, provvisorio)
+                        : QString::fromUtf8(sqlite3_errmsg(c.db)));
         };
         motore(sqlite3_open_v2(nativo.constData(), &c.db, SQLITE_OPEN_READWRITE, nullptr));
         const ByteRiservati chiave(password.toUtf8());

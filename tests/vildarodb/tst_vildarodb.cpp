@@ -714,25 +714,46 @@ private slots:
         QVERIFY2(!uscita.contains(QStringLiteral("recupero")), qPrintable(uscita));
     }
 
-    // A disk with no room left: the open cannot make the engine's log and index, and the tool
-    // says the disk is full and which folder's, where it said "errore di lettura o scrittura";
-    // the database stays as it was. The disk is a small tmpfs in a mount namespace of its own.
+    // A disk with no room left: the tool says the disk is full and which folder's, where it
+    // said "errore di lettura o scrittura" or the engine's own English; what was there stays
+    // as it was and nothing half-made is left. The disk is a small tmpfs in a mount namespace
+    // of its own.
+    void fullDiskIsNamedAsSuch_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::newRow("count: the open cannot make the log") << QStringLiteral("count");
+        QTest::newRow("create") << QStringLiteral("create");
+        QTest::newRow("backup onto the full disk") << QStringLiteral("backup");
+    }
     void fullDiskIsNamedAsSuch()
     {
         if (conPortachiavi)
             QSKIP("the key file's case covers it: the disk is the same with a keyring");
+        QFETCH(QString, comando);
         creaDatabase(m_db, passwordDiProva);
         scriviFile(m_fileChiave, passwordDiProva.toUtf8());
         const QString disco = m_cartella + QStringLiteral("/pieno");
         QVERIFY(QDir().mkpath(disco));
+        QString prova;
+        if (comando == u"count")
+            prova
+                = QStringLiteral("cp -p \"$2/Vildaro.dat\" \"$2/Vildaro.key\" \"$1\"/ || exit 78; "
+                                 "dd if=/dev/zero of=\"$1/riempi\" bs=4k 2>/dev/null; "
+                                 "\"$3\" count \"$1\"; echo \"esito $?\"; "
+                                 "cmp \"$1/Vildaro.dat\" \"$2/Vildaro.dat\" && echo intatto");
+        else if (comando == u"create")
+            prova = QStringLiteral("dd if=/dev/zero of=\"$1/riempi\" bs=4k 2>/dev/null; "
+                                   "\"$3\" create \"$1\"; echo \"esito $?\"; "
+                                   "[ \"$(ls -A \"$1\")\" = riempi ] && echo intatto");
+        else
+            prova = QStringLiteral("dd if=/dev/zero of=\"$1/riempi\" bs=4k 2>/dev/null; "
+                                   "\"$3\" backup \"$2\" \"$1/copia.dat\"; echo \"esito $?\"; "
+                                   "[ \"$(ls -A \"$1\")\" = riempi ] && echo intatto");
         QProcess p;
         p.start(QStringLiteral("unshare"),
             { QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-                QStringLiteral("mount -t tmpfs -o size=256k,mode=0700 vildaro \"$1\" || exit 77; "
-                               "cp -p \"$2/Vildaro.dat\" \"$2/Vildaro.key\" \"$1\"/ || exit 78; "
-                               "dd if=/dev/zero of=\"$1/riempi\" bs=4k 2>/dev/null; "
-                               "\"$3\" count \"$1\"; echo \"esito $?\"; "
-                               "cmp \"$1/Vildaro.dat\" \"$2/Vildaro.dat\" && echo intatto"),
+                QStringLiteral("mount -t tmpfs -o size=256k,mode=0700 vildaro \"$1\" || exit 77; ")
+                    + prova,
                 QStringLiteral("sh"), disco, m_cartella,
                 QStringLiteral(VILDARO_TEST_BINARY_DIR "/VildaroDb") });
         QVERIFY(p.waitForFinished(120'000));
@@ -746,6 +767,9 @@ private slots:
             qPrintable(errori));
         QVERIFY2(
             !errori.contains(QStringLiteral("errore di lettura o scrittura")), qPrintable(errori));
+        QVERIFY2(!errori.contains(QStringLiteral("disk is full"))
+                && !errori.contains(QStringLiteral("I/O error")),
+            qPrintable(errori));
         QVERIFY2(uscita.contains(QStringLiteral("intatto")), qPrintable(uscita));
     }
 
