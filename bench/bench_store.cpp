@@ -161,8 +161,8 @@ void scadenzaStore(benchmark::State& state)
     const Store::Database db = apriStore(percorso);
     int dovute = 0;
     for (auto _ : state) {
-        const Store::Recordset vista
-            = db.OpenRecordset(QString::fromLatin1(Store::queryInScadenza));
+        const Store::Recordset vista = db.OpenRecordset(
+            QString::fromLatin1(Store::queryInScadenza), Store::TipoVista::perDifferenza);
         dovute = vista.RecordCount();
         benchmark::DoNotOptimize(dovute);
         // The open view, as the window holds it.

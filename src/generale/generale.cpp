@@ -170,7 +170,8 @@ void leggiComando()
         return;
     }
     if (comando == u"/edit") {
-        rsVista = dbImpegni.OpenRecordset(QString::fromLatin1(Store::queryTutti));
+        rsVista = dbImpegni.OpenRecordset(
+            QString::fromLatin1(Store::queryTutti), Store::TipoVista::perDifferenza);
         if (rsVista.RecordCount() == 0) {
             interfaccia().messaggioEsclamativo(QStringLiteral("Errore"),
                 QStringLiteral(
@@ -190,8 +191,10 @@ void leggiComando()
     if (comando == u"/new") {
         // Every step on its own: a new appointment can be typed even when
         // the view cannot be opened.
-        Store::saltaSeFallisce(
-            [] { rsVista = dbImpegni.OpenRecordset(QString::fromLatin1(Store::queryTutti)); });
+        Store::saltaSeFallisce([] {
+            rsVista = dbImpegni.OpenRecordset(
+                QString::fromLatin1(Store::queryTutti), Store::TipoVista::perDifferenza);
+        });
         FinestraPrincipale& f = interfaccia().finestra();
         Store::saltaSeFallisce([&f] {
             navigazioneAllaPrimaRiga(f);

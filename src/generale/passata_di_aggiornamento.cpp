@@ -189,10 +189,12 @@ std::optional<bool> scegliVista(bool tutti)
 std::optional<bool> scegliVista(const Maniglie& m, bool tutti)
 {
     if (tutti) {
-        m.vista = m.db.OpenRecordset(QString::fromLatin1(Store::queryTutti));
+        m.vista = m.db.OpenRecordset(
+            QString::fromLatin1(Store::queryTutti), Store::TipoVista::perDifferenza);
         return std::nullopt;
     }
-    m.vista = m.db.OpenRecordset(QString::fromLatin1(Store::queryInScadenza));
+    m.vista = m.db.OpenRecordset(
+        QString::fromLatin1(Store::queryInScadenza), Store::TipoVista::perDifferenza);
     return m.impegni.RecordCount() > m.vista.RecordCount();
 }
 

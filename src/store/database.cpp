@@ -148,12 +148,13 @@ bool origineUnica(const detail::Connessione& c, detail::StatoCursore& s, sqlite3
 // list being built (a spilled sort stays in memory too: temporary files are not encrypted):
 // one scan in the table's order reads each row's key and count, then the keys are placed by
 // count. The text without its ORDER BY for the two views; empty for any other query.
-QString senzaOrdinePerDifferenza(const QString& sorgente)
+QString senzaOrdinePerDifferenza(const QString& sorgente, TipoVista tipo)
 {
     static const QString ordine = QStringLiteral(" ORDER BY Differenza ASC;");
-    if (sorgente != QLatin1String(queryTutti) && sorgente != QLatin1String(queryInScadenza))
+    if (tipo != TipoVista::perDifferenza)
         return {};
-    Q_ASSERT(sorgente.endsWith(ordine));
+    if (!sorgente.endsWith(ordine))
+        throw ErroreDiProgrammazione("a view sorted by Differenza must end with its ORDER BY");
     return sorgente.chopped(ordine.size());
 }
 
@@ -252,7 +253,7 @@ detail::Connessione& Database::connessione() const
     return *m_connessione;
 }
 
-Recordset Database::OpenRecordset(const QString& sorgente) const
+Recordset Database::OpenRecordset(const QString& sorgente, TipoVista tipo) const
 {
     auto& c = connessione();
     auto s = std::make_shared<detail::StatoCursore>();
@@ -262,7 +263,7 @@ Recordset Database::OpenRecordset(const QString& sorgente) const
         detail::Istruzione st(c, sorgente);
         leggiColonne(*s, st.maniglia());
         const bool perChiave = origineUnica(c, *s, st.maniglia());
-        const QString senzaOrdine = senzaOrdinePerDifferenza(sorgente);
+        const QString senzaOrdine = senzaOrdinePerDifferenza(sorgente, tipo);
         const auto ordinata = [&] {
             if (!perChiave || senzaOrdine.isEmpty())
                 return false;

@@ -15,6 +15,11 @@ namespace detail {
 struct Connessione;
 }
 
+// What the caller knows of a query's order. The program's two views are sorted on the day count
+// alone (their text ends with " ORDER BY Differenza ASC;"), which the store sorts itself rather
+// than through the engine's sorter; any other query is sorted as its text says.
+enum class TipoVista { qualsiasi, perDifferenza };
+
 // An open database. A copyable handle: copies share the connection, and the
 // connection stays open while any handle or any cursor opened on it is held,
 // so a cursor kept from an earlier refresh pass stays usable after the handle
@@ -29,8 +34,9 @@ public:
     // A table name gives a cursor over every row of that table, through which
     // rows are changed, added and deleted; a text that starts with SELECT is
     // run exactly as given and gives a read-only cursor over its result rows in
-    // the query's order.
-    Recordset OpenRecordset(const QString& sorgente) const;
+    // the query's order. A query passed as TipoVista::perDifferenza that does not end with that
+    // order is a mistake of the program.
+    Recordset OpenRecordset(const QString& sorgente, TipoVista tipo = TipoVista::qualsiasi) const;
 
     // Runs an action query (UPDATE, DELETE) exactly as written, with
     // `parametri` bound to ?1, ?2, ... in order (whole numbers, texts, nulls),

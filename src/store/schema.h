@@ -40,7 +40,7 @@ QString percorsoDatabase(const QString& cartella);
 // The connect string that OpenDatabase takes.
 QString stringaDiConnessione(const QString& password);
 
-// The two views, run exactly as written.
+// The two views, run exactly as written; both are Store::TipoVista::perDifferenza.
 inline constexpr char queryTutti[] = "SELECT ALL * FROM Impegni ORDER BY Differenza ASC;";
 inline constexpr char queryInScadenza[]
     = "SELECT ALL * FROM Impegni WHERE Differenza < Anticipo+1 ORDER BY Differenza ASC;";

@@ -164,7 +164,7 @@ private slots:
         sqlEsterno(m_percorso, righe);
         const QList<qint64> attese = chiaviDellaQuery(m_percorso, query.toUtf8().constData());
         QVERIFY(attese.size() > 100);
-        Recordset vista = apri().OpenRecordset(query);
+        Recordset vista = apri().OpenRecordset(query, TipoVista::perDifferenza);
         QCOMPARE(vista.RecordCount(), attese.size());
         QList<qint64> lette;
         for (vista.MoveFirst(); !vista.Eof(); vista.MoveNext())
@@ -349,7 +349,8 @@ private slots:
             tenuti.append(rs);
             for (int i = 0; i < 3; ++i) {
                 const QList<qint64> attese = chiaviDi(sqlDi[i].toUtf8().constData());
-                Recordset aperto = db.OpenRecordset(testi[i]);
+                Recordset aperto = db.OpenRecordset(
+                    testi[i], i == 0 ? TipoVista::qualsiasi : TipoVista::perDifferenza);
                 QList<qint64> lette;
                 if (aperto.RecordCount() > 0)
                     for (aperto.MoveFirst(); !aperto.Eof(); aperto.MoveNext())
@@ -365,6 +366,17 @@ private slots:
         }
         QVERIFY(fatti.contains(QStringLiteral("emptied")));
         QVERIFY(fatti.contains(QStringLiteral("rollback")));
+    }
+
+    // The store sorts a view by its count itself only when told that the view is sorted by it
+    // alone: a view said to be one that is not is the program's mistake, not a wrong order.
+    void viewSortedByCountMustEndWithThatOrder()
+    {
+        riempi(5);
+        const Database db = apri();
+        QVERIFY_THROWS_EXCEPTION(ErroreDiProgrammazione,
+            db.OpenRecordset(QStringLiteral("SELECT ALL * FROM Impegni ORDER BY Descrizione;"),
+                TipoVista::perDifferenza));
     }
 
     void passwordIsEverythingAfterTheMarker()
