@@ -1,6 +1,7 @@
 #include "generale/generale.h"
 
 #include "base/sistema_qt.h"
+#include "generale/apertura_preparata.h"
 #include "store/impostazione_password.h"
 #include "store/schema.h"
 
@@ -8,11 +9,9 @@
 #include <QDir>
 #include <QThread>
 
-#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <thread>
 
 namespace Generale {
 
@@ -65,80 +64,8 @@ const QString& password()
     return g_password;
 }
 
-// The first open of the file, on a thread of its own: the key's derivation is most of the
-// open, and it needs nothing of what the main thread builds meanwhile. The connection it makes
-// is the one the first pass's own open then finds and takes.
-//
-// Once the file is open the same thread makes the start's pass too, on handles of its own
-// that Main takes over when it asks for the same pass: the same day, every row, the due view.
-// A pass that failed is taken over as well: Main holds the handles it had assigned and raises
-// what it met, as its own pass would have (and a file locked by another program is not waited
-// for twice). Any other pass Main makes itself, as it always does.
-struct PassoPreparato {
-    QDate giorno;
-    Store::Database db;
-    Store::Recordset impegni;
-    Store::Recordset config;
-    Store::Recordset vista;
-    std::optional<bool> abilitaMostraTutti;
-    // Whether the table had rows when it was opened, before the pass purged any: what Main
-    // asks of the table cursor before its own pass.
-    bool conRighe = false;
-    std::exception_ptr errore;
-    bool fatto = false;
-
-    Maniglie maniglie() { return { db, impegni, config, vista }; }
-};
-
-struct Preparazione {
-    std::thread filo;
-    Store::Database db;
-    std::exception_ptr errore;
-    PassoPreparato passo;
-    // Set last by the thread: what it made may then be read without joining it.
-    std::atomic<bool> finita = false;
-
-    ~Preparazione()
-    {
-        if (filo.joinable())
-            filo.join();
-    }
-};
-std::unique_ptr<Preparazione> g_preparazione;
-
-// Waits for the open that preparaApertura started, if any, and raises what it met there, as
-// the pass's own open would have. The handle keeps the connection until the pass holds it.
-std::unique_ptr<Preparazione> raccogliPreparazione()
-{
-    if (!g_preparazione)
-        return {};
-    std::unique_ptr<Preparazione> p = std::move(g_preparazione);
-    if (p->filo.joinable())
-        p->filo.join();
-    if (p->errore)
-        std::rethrow_exception(p->errore);
-    return p;
-}
-
-// The start's pass, on the preparation's thread right after its open, exactly as Main would
-// make it on the day `giorno`.
-void preparaPasso(
-    PassoPreparato& passo, const QString& percorso, const QString& connessione, const QDate& giorno)
-{
-    passo.giorno = giorno;
-    try {
-        const Maniglie m = passo.maniglie();
-        apriDatabase(m, percorso, connessione);
-        passo.conRighe = passo.impegni.RecordCount() >= 1;
-        if (passo.conRighe) {
-            aggiornaConteggi(m, giorno);
-            passo.abilitaMostraTutti = scegliVista(m, false);
-        }
-    } catch (...) {
-        passo.errore = std::current_exception();
-    }
-    passo.fatto = true;
-}
+// The start's first open and pass, while Main has not yet taken them.
+std::unique_ptr<AperturaPreparata> g_preparazione;
 
 // The navigation buttons for the view at its first row: nothing before it, something after it
 // when it has more than one row. An empty view leaves all four disabled: they lead nowhere.
@@ -249,33 +176,18 @@ void preparaApertura(bool soloDalFileChiave)
     // Qt takes the first thread that asks for its thread data for the main one, which the
     // application object must then be made on: this thread asks before the open's can.
     QThread::currentThread();
-    auto p = std::make_unique<Preparazione>();
     try {
         // The secret store answers through this thread's event loop: the password is read here.
-        const QString percorso = percorsoDatabase();
-        const QString connect = Store::stringaDiConnessione(password());
-        Preparazione* q = p.get();
-        const QDate giorno = oggi();
-        q->filo = std::thread([q, percorso, connect, giorno] {
-            try {
-                q->db = Store::OpenDatabase(percorso, false, false, connect);
-                preparaPasso(q->passo, percorso, connect, giorno);
-            } catch (...) {
-                q->errore = std::current_exception();
-            }
-            q->finita = true;
-        });
+        g_preparazione = std::make_unique<AperturaPreparata>(
+            percorsoDatabase(), Store::stringaDiConnessione(password()), oggi());
     } catch (...) {
-        p->errore = std::current_exception();
+        g_preparazione = std::make_unique<AperturaPreparata>(std::current_exception());
     }
-    g_preparazione = std::move(p);
 }
 
 bool avvioSenzaFinestra()
 {
-    const Preparazione* p = g_preparazione.get();
-    return p && p->finita && !p->errore && p->passo.fatto && !p->passo.errore && !p->passo.conRighe
-        && g_contesto.comando.isEmpty();
+    return g_preparazione && g_preparazione->finitaSenzaRighe() && g_contesto.comando.isEmpty();
 }
 
 void Main()
@@ -295,11 +207,10 @@ void Main()
         if (QList<qint64> scritte = rsImpegni.righeScritte(); !scritte.isEmpty())
             soloRighe = std::move(scritte);
     }
-    const std::unique_ptr<Preparazione> preparazione = raccogliPreparazione();
-    PassoPreparato* passo = nullptr;
-    if (preparazione && preparazione->passo.fatto && preparazione->passo.giorno == giorno
-        && !soloRighe)
-        passo = &preparazione->passo;
+    const std::unique_ptr<AperturaPreparata> preparazione = std::move(g_preparazione);
+    if (preparazione)
+        preparazione->attendi();
+    PassoPreparato* passo = preparazione && !soloRighe ? preparazione->passoDel(giorno) : nullptr;
     const QString percorso = percorsoDatabase();
     g_giornoContato.reset();
     if (passo) {
@@ -312,7 +223,7 @@ void Main()
         apriDatabase(percorso, password());
     }
     if (preparazione)
-        preparazione->db.Close();
+        preparazione->chiudi();
     // A log that an interrupted run left was folded into the file: the user hears of it once,
     // with the copies that lead back, over the window the start shows.
     const QString avvisoDiRecupero = dbImpegni.prendiAvvisoDiRecupero();

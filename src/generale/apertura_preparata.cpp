@@ -1,0 +1,76 @@
+#include "generale/apertura_preparata.h"
+
+namespace Generale {
+
+namespace {
+
+void preparaPasso(
+    PassoPreparato& passo, const QString& percorso, const QString& connessione, const QDate& giorno)
+{
+    passo.giorno = giorno;
+    try {
+        const Maniglie m = passo.maniglie();
+        apriDatabase(m, percorso, connessione);
+        passo.conRighe = passo.impegni.RecordCount() >= 1;
+        if (passo.conRighe) {
+            aggiornaConteggi(m, giorno);
+            passo.abilitaMostraTutti = scegliVista(m, false);
+        }
+    } catch (...) {
+        passo.errore = std::current_exception();
+    }
+    passo.fatto = true;
+}
+
+} // namespace
+
+AperturaPreparata::AperturaPreparata(
+    const QString& percorso, const QString& connessione, const QDate& giorno)
+{
+    m_filo = std::thread([this, percorso, connessione, giorno] {
+        try {
+            m_db = Store::OpenDatabase(percorso, false, false, connessione);
+            preparaPasso(m_passo, percorso, connessione, giorno);
+        } catch (...) {
+            m_errore = std::current_exception();
+        }
+        m_finita = true;
+    });
+}
+
+AperturaPreparata::AperturaPreparata(std::exception_ptr errore)
+    : m_errore(std::move(errore))
+    , m_finita(true)
+{
+}
+
+AperturaPreparata::~AperturaPreparata()
+{
+    if (m_filo.joinable())
+        m_filo.join();
+}
+
+bool AperturaPreparata::finitaSenzaRighe() const
+{
+    return m_finita && !m_errore && m_passo.fatto && !m_passo.errore && !m_passo.conRighe;
+}
+
+void AperturaPreparata::attendi()
+{
+    if (m_filo.joinable())
+        m_filo.join();
+    if (m_errore)
+        std::rethrow_exception(m_errore);
+}
+
+PassoPreparato* AperturaPreparata::passoDel(const QDate& giorno)
+{
+    return m_passo.fatto && m_passo.giorno == giorno ? &m_passo : nullptr;
+}
+
+void AperturaPreparata::chiudi()
+{
+    m_db.Close();
+}
+
+} // namespace Generale
