@@ -1,88 +1,13 @@
 #include "store/chiave_derivata.h"
 
-#ifdef _WIN32
-// No nettle is built for Windows; the engine's own OpenSSL derives the same key there.
-#include <openssl/evp.h>
-#else
-#include <nettle/hmac.h>
-#include <nettle/memxor.h>
-
-#include <cstring>
-#include <string.h> // explicit_bzero
-#include <system_error>
-#include <thread>
-#endif
-
 namespace Store::detail {
-
-#ifndef _WIN32
-namespace {
-
-// One block of PBKDF2-HMAC-SHA1 (block `indice`, counted from 1): the password's HMAC state
-// in `chiaveHmac`, already set. Each digest leaves the context back at the key's own state,
-// so the 64,000 rounds hash only their 20 bytes.
-void bloccoPbkdf2(const hmac_sha1_ctx& chiaveHmac, QByteArrayView sale, uint32_t indice,
-    uint8_t* uscita, size_t lunghezza)
-{
-    hmac_sha1_ctx ctx = chiaveHmac;
-    uint8_t u[SHA1_DIGEST_SIZE];
-    uint8_t t[SHA1_DIGEST_SIZE];
-    const uint8_t contatore[4]
-        = { uint8_t(indice >> 24), uint8_t(indice >> 16), uint8_t(indice >> 8), uint8_t(indice) };
-    hmac_sha1_update(&ctx, size_t(sale.size()), reinterpret_cast<const uint8_t*>(sale.data()));
-    hmac_sha1_update(&ctx, sizeof contatore, contatore);
-    hmac_sha1_digest(&ctx, SHA1_DIGEST_SIZE, u);
-    std::memcpy(t, u, sizeof t);
-    for (unsigned giro = 1; giro < iterazioniChiave; ++giro) {
-        hmac_sha1_update(&ctx, sizeof u, u);
-        hmac_sha1_digest(&ctx, SHA1_DIGEST_SIZE, u);
-        memxor(t, u, sizeof t);
-    }
-    std::memcpy(uscita, t, lunghezza);
-    explicit_bzero(u, sizeof u);
-    explicit_bzero(t, sizeof t);
-    explicit_bzero(&ctx, sizeof ctx);
-}
-
-} // namespace
-#endif
 
 void chiaveGrezza(QByteArrayView password, QByteArrayView sale, ByteRiservati& chiave)
 {
     // Both buffers are sized before anything is written, so no reallocation
     // leaves a copy of the key behind, and both are wiped when they go.
     ByteRiservati derivata(QByteArray(lunghezzaChiave, '\0'));
-#ifdef _WIN32
-    PKCS5_PBKDF2_HMAC_SHA1(password.data(), int(password.size()),
-        reinterpret_cast<const unsigned char*>(sale.data()), int(sale.size()),
-        int(iterazioniChiave), lunghezzaChiave,
-        reinterpret_cast<unsigned char*>(derivata.dati().data()));
-#else
-    // The key is two blocks of SHA-1's 20 bytes, each 64,000 rounds that need nothing of the
-    // other's: the second is derived on a thread of its own, which halves the wait wherever
-    // a second core is free. The result is PBKDF2's, byte for byte.
-    static_assert(lunghezzaChiave > SHA1_DIGEST_SIZE && lunghezzaChiave <= 2 * SHA1_DIGEST_SIZE);
-    hmac_sha1_ctx chiaveHmac;
-    hmac_sha1_set_key(
-        &chiaveHmac, size_t(password.size()), reinterpret_cast<const uint8_t*>(password.data()));
-    auto* uscita = reinterpret_cast<uint8_t*>(derivata.dati().data());
-    const auto bloccoDue = [&] {
-        bloccoPbkdf2(chiaveHmac, sale, 2, uscita + SHA1_DIGEST_SIZE,
-            size_t(lunghezzaChiave - SHA1_DIGEST_SIZE));
-    };
-    std::thread secondo;
-    try {
-        secondo = std::thread(bloccoDue);
-    } catch (const std::system_error&) {
-        // No thread to be had: both blocks here, one after the other.
-    }
-    bloccoPbkdf2(chiaveHmac, sale, 1, uscita, SHA1_DIGEST_SIZE);
-    if (secondo.joinable())
-        secondo.join();
-    else
-        bloccoDue();
-    explicit_bzero(&chiaveHmac, sizeof chiaveHmac);
-#endif
+    pbkdf2(password, sale, derivata);
 
     static constexpr char cifre[] = "0123456789abcdef";
     QByteArray& testo = chiave.dati();

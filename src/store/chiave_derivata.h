@@ -23,4 +23,9 @@ inline constexpr int lunghezzaChiave = 32;
 // is overwritten.
 void chiaveGrezza(QByteArrayView password, QByteArrayView sale, ByteRiservati& chiave);
 
+// PBKDF2-HMAC-SHA1 of `password` and `sale` with the engine's iterations into `derivata`, which
+// holds lunghezzaChiave bytes already. One file per backend, picked by CMake: nettle here, the
+// engine's own OpenSSL on Windows, where no nettle is built.
+void pbkdf2(QByteArrayView password, QByteArrayView sale, ByteRiservati& derivata);
+
 } // namespace Store::detail
