@@ -188,10 +188,10 @@ bool copia(const QString& da, const QString& a, QString& motivo)
         motivo = Base::erroreDiSistema();
         return false;
     }
-    char blocco[65536];
+    char pezzo[65536];
     for (;;) {
-        const std::int64_t letti = sorgente.leggi(blocco, sizeof blocco);
-        if (letti < 0 || (letti > 0 && !destinazione.scriviTutto(blocco, std::size_t(letti)))) {
+        const std::int64_t letti = sorgente.leggi(pezzo, sizeof pezzo);
+        if (letti < 0 || (letti > 0 && !destinazione.scriviTutto(pezzo, std::size_t(letti)))) {
             motivo = Base::erroreDiSistema();
             return false;
         }
@@ -217,10 +217,10 @@ void sovrascrivi(const QString& da, const QString& a)
     Os::File destinazione(Base::percorsoOs(a), Os::File::Modo::Sovrascrivi, st.permessi & 0777);
     if (!destinazione.aperto())
         return;
-    char blocco[65536];
+    char pezzo[65536];
     std::int64_t letti;
-    while ((letti = sorgente.leggi(blocco, sizeof blocco)) > 0)
-        if (!destinazione.scriviTutto(blocco, std::size_t(letti)))
+    while ((letti = sorgente.leggi(pezzo, sizeof pezzo)) > 0)
+        if (!destinazione.scriviTutto(pezzo, std::size_t(letti)))
             return;
     destinazione.sincronizza();
 }

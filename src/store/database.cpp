@@ -313,10 +313,10 @@ Recordset Database::OpenRecordset(const QString& sorgente, TipoVista tipo) const
             leggiTutte(*s, st.maniglia(), [&] {
                 for (int i = 0; i < s->colonne.size(); ++i)
                     s->aggiungiCella(st.maniglia(), i);
-                s->blocco.trovate.push_back(true);
+                s->lotto.trovate.push_back(true);
                 s->chiavi.push_back(qint64(s->chiavi.size()));
             });
-            s->blocco.righe = s->righe();
+            s->lotto.righe = s->righe();
         }
     } else {
         const TabellaTrovata t = cercaTabella(c, sorgente);

@@ -94,14 +94,14 @@ QString leggiFileChiave(const QString& percorsoDb, const QString& percorso)
     ByteRiservati letto;
     QByteArray& contenuto = letto.dati();
     contenuto.reserve(dimensioneMassimaFileChiave + 512);
-    ByteRiservati blocco(QByteArray(512, '\0'));
+    ByteRiservati pezzo(QByteArray(512, '\0'));
     for (;;) {
-        const std::int64_t letti = f.leggi(blocco.dati().data(), 512);
+        const std::int64_t letti = f.leggi(pezzo.dati().data(), 512);
         if (letti < 0)
             rifiuta(QStringLiteral("non si può leggere (%1)").arg(Base::erroreDiSistema()));
         if (letti == 0)
             break;
-        contenuto.append(blocco.constData(), letti);
+        contenuto.append(pezzo.constData(), letti);
         if (contenuto.size() > dimensioneMassimaFileChiave)
             rifiuta(QStringLiteral("è troppo grande per contenere una password"));
     }

@@ -7,9 +7,9 @@ namespace Store::detail {
 
 namespace {
 
-// Rows read from the file at a time: a walk pays one statement per block, and
-// a view on display holds one block.
-constexpr int righePerBlocco = 64;
+// Rows read from the file at a time: a walk pays one statement per batch, and
+// a view on display holds one batch.
+constexpr int righePerLotto = 64;
 
 Cella cellaDi(QByteArray& byte, Cella::Tipo tipo, const char* dati, qsizetype lunghezza)
 {
@@ -108,38 +108,38 @@ QVariant StatoCursore::valore(const Cella& c) const
     case Cella::Reale:
         return std::bit_cast<double>(c.numero);
     case Cella::Testo:
-        return QString::fromUtf8(blocco.byte.constData() + c.numero, c.lunghezza);
+        return QString::fromUtf8(lotto.byte.constData() + c.numero, c.lunghezza);
     case Cella::Bytes:
-        return QByteArray(blocco.byte.constData() + c.numero, c.lunghezza);
+        return QByteArray(lotto.byte.constData() + c.numero, c.lunghezza);
     }
     return {};
 }
 
 const Cella* StatoCursore::riga(int p)
 {
-    if (!blocco.contiene(p)) {
+    if (!lotto.contiene(p)) {
         if (intera)
             return nullptr;
-        leggiBlocco(p);
+        leggiLotto(p);
     }
-    const int i = p - blocco.prima;
-    return blocco.trovate[i] ? &blocco.celle[std::size_t(i) * colonne.size()] : nullptr;
+    const int i = p - lotto.prima;
+    return lotto.trovate[i] ? &lotto.celle[std::size_t(i) * colonne.size()] : nullptr;
 }
 
 void StatoCursore::imposta(int p, int colonna, const QVariant& v, const QByteArray* testo)
 {
-    if (!blocco.contiene(p) || !blocco.trovate[p - blocco.prima])
+    if (!lotto.contiene(p) || !lotto.trovate[p - lotto.prima])
         return;
-    // A rewritten text leaves its old bytes behind until the block is read again.
-    blocco.celle[std::size_t(p - blocco.prima) * colonne.size() + colonna]
+    // A rewritten text leaves its old bytes behind until the batch is read again.
+    lotto.celle[std::size_t(p - lotto.prima) * colonne.size() + colonna]
         = testo && v.metaType().id() == QMetaType::QString
-        ? cellaDi(blocco.byte, Cella::Testo, testo->constData(), testo->size())
-        : cellaDi(blocco.byte, v);
+        ? cellaDi(lotto.byte, Cella::Testo, testo->constData(), testo->size())
+        : cellaDi(lotto.byte, v);
 }
 
 void StatoCursore::aggiungiCella(sqlite3_stmt* st, int colonna)
 {
-    std::vector<Cella>& celle = blocco.celle;
+    std::vector<Cella>& celle = lotto.celle;
     switch (sqlite3_column_type(st, colonna)) {
     case SQLITE_NULL:
         celle.push_back({});
@@ -153,42 +153,42 @@ void StatoCursore::aggiungiCella(sqlite3_stmt* st, int colonna)
         break;
     case SQLITE_BLOB: {
         const void* dati = sqlite3_column_blob(st, colonna);
-        celle.push_back(cellaDi(blocco.byte, Cella::Bytes, static_cast<const char*>(dati),
+        celle.push_back(cellaDi(lotto.byte, Cella::Bytes, static_cast<const char*>(dati),
             sqlite3_column_bytes(st, colonna)));
         break;
     }
     default: {
         const auto* testo = reinterpret_cast<const char*>(sqlite3_column_text(st, colonna));
         celle.push_back(
-            cellaDi(blocco.byte, Cella::Testo, testo, sqlite3_column_bytes(st, colonna)));
+            cellaDi(lotto.byte, Cella::Testo, testo, sqlite3_column_bytes(st, colonna)));
         break;
     }
     }
 }
 
-void StatoCursore::leggiBlocco(int p)
+void StatoCursore::leggiLotto(int p)
 {
-    const int prima = p / righePerBlocco * righePerBlocco;
-    const int n = std::min(righePerBlocco, righe() - prima);
+    const int prima = p / righePerLotto * righePerLotto;
+    const int n = std::min(righePerLotto, righe() - prima);
     const int colonneRiga = int(colonne.size());
-    blocco.svuota(prima);
-    blocco.celle.reserve(std::size_t(n) * colonneRiga);
+    lotto.svuota(prima);
+    lotto.celle.reserve(std::size_t(n) * colonneRiga);
     const auto chiave = [&](int i) { return chiavi[std::size_t(prima + i)]; };
     const auto aggiungiRiga = [&](sqlite3_stmt* st) {
         for (int c = 0; c < colonneRiga; ++c)
             aggiungiCella(st, c + 1);
-        blocco.trovate.push_back(true);
+        lotto.trovate.push_back(true);
     };
     const auto mancante = [&] {
-        blocco.celle.resize(blocco.celle.size() + colonneRiga);
-        blocco.trovate.push_back(false);
+        lotto.celle.resize(lotto.celle.size() + colonneRiga);
+        lotto.trovate.push_back(false);
     };
 
     bool crescenti = true;
     for (int i = 1; i < n && crescenti; ++i)
         crescenti = chiave(i - 1) < chiave(i);
     if (crescenti) {
-        // One statement for the block: the rows between its first and last
+        // One statement for the batch: the rows between its first and last
         // key, matched to the positions by key (rows that another program
         // added in between are not the cursor's).
         if (!letturaIntervallo)
@@ -215,7 +215,7 @@ void StatoCursore::leggiBlocco(int p)
         const int esito = i < n ? rc : SQLITE_DONE;
         sqlite3_reset(st);
         if (esito != SQLITE_DONE && esito != SQLITE_ROW) {
-            blocco.svuota(0);
+            lotto.svuota(0);
             fallisci(*connessione, esito);
         }
         while (i < n) {
@@ -237,12 +237,12 @@ void StatoCursore::leggiBlocco(int p)
                 mancante();
             sqlite3_reset(st);
             if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-                blocco.svuota(0);
+                lotto.svuota(0);
                 fallisci(*connessione, rc);
             }
         }
     }
-    blocco.righe = n;
+    lotto.righe = n;
 }
 
 } // namespace Store::detail

@@ -3,8 +3,8 @@
 // Internal to the store: what a cursor holds. When it opens, a cursor reads the
 // key of every row, in its order: that gives the exact row count at once and
 // stable positions while the cursor's own deletes and additions are applied
-// to it. The rows themselves are read from the file a block at a time, as the
-// cursor moves onto them (the first block when it opens), so a cursor over a
+// to it. The rows themselves are read from the file a batch at a time, as the
+// cursor moves onto them (the first batch when it opens), so a cursor over a
 // large table holds little more than its keys. A query whose rows cannot be
 // found again by key (a column that is not a field of one table, or no key
 // among its columns) is read whole when it opens instead.
@@ -27,7 +27,7 @@ namespace Store::detail {
 enum class Genere { Testo, Intero, Data };
 
 // A value as the file holds it, kept compactly: numbers in place, text and
-// bytes as a slice of the block's byte store. A block of many rows then costs
+// bytes as a slice of the batch's byte store. A batch of many rows then costs
 // a few allocations instead of one for every text, and a text becomes a
 // QString only when it is read.
 struct Cella {
@@ -40,7 +40,7 @@ struct Cella {
 enum class Buffer { Nessuno, Modifica, Nuovo };
 
 // Rows read from the file for positions [prima, prima + righe).
-struct Blocco {
+struct Lotto {
     int prima = 0;
     int righe = 0;
     std::vector<Cella> celle; // the rows' cells, one row after the other
@@ -81,15 +81,15 @@ struct StatoCursore {
     int vive = 0; // rows not deleted through this cursor
     bool intera = false; // every row was read when the cursor opened
 
-    Blocco blocco;
-    // Read the rows of a block from nomeTabella: those between two keys, and one by its key.
+    Lotto lotto;
+    // Read the rows of a batch from nomeTabella: those between two keys, and one by its key.
     Istruzione letturaIntervallo;
     Istruzione letturaUna;
 
     Buffer buffer = Buffer::Nessuno;
     QList<QVariant> valoriBuffer;
     // The UTF-8 of each text in valoriBuffer, made once: the statement reads it in place, and
-    // the block's copy of the row is made from it.
+    // the batch's copy of the row is made from it.
     QList<QByteArray> testiBuffer;
     QList<bool> toccati;
     std::vector<int> campiToccati; // the columns set in toccati, in the columns' order
@@ -106,24 +106,24 @@ struct StatoCursore {
     int righe() const { return static_cast<int>(chiavi.size()); }
     int indiceColonna(const QString& nome) const; // -1 when absent
 
-    // The cells of the row at `posizione`, read from the file when its block
+    // The cells of the row at `posizione`, read from the file when its batch
     // is not in memory; nullptr when the row is no longer in the file.
     const Cella* riga(int posizione);
     QByteArrayView byteDi(const Cella& c) const
     {
-        return QByteArrayView(blocco.byte.constData() + c.numero, c.lunghezza);
+        return QByteArrayView(lotto.byte.constData() + c.numero, c.lunghezza);
     }
     QVariant valore(const Cella& c) const;
-    // Sets a field of the row at `posizione` where its block holds it. `testo`: the UTF-8 of
+    // Sets a field of the row at `posizione` where its batch holds it. `testo`: the UTF-8 of
     // a text `valore`, when known.
     void imposta(
         int posizione, int colonna, const QVariant& valore, const QByteArray* testo = nullptr);
 
-    // Appends a cell of column `colonna` of `st`'s current row to the block.
+    // Appends a cell of column `colonna` of `st`'s current row to the batch.
     void aggiungiCella(sqlite3_stmt* st, int colonna);
 
 private:
-    void leggiBlocco(int posizione);
+    void leggiLotto(int posizione);
     int cercaColonna(const QString& nome) const;
 
     // Names as callers spelled them, so that a walk that asks for the same
