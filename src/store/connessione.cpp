@@ -80,7 +80,8 @@ struct Identita {
     std::uint64_t ino = 0;
 };
 
-// Deriving the key costs tens of milliseconds, and every refresh pass opens
+// Deriving the key is most of an open (bench_store's apertura_store derives it at every
+// round; bench_refresh_pass's passo finds the connection held), and every refresh pass opens
 // the database again. While any handle or cursor still holds a connection to
 // the same file (same device and inode, same flags, same password) a new
 // open reuses it: the file is still read afresh by every cursor, since each
@@ -251,11 +252,12 @@ ConnessionePtr nuovaConnessione(const QString& percorso, const QString& reale, b
 
     // synchronous FULL: a commit is durable when it returns. The page cache: every pass reads
     // the table's keys and the view's, two walks over every page; pages that stay in memory
-    // are not decrypted a second time. 8 MB holds a file of 100,000 appointments (5 MB) whole;
-    // past that the cache, not the file, sets the memory. Measured (bench_refresh_pass, whole
-    // program's peak RSS at the window shown / "/edit"): 32 MB: save 23-31 ms at 100,000 rows,
-    // 42 / 46 MB, and 100 / 138 MB at 1,000,000; 8 MB: 23-25 ms, 42 / 46 MB, 73 / 111 MB;
-    // 2 MB: 60-67 ms, start pass 80-110 ms instead of 32-38, 38 / 42 MB, 67 / 105 MB. The
+    // are not decrypted a second time. 8 MB holds a file of 100,000 appointments whole, so a
+    // save and the start's pass at that size decrypt each page once; past that size the cache,
+    // not the file, sets the memory. A larger cache buys no speed at 100,000 rows and grows the
+    // program's memory with the file; a smaller one makes the pass decrypt pages twice
+    // (bench_refresh_pass: salvataggio and avvio_store for the time, its peak resident sizes at
+    // the window shown and at "/edit" for the memory, at 100,000 and 1,000,000 rows). The
     // engine takes the memory only as pages are read.
     // The log stays in place between commits (riportaNelFile); one that a large pass made
     // longer than 4 MB is cut back to that at the next commit.
@@ -415,40 +417,27 @@ QString identificatore(const QString& nome)
     return u'"' + q + u'"';
 }
 
-// A checkpoint after every commit, measured against what else keeps the main file whole, on
-// this machine (15 cores, other builds running), one save = one row written in a commit of
-// its own, 200 saves on a 1,000-row file; the times from bench_refresh_pass/bench_store in a
-// quiet round, every round and variant interleaved (a save and its pass; a 1,000-row walk in
-// one transaction):
+// A checkpoint after every commit keeps every commit in the main file once the call that made
+// it returns, so a lost log loses nothing saved. What else would keep the file whole:
 //
-//   write-ahead log, FULL, checkpoint after each commit   4 fdatasync + 2 ftruncate a save;
-//       1.53 ms, 2.75 ms
-//   the same, checkpoint after the pass and at exit only  1 fdatasync a save until its pass;
-//       1.45 ms, 2.81 ms; a commit outside a pass stays in the log alone
-//   write-ahead log, NORMAL, checkpoint after each commit  3 fdatasync a save; 1.75, 2.89 ms;
-//       a checkpoint that another program's reader stops leaves the commit unsynced
-//   rollback journal, FULL: DELETE 4 fdatasync + 1 unlink (2.69, 3.03 ms), TRUNCATE 5 + 1
-//       ftruncate (2.75, 3.76 ms), PERSIST 5 (2.57, 3.56 ms); another program's reader also
-//       blocks every commit
+//   write-ahead log, FULL, checkpoint after the pass and at exit only: one flush a save until
+//       its pass, but a commit outside a pass stays in the log alone until the program ends;
+//   write-ahead log, NORMAL, checkpoint after each commit: one flush fewer a save, but a
+//       checkpoint that another program's reader stops leaves the commit unsynced;
+//   rollback journal, FULL (DELETE, TRUNCATE or PERSIST): more flushes a save, and another
+//       program's reader blocks every commit.
 //
-// Killed during saves from the window, the main file alone (its log lost) held 21 of 29 and
-// 24 of 28 saves with a checkpoint after each commit, 9 of 11 and 28 of 30 with one after the
-// pass only: a kill between a commit and the end of its checkpoint leaves it in the log in
-// both. Under load the disk's flushes drift tenfold, more than any difference above.
+// None of them is faster by more than the disk's flushes drift under load (bench_refresh_pass:
+// salvataggio; bench_store: modifica_store; every variant interleaved). A kill between a commit
+// and the end of its checkpoint leaves that commit in the log with any of them.
 //
 // Which checkpoint: TRUNCATE empties the log after copying it, and every commit then grows it
 // again from nothing; a log that changes size costs each flush of it a flush of the file
-// system's own records too (perf: ext4_sync_inode_metadata, 5 % of the walk). PASSIVE copies
-// the same pages and syncs the file the same way, leaves the log at its size, and the next
-// commit writes over it from its start. Medians of 7 rounds, the variants interleaved (load
-// 1.8-4.0), walk over one UPDATE: TRUNCATE 2.43 ms (3.26), PASSIVE 2.16 ms (2.70); with NORMAL
-// as well: TRUNCATE 2.66 ms (3.06), PASSIVE 2.16 ms (2.67); a save and its pass at 1,000 rows
-// 1.58 / 1.40 / 1.38 / 1.03 ms. Again later, 9-11 rounds (load 3.1-3.7): the walk TRUNCATE
-// 2.51 ms, PASSIVE 2.17 ms; the save 1.56 / 1.09 ms; PASSIVE with NORMAL against FULL 3.04
-// against 3.08 ms, the save 1.31 against 1.33 ms: NORMAL saves nothing that shows, and would
-// leave a commit unsynced whenever a reader stops the checkpoint. The fastest that keeps every
-// commit in the main file once the call that made it returns is the checkpoint after each
-// commit, PASSIVE, with FULL.
+// system's own records too (perf: ext4_sync_inode_metadata). PASSIVE copies the same pages and
+// syncs the file the same way, leaves the log at its size, and the next commit writes over it
+// from its start: a walk over one UPDATE and a save with its pass are faster with it in the
+// same benchmarks. NORMAL beside it saves nothing that shows, and would leave a commit unsynced
+// whenever a reader stops the checkpoint: PASSIVE, with FULL.
 void riportaNelFile(const Connessione& c)
 {
     if (!sqlite3_get_autocommit(c.db))

@@ -1,8 +1,8 @@
 #pragma once
 
-// A test's database made once and copied: making one derives its key, which costs tens of
-// milliseconds in Release and more than half a second under the sanitizers, for every row of
-// every test that starts from a new file.
+// A test's database made once and copied: making one derives its key, which is most of the
+// time of a small test's row, and many times that under the sanitizers, for every row of every
+// test that starts from a new file.
 
 #include <QString>
 
