@@ -3,7 +3,7 @@
 # other than the one that built it (scripts/linux-package.sh). It holds what every Linux desktop
 # has and the package does not carry: glibc and the C++ run time, X11/xcb, OpenGL, the Wayland
 # client, fontconfig with a font, D-Bus and a desktop keyring behind libsecret, the zones and the
-# keyboard maps. Made with
+# keyboard maps, and a Wayland compositor (sway, headless) with grim to see the window. Made with
 # debootstrap from the Debian mirror of this machine's apt sources, into
 # /var/cache/vildaro/debian13-root-<hash of this script> (VILDARO_CACHE moves it), never into the
 # clone; when it is there the script only prints its path. Needs root (debootstrap, chroot).
@@ -18,7 +18,7 @@ baseline="libc6 libstdc++6 libgcc-s1
   libx11-6 libx11-xcb1 libxcb1 libxcb-randr0 libxcb-render0 libxcb-shape0 libxcb-shm0
   libxcb-sync1 libxcb-xfixes0 libxcb-xkb1 libsm6 libice6 xkb-data
   libgl1 libegl1 libopengl0
-  libwayland-client0 libwayland-cursor0 libwayland-egl1
+  libwayland-client0 libwayland-cursor0 libwayland-egl1 sway grim
   libfontconfig1 fonts-dejavu-core
   libdbus-1-3 dbus-daemon dbus-x11 libsecret-1-0 gnome-keyring
   tzdata"

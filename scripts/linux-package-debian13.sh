@@ -4,12 +4,14 @@
 # ~/Applicazioni/Vildaro, every library found, "VildaroDb create ." with no session bus (the key
 # file), a calendar imported, Setup's menu entries, and the program started through its menu
 # entry's command on this machine's Xvfb until its window is shown; then SIGTERM, which ends it
-# as "Esci" does, and the appointment read back. A second copy is made with the desktop's keyring
+# as "Esci" does, and the appointment read back; then the same program under a headless sway
+# (Wayland) in the root. A second copy is made with the desktop's keyring
 # (a D-Bus session and gnome-keyring) and opened through it. The root is mounted read-only in a
 # mount namespace of this script's own, with a scratch home and /tmp over it, so that a run
 # changes nothing of the cached root.
 #   $1                 the tarball (Vildaro-<version>-linux-x86_64.tar.gz)
-#   VILDARO_SCREENSHOT a PNG file to take the window into (none)
+#   VILDARO_SCREENSHOT a PNG file to take the X11 screen into (none); the Wayland one goes
+#                      beside it, as NAME-wayland.png
 set -eu
 # debootstrap, the mount namespace and chroot need root.
 [ "$(id -u)" -eq 0 ] || exec sudo VILDARO_SCREENSHOT="${VILDARO_SCREENSHOT:-}" sh "$0" "$@"
@@ -80,6 +82,37 @@ rileggi)
     cd ~/Applicazioni/Vildaro
     ./VildaroDb export . | grep -q "SUMMARY:Revisione dell'auto" || fail "the appointment is gone"
     ;;
+wayland)
+    # A headless sway, the program on Qt's Wayland platform until sway lists its window.
+    export XDG_RUNTIME_DIR=/tmp/runtime
+    printf 'xwayland disable\noutput HEADLESS-1 resolution 800x600\n' >~/sway.conf
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway -c ~/sway.conf >~/sway.log 2>&1 &
+    sway=$!
+    for _ in $(seq 100); do
+        [ -S "$XDG_RUNTIME_DIR/wayland-1" ] && ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock >/dev/null 2>&1 &&
+            break
+        sleep 0.1
+    done
+    export WAYLAND_DISPLAY=wayland-1 SWAYSOCK="$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)"
+    cd ~/Applicazioni/Vildaro
+    QT_QPA_PLATFORM=wayland ./Vildaro >~/wayland.log 2>&1 &
+    programma=$!
+    mostrata=""
+    for _ in $(seq 300); do
+        swaymsg -t get_tree | grep -q '"app_id": "Vildaro"' && mostrata=si && break
+        kill -0 "$programma" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$mostrata" ] || { kill "$sway"; fail "no window under Wayland: $(cat ~/wayland.log)"; }
+    sleep 1
+    [ "${2:-}" = foto ] && grim ~/wayland.png
+    kill -TERM "$programma"
+    esito=0
+    wait "$programma" || esito=$?
+    kill "$sway"
+    [ "$esito" -eq 0 ] || fail "under Wayland the program ended with $esito: $(cat ~/wayland.log)"
+    ;;
 portachiavi)
     disfa Vildaro-portachiavi
     echo -n prova | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
@@ -124,8 +157,8 @@ passo() {
         exec chroot --userspec="$utente:$utente" "$debian" env -i HOME=/home/utente \
             USER=utente LOGNAME=utente PATH=/usr/bin:/bin LANG=C.UTF-8 DISPLAY="$DISPLAY" \
             XAUTHORITY=/home/utente/.Xauthority XDG_RUNTIME_DIR=/tmp/runtime \
-            $bus sh /home/utente/passi.sh "$passo"
-    ' sh "$debian" "$scratch" "$utente" "$1"
+            $bus sh /home/utente/passi.sh "$passo" "${5:-}"
+    ' sh "$debian" "$scratch" "$utente" "$@"
 }
 
 passo crea >"$scratch/crea.log" 2>&1 || fail "$(cat "$scratch/crea.log")"
@@ -149,6 +182,11 @@ esito=0
 wait "$avvio" || esito=$?
 [ "$esito" -eq 0 ] || fail "the program ended with $esito on SIGTERM: $(cat "$scratch/avvia.log")"
 passo rileggi >"$scratch/rileggi.log" 2>&1 || fail "$(cat "$scratch/rileggi.log")"
+foto=""
+[ -z "${VILDARO_SCREENSHOT:-}" ] || foto=foto
+passo wayland $foto >"$scratch/wayland.log" 2>&1 || fail "$(cat "$scratch/wayland.log")"
+[ -z "$foto" ] || cp "$home/wayland.png" "${VILDARO_SCREENSHOT%.png}-wayland.png"
 passo portachiavi >"$scratch/portachiavi.log" 2>&1 || fail "$(cat "$scratch/portachiavi.log")"
 echo "linux-package-debian13: on Debian 13 without Qt the package made its database (key file" \
-    "and keyring), imported a calendar, made the menu entries and showed its window"
+    "and keyring), imported a calendar, made the menu entries and showed its window on X11" \
+    "and Wayland"
