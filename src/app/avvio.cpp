@@ -196,6 +196,7 @@ int esegui(const QString& cartellaProgramma, const QStringList& argomenti, bool 
     Generale::preparaApertura();
 
     caricaTraduzioni();
+    Platform::caricaCaratteriAccanto(cartellaProgramma);
     Platform::installaSostitutiDeiFont();
     Platform::impostaStileDeiControlli();
     QApplication::setFont(QFont(QStringLiteral("MS Sans Serif"), 8));

@@ -1,10 +1,28 @@
 #include "platform/caratteri_e_stile.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
 #include <QString>
 
 namespace Platform {
+
+QStringList caricaCaratteriAccanto(const QString& cartellaProgramma)
+{
+    QStringList famiglie;
+    const QDir cartella(QDir(cartellaProgramma).filePath(QStringLiteral("caratteri")));
+    const QFileInfoList file
+        = cartella.entryInfoList({ QStringLiteral("*.ttf") }, QDir::Files, QDir::Name);
+    for (const QFileInfo& carattere : file) {
+        const int id = QFontDatabase::addApplicationFont(carattere.filePath());
+        if (id >= 0)
+            famiglie += QFontDatabase::applicationFontFamilies(id);
+    }
+    famiglie.removeDuplicates();
+    return famiglie;
+}
 
 void installaSostitutiDeiFont()
 {

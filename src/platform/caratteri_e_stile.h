@@ -4,7 +4,17 @@
 // Liberation Sans is metric-compatible with Arial and close to MS Sans Serif, so captions keep
 // the proportions of the layout.
 
+#include <QString>
+#include <QStringList>
+
 namespace Platform {
+
+// The program's own copies of the layout's fonts, in the folder "caratteri" beside it, for a
+// desktop that lacks them (the Linux package carries Liberation Sans): registered with Qt, so
+// that the substitutes find them whatever the system has. Call once after QApplication exists,
+// before any window is built. Returns the families registered; without the folder nothing is,
+// and a file that is not a font is passed over.
+QStringList caricaCaratteriAccanto(const QString& cartellaProgramma);
 
 // Registers the substitutes with QFont. Call once after QApplication exists, before any window
 // is built.
