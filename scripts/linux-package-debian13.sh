@@ -59,6 +59,7 @@ disfa() {
 case "$1" in
 crea)
     if dpkg-query -W -f '${Package}\n' | grep -i '^libqt\|^qt[56]'; then fail "Qt is installed"; fi
+    if find /usr/share/fonts -iname '*liberation*' | grep -q .; then fail "Liberation is installed"; fi
     disfa Vildaro
     for f in Vildaro VildaroDb Setup lib/*.so* $(find plugins -name '*.so'); do
         if ldd "$f" | grep 'not found'; then fail "$f misses a library"; fi
@@ -174,6 +175,10 @@ done
 [ -n "$finestra" ] || fail "no window shown: $(cat "$scratch/avvia.log")"
 # Drawn before it is taken.
 sleep 1
+# In the package's own font: the root has none of the layout's.
+grep -q "/home/utente/Applicazioni/Vildaro/caratteri/LiberationSans-Regular.ttf" \
+    "/proc/$(cat "$home/vildaro.pid")/maps" ||
+    fail "the window is not drawn in the package's Liberation Sans"
 if [ -n "${VILDARO_SCREENSHOT:-}" ]; then
     import -window root "$VILDARO_SCREENSHOT"
 fi

@@ -4,7 +4,7 @@
 # what every Linux desktop has (the baseline below): Debian's own Qt, QtKeychain, SQLCipher,
 # libical, nettle, OpenSSL's libcrypto and the rest that ldd shows, unchanged but for their run
 # paths ($ORIGIN), the platform plugins of X11 and Wayland, Qt's Italian texts and a qt.conf
-# that points Qt at them; the licences and notices of all of it, the program's own sources and
+# that points Qt at them, and the layout's font; the licences and notices of all of it, the program's own sources and
 # where Debian's sources of each bundled library are. The package is checked here: its files,
 # every library resolved in the package or in the baseline, the metainfo valid, and then, on a
 # Debian 13 root without Qt (scripts/debian13-root.sh), a user's path: unpack, create, import,
@@ -59,6 +59,13 @@ for p in $plugins; do
     cp "$qtplugins/$p" "$stage/plugins/$p"
 done
 cp "$qttranslations/qtbase_it.qm" "$stage/translations/"
+# The layout's font (metric-compatible with Arial), which not every desktop has: without it the
+# captions are drawn in a wider font and cut. The program registers what it finds here.
+caratteri=/usr/share/fonts/truetype/liberation2
+mkdir -p "$stage/caratteri"
+for stile in Regular Bold Italic BoldItalic; do
+    cp "$caratteri/LiberationSans-$stile.ttf" "$stage/caratteri/"
+done
 # Relative to the folder of the program that reads it, wherever that is.
 printf '[Paths]\nPrefix = .\nPlugins = plugins\nTranslations = translations\n' >"$stage/qt.conf"
 cp "$root/packaging/linux/LEGGIMI.txt" "$stage/LEGGIMI.txt"
@@ -103,8 +110,9 @@ done
 pacchetti=$(mktemp)
 trap 'rm -f "$chiuso" "$pacchetti"' EXIT
 for f in "$stage"/lib/*.so* $(find "$stage/plugins" -name '*.so') \
-    "$stage/translations/qtbase_it.qm"; do
+    "$stage/translations/qtbase_it.qm" "$stage"/caratteri/*.ttf; do
     case "$f" in
+    "$stage/caratteri/"*) originale="$caratteri/$(basename "$f")" ;;
     "$stage/lib/"*) originale=$(ldconfig -p | awk -v so="$(basename "$f")" \
         '$1 == so && /x86-64/ { print $NF; exit }') ;;
     "$stage/plugins/"*) originale="$qtplugins/${f#"$stage/plugins/"}" ;;
@@ -137,7 +145,8 @@ done | sort -u >"$pacchetti"
     fi
     echo "I sorgenti completi di quel commit sono nella cartella \"sorgenti\"."
     echo
-    echo "Le librerie delle cartelle \"lib\" e \"plugins\" e le traduzioni di Qt sono"
+    echo "Le librerie delle cartelle \"lib\" e \"plugins\", le traduzioni di Qt e i"
+    echo "caratteri della cartella \"caratteri\" sono"
     echo "i file binari di Debian 12 (bookworm), invariati salvo il percorso di"
     echo "ricerca delle librerie (RUNPATH, impostato con patchelf); si possono"
     echo "sostituire con altre versioni compatibili. I loro sorgenti, con le"
@@ -170,7 +179,7 @@ fi
 
 # The checks. The package's own files, and nothing else at its top.
 contenuto=$(ls "$stage" | tr '\n' ' ')
-atteso="LEGGIMI.txt LICENSE.txt SORGENTI.txt Setup Vildaro Vildaro.svg VildaroDb lib licenze plugins qt.conf sorgenti translations vildaro.metainfo.xml "
+atteso="LEGGIMI.txt LICENSE.txt SORGENTI.txt Setup Vildaro Vildaro.svg VildaroDb caratteri lib licenze plugins qt.conf sorgenti translations vildaro.metainfo.xml "
 [ "$contenuto" = "$atteso" ] || fail "the package holds $contenuto; expected $atteso"
 # Every file a program or plugin loads comes from the package or the baseline, and
 # nothing of the package is left that no run path reaches.
@@ -192,7 +201,7 @@ for so in libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6 libQt6DBus.so.6 libQ
     [ -f "$stage/lib/$so" ] || fail "the package lacks $so"
 done
 for testo in GPL-3 LGPL-3 Apache-2.0 libqt6core6.copyright libsqlcipher0.copyright \
-    libical3.copyright libssl3.copyright; do
+    libical3.copyright libssl3.copyright fonts-liberation2.copyright; do
     [ -s "$stage/licenze/$testo" ] || fail "the package lacks licenze/$testo"
 done
 grep -q "qt6-base 6.4.2" "$stage/SORGENTI.txt" || fail "SORGENTI.txt names no qt6-base"
