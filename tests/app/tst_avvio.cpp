@@ -112,7 +112,7 @@ public:
                 env.insert(nome, valore);
         }
         m_processo.setProcessEnvironment(env);
-        m_processo.setProgram(QStringLiteral(VILDARO_APP_LOCK_RUNNER));
+        m_processo.setProgram(QStringLiteral(VILDARO_APP_ALTRA_ISTANZA));
         m_processo.setArguments({ cartella });
         m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_processo.start();
@@ -458,7 +458,7 @@ private slots:
 
         QProcess piantatore;
         UtenteComune::avviaComeAltro(piantatore, *altro);
-        piantatore.setProgram(QStringLiteral(VILDARO_APP_LOCK_RUNNER));
+        piantatore.setProgram(QStringLiteral(VILDARO_APP_ALTRA_ISTANZA));
         piantatore.setArguments({ aperta.path() });
         piantatore.start();
         QVERIFY(piantatore.waitForStarted(10000));

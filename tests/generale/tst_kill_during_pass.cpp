@@ -92,7 +92,7 @@ const char* nome(Fase f)
 ProcessoUcciso::Prova esegui(const QString& percorso, const QDate& oggi, const Momento& momento)
 {
     return ProcessoUcciso::prova(
-        ProcessoUcciso::esegui(QStringLiteral(VILDARO_GENERALE_PASS_RUNNER),
+        ProcessoUcciso::esegui(QStringLiteral(VILDARO_GENERALE_PASSATA_SEPARATA),
             { percorso, password, oggi.toString(Qt::ISODate) }, momento),
         "conteggi", "fatto");
 }

@@ -190,7 +190,7 @@ class Detentore {
 public:
     Detentore(const QString& percorso, const char* modo)
     {
-        m_processo.setProgram(QStringLiteral(VILDARO_STORE_LOCK_HOLDER));
+        m_processo.setProgram(QStringLiteral(VILDARO_STORE_DETENTORE_FILE));
         m_processo.setArguments({ percorso, password, QString::fromLatin1(modo) });
         m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_processo.start();

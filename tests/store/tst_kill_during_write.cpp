@@ -83,8 +83,9 @@ const char* nome(Fase f)
 // Runs the writer and kills it at `momento`, unless it ends before.
 ProcessoUcciso::Prova esegui(const QString& percorso, const Momento& momento)
 {
-    return ProcessoUcciso::prova(ProcessoUcciso::esegui(QStringLiteral(VILDARO_STORE_BULK_WRITER),
-                                     { percorso, password }, momento),
+    return ProcessoUcciso::prova(
+        ProcessoUcciso::esegui(
+            QStringLiteral(VILDARO_STORE_SCRITTURA_LUNGA), { percorso, password }, momento),
         "transazione", "fatto");
 }
 

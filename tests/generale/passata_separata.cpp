@@ -2,7 +2,7 @@
 // that the kill test can end it at any moment: open the database and the two
 // tables, then bring every day count up to date and purge by the stored policy.
 //
-//   generale_pass_runner <file> <password> <today as yyyy-MM-dd>
+//   generale_passata_separata <file> <password> <today as yyyy-MM-dd>
 //
 // It says "conteggi" once the tables are open and the pass is about to start,
 // and "fatto" once the pass has returned, so that the test knows where a kill

@@ -2,7 +2,7 @@
 // table cursor over Impegni and rewrites every row through the edit buffer,
 // the way the refresh pass rewrites the day counts.
 //
-//   store_bulk_writer <file> <password>
+//   store_scrittura_lunga <file> <password>
 //
 // It says "transazione" once the transaction is open, "commit" as it commits
 // and "fatto" once the commit has returned, so that the test knows where a

@@ -2,7 +2,7 @@
 // given key, takes the write lock and keeps it until its standard input
 // closes, then rolls back, so the file is never changed.
 //
-//   store_lock_holder <file> <password> esclusivo|scrittura
+//   store_detentore_file <file> <password> esclusivo|scrittura
 //
 // "esclusivo" holds the file in exclusive locking mode, so that nobody can
 // even read it; "scrittura" holds only a write transaction, which readers of a

@@ -2,7 +2,7 @@
 // takes the lock of a program folder the way the program does at start and
 // holds it until its standard input closes (or it is killed).
 //
-//   app_lock_runner <program folder>
+//   app_altra_istanza <program folder>
 //
 // It says "preso" when it holds the lock and "occupato" when another instance
 // does, then waits.
