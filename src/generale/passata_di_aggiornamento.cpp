@@ -1,5 +1,7 @@
 #include "generale/passata_di_aggiornamento.h"
 
+#include "base/ripetizione.h"
+#include "base/testo_data.h"
 #include "store/eliminazione.h"
 #include "store/schema.h"
 
@@ -76,6 +78,52 @@ QString soloLeRighe(const std::optional<QList<qint64>>& chiavi)
     for (const qint64 chiave : *chiavi)
         numeri.append(QString::number(chiave));
     return QStringLiteral(" AND _rowid_ IN (%1)").arg(numeri.join(u','));
+}
+
+// A repeating row whose day has passed goes on to its next occurrence at the moment the purge
+// would take a plain row of that day, so that the purge never takes it; under the policy that
+// never purges, once that occurrence comes within its notice (until then the missed day stays in
+// view, as a plain row's would). A rule that has ended, or that cannot be read, leaves the row
+// plain. Its count is made afterwards, with every other row's.
+void avanzaRipetizioni(const Store::Database& db, const QDate& oggi, std::optional<qint64> soglia,
+    const QString& filtro)
+{
+    using namespace Store::Campo;
+    Store::Recordset passate = db.OpenRecordset(
+        QStringLiteral("SELECT _rowid_ AS chiave, %2, %3, interoDi(%4) AS anticipo FROM %1 "
+                       "WHERE %3 IS NOT NULL AND giorniMancanti(%2, %5) < 0%6")
+            .arg(Store::Tabella::Impegni, Data, Ripetizione, Anticipo)
+            .arg(oggi.toJulianDay())
+            .arg(filtro));
+    struct Spostamento {
+        qint64 chiave;
+        QDate data;
+    };
+    QList<Spostamento> spostamenti;
+    if (passate.RecordCount() > 0) {
+        for (passate.MoveFirst(); !passate.Eof(); passate.MoveNext()) {
+            const QDate data = passate.Value(Data).toDate();
+            const auto regola
+                = Base::leggiRipetizione(passate.Value(Ripetizione).toString(), data);
+            if (!regola)
+                continue;
+            const auto prossima = Base::prossimaOccorrenza(*regola, data, oggi);
+            if (!prossima)
+                continue;
+            bool numero = false;
+            const qint64 anticipo = passate.Value(QStringLiteral("anticipo")).toLongLong(&numero);
+            // A row without a readable notice is never due: it waits for the day itself.
+            const bool sposta = soglia ? data.daysTo(oggi) > *soglia
+                                       : oggi.daysTo(*prossima) <= (numero ? anticipo : 0);
+            if (sposta)
+                spostamenti.append(
+                    { passate.Value(QStringLiteral("chiave")).toLongLong(), *prossima });
+        }
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE _rowid_ = ?2")
+                            .arg(Store::Tabella::Impegni, Data);
+    for (const Spostamento& s : spostamenti)
+        db.Execute(sql, { Base::testoIso(s.data), s.chiave });
 }
 
 Maniglie condivise()
@@ -168,6 +216,7 @@ void aggiornaConteggi(
         if (righePassate(m.db, giorno, filtro))
             throw;
     }
+    avanzaRipetizioni(m.db, oggi, soglia, filtro);
     const int eliminate = soglia ? m.db.Execute(sqlEliminazione(filtro), { giorno, *soglia }) : 0;
     if (soloRighe)
         m.db.Execute(sqlConteggi(filtro), { giorno });

@@ -39,11 +39,11 @@ void apriDatabase(const QString& percorso, const QString& password);
 void apriDatabase(const Maniglie& m, const QString& percorso, const QString& connessione);
 
 // Brings every row's Differenza up to date and purges past rows by the stored
-// policy, all in one transaction: a crash in the middle leaves every row as it
-// was. Rows without a readable date get no count and are never purged. Does
-// nothing on an empty table. With `soloRighe` only the rows of those keys are
-// counted and purged: after a save on the day of the last pass, no other
-// row's count can have changed.
+// policy, all in one transaction; a repeating row moves to its next occurrence
+// when the purge would take it as a plain row (see avanzaRipetizioni): a crash in the middle leaves
+// every row as it was. Rows without a readable date get no count and are never purged. Does nothing
+// on an empty table. With `soloRighe` only the rows of those keys are counted and purged: after a
+// save on the day of the last pass, no other row's count can have changed.
 void aggiornaConteggi(
     const QDate& oggi, const std::optional<QList<qint64>>& soloRighe = std::nullopt);
 void aggiornaConteggi(const Maniglie& m, const QDate& oggi,

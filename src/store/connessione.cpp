@@ -2,6 +2,7 @@
 
 #include "base/sistema_qt.h"
 #include "base/virgolette.h"
+#include "store/aggiornamento_schema.h"
 #include "store/chiave_derivata.h"
 #include "store/copia_di_recupero.h"
 #include "store/database.h"
@@ -354,6 +355,8 @@ ConnessionePtr apri(const QString& percorso, bool exclusive, bool readOnly, cons
             tornaAlRegistro(*c);
             c->avvisoDiRecupero = avvisoDiRecupero(*copia, percorso);
         }
+        if (!readOnly)
+            aggiornaSchema(*c);
     } catch (const ErroreDiArchivio& e) {
         if (!copia)
             throw;

@@ -28,7 +28,8 @@ CREATE TABLE Impegni (
     OraFine TEXT,
     Descrizione TEXT,
     Anticipo INTEGER,
-    Differenza INTEGER
+    Differenza INTEGER,
+    Ripetizione TEXT
 );
 CREATE TABLE Config (
     Elimina INTEGER,

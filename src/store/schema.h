@@ -23,6 +23,9 @@ inline const QString OraFine = QStringLiteral("OraFine");
 inline const QString Descrizione = QStringLiteral("Descrizione");
 inline const QString Anticipo = QStringLiteral("Anticipo");
 inline const QString Differenza = QStringLiteral("Differenza");
+// How the appointment repeats (base/ripetizione.h); NULL for an appointment that does not.
+// Added to the files made before it at their first open (aggiornaSchema).
+inline const QString Ripetizione = QStringLiteral("Ripetizione");
 // Config
 inline const QString Elimina = QStringLiteral("Elimina");
 inline const QString giorni = QStringLiteral("giorni");
@@ -31,7 +34,7 @@ inline const QString Startup = QStringLiteral("Startup");
 
 // Every field the program reads of each table.
 inline const QStringList campiImpegni = { Campo::IdImpegni, Campo::Data, Campo::OraInizio,
-    Campo::OraFine, Campo::Descrizione, Campo::Anticipo, Campo::Differenza };
+    Campo::OraFine, Campo::Descrizione, Campo::Anticipo, Campo::Differenza, Campo::Ripetizione };
 inline const QStringList campiConfig = { Campo::Elimina, Campo::giorni, Campo::Startup };
 
 // `cartella` + "/Vildaro.dat".

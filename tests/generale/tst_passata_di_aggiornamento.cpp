@@ -526,6 +526,115 @@ private slots:
         QCOMPARE(contenuto(m_percorso), contenuto(copia));
     }
 
+    // The stated day is 1 March 2027 (m_oggi). A repeating row goes on where a plain one would
+    // go, and only then; `dopo` empty: the row is gone.
+    void repeatingRowsMoveWhenAPlainOneWouldGo_data()
+    {
+        QTest::addColumn<int>("elimina");
+        QTest::addColumn<int>("giorni");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("regola");
+        QTest::addColumn<int>("anticipo");
+        QTest::addColumn<QString>("dopo");
+        QTest::addColumn<QVariant>("differenza");
+
+        const auto conteggio = [this](const char* d) {
+            return QVariant(m_oggi.daysTo(QDate::fromString(QLatin1String(d), Qt::ISODate)));
+        };
+        QTest::newRow("at once: yesterday goes on a year")
+            << 1 << 1 << "2027-02-28"
+            << "FREQ=YEARLY" << 5 << "2028-02-28" << conteggio("2028-02-28");
+        QTest::newRow("at once: today stays") << 1 << 1 << "2027-03-01"
+                                              << "FREQ=YEARLY" << 5 << "2027-03-01" << QVariant(0);
+        QTest::newRow("after 3 days: 2 past stays")
+            << 2 << 3 << "2027-02-27"
+            << "FREQ=WEEKLY" << 5 << "2027-02-27" << QVariant(-2);
+        QTest::newRow("after 3 days: 3 past goes on a week")
+            << 2 << 3 << "2027-02-26"
+            << "FREQ=WEEKLY" << 5 << "2027-03-05" << QVariant(4);
+        QTest::newRow("never: missed stays until the next is due")
+            << 0 << 1 << "2027-02-20"
+            << "FREQ=MONTHLY" << 5 << "2027-02-20" << QVariant(-9);
+        QTest::newRow("never: goes on once the next is due")
+            << 0 << 1 << "2027-02-03"
+            << "FREQ=MONTHLY" << 5 << "2027-03-03" << QVariant(2);
+        QTest::newRow("never: the notice's last day counts")
+            << 0 << 1 << "2027-02-06"
+            << "FREQ=MONTHLY" << 5 << "2027-03-06" << QVariant(5);
+        QTest::newRow("29 February yearly skips the common years")
+            << 1 << 1 << "2024-02-29"
+            << "FREQ=YEARLY" << 5 << "2028-02-29" << conteggio("2028-02-29");
+        QTest::newRow("monthly on the 31st skips the shorter months")
+            << 1 << 1 << "2027-01-31"
+            << "FREQ=MONTHLY" << 5 << "2027-03-31" << QVariant(30);
+        QTest::newRow("every 2 years lands on today")
+            << 1 << 1 << "2025-03-01"
+            << "FREQ=YEARLY;INTERVAL=2" << 5 << "2027-03-01" << QVariant(0);
+        QTest::newRow("daily, a year missed, comes to today")
+            << 1 << 1 << "2026-01-01"
+            << "FREQ=DAILY" << 5 << "2027-03-01" << QVariant(0);
+        QTest::newRow("until ahead: goes on")
+            << 1 << 1 << "2027-02-27"
+            << "FREQ=WEEKLY;UNTIL=20270310" << 5 << "2027-03-06" << QVariant(5);
+        QTest::newRow("until past: purged as a plain row")
+            << 1 << 1 << "2027-02-20"
+            << "FREQ=WEEKLY;UNTIL=20270225" << 5 << "" << QVariant();
+        QTest::newRow("until before the next occurrence: purged")
+            << 1 << 1 << "2027-02-27"
+            << "FREQ=WEEKLY;UNTIL=20270305" << 5 << "" << QVariant();
+        QTest::newRow("until past, never: stays as a plain row")
+            << 0 << 1 << "2027-01-02"
+            << "FREQ=WEEKLY;UNTIL=20270110" << 5 << "2027-01-02" << QVariant(-58);
+        QTest::newRow("a rule of another shape: plain")
+            << 1 << 1 << "2027-02-20"
+            << "FREQ=WEEKLY;BYDAY=MO,TU" << 5 << "" << QVariant();
+        QTest::newRow("no rule: plain") << 1 << 1 << "2027-02-20"
+                                        << "" << 5 << "" << QVariant();
+    }
+
+    void repeatingRowsMoveWhenAPlainOneWouldGo()
+    {
+        QFETCH(int, elimina);
+        QFETCH(int, giorni);
+        QFETCH(QString, data);
+        QFETCH(QString, regola);
+        QFETCH(int, anticipo);
+        QFETCH(QString, dopo);
+        QFETCH(QVariant, differenza);
+        {
+            ConnessioneEsterna esterna(m_percorso, password);
+            QVERIFY(esterna.esegui(
+                QStringLiteral("UPDATE Config SET Elimina = %1, giorni = %2;"
+                               "INSERT INTO Impegni (Data, Descrizione, Anticipo, Differenza, "
+                               "Ripetizione) VALUES ('%3', 'r', %4, 999, %5);"
+                               "INSERT INTO Impegni (Data, Descrizione, Anticipo, Differenza) "
+                               "VALUES ('2027-03-02', 'altra', 1, 1);")
+                    .arg(elimina)
+                    .arg(giorni)
+                    .arg(data)
+                    .arg(anticipo)
+                    .arg(regola.isEmpty() ? QStringLiteral("NULL") : u'\'' + regola + u'\'')));
+        }
+        passa();
+        Generale::rilasciaManiglie();
+        const QString righe = sqlcipher(m_percorso, password,
+            "SELECT Data, quote(Differenza), quote(Ripetizione) FROM Impegni "
+            "WHERE Descrizione = 'r';\n");
+        const QString atteso = dopo.isEmpty()
+            ? QString()
+            : QStringLiteral("%1|%2|%3\n")
+                  .arg(dopo, differenza.toString(),
+                      regola.isEmpty() ? QStringLiteral("NULL") : u'\'' + regola + u'\'');
+        QCOMPARE(righe, atteso);
+        // The rows the rule does not touch are left as they were, and a second pass on the
+        // same day changes nothing.
+        const QString prima = sqlcipher(m_percorso, password, "SELECT * FROM Impegni;\n");
+        QVERIFY(prima.contains(QStringLiteral("2027-03-02|||altra|1|1|")));
+        passa();
+        Generale::rilasciaManiglie();
+        QCOMPARE(sqlcipher(m_percorso, password, "SELECT * FROM Impegni;\n"), prima);
+    }
+
     void viewKeptFromAnEarlierPassStaysUsable()
     {
         scrivi({ { QStringLiteral("a"), giorno(1) }, { QStringLiteral("b"), giorno(2) } });

@@ -534,7 +534,7 @@ void TestBadInput::databaseThroughALink()
     }
     QVERIFY(QFileInfo(percorso).isSymLink());
     QVERIFY(contenuto(vero).contains(
-        QStringLiteral("Impegni|1|2030-01-02|09:00|10|tramite il collegamento|3|7")));
+        QStringLiteral("Impegni|1|2030-01-02|09:00|10|tramite il collegamento|3|7|<null>")));
 }
 
 QTEST_GUILESS_MAIN(TestBadInput)
