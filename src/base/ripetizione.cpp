@@ -188,8 +188,7 @@ std::optional<QDate> prossimaOccorrenza(
             return std::nullopt;
         if (!d.isValid()) {
             // A year past the calendar's last gives an invalid day too.
-            const qint64 anno = r.frequenza == Frequenza::annuale
-                ? inizio.year() + n * r.intervallo
+            const qint64 anno = r.frequenza == Frequenza::annuale ? inizio.year() + n * r.intervallo
                 : r.frequenza == Frequenza::mensile
                 ? (qint64(inizio.year()) * 12 + inizio.month() - 1 + n * r.intervallo) / 12
                 : ultimoAnno + 1;

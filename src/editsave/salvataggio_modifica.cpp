@@ -58,5 +58,7 @@ void scriviAppuntamento(
         rs.Collect(Campo::OraFine, immissione.fine);
     rs.Collect(Campo::Anticipo, immissione.anticipo);
     rs.Collect(Campo::Descrizione, immissione.descrizione);
+    rs.Collect(Campo::Ripetizione,
+        immissione.ripetizione.isEmpty() ? QVariant() : QVariant(immissione.ripetizione));
     rs.Update();
 }

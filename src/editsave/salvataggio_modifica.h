@@ -13,13 +13,14 @@ namespace Store {
 class Recordset;
 }
 
-// What the five boxes of the edit frame hold.
+// What the five boxes of the edit frame hold, and the repetition chosen.
 struct Immissione {
     QString data;
     QString inizio; // empty: no start time
     QString fine; // empty: no end time
     QString anticipo;
     QString descrizione;
+    QString ripetizione = {}; // the rule as the field keeps it; empty: it does not repeat
 };
 
 // The check that refused a save, in the order the checks run.
@@ -34,8 +35,9 @@ QString messaggioDi(ErroreImmissione errore);
 std::optional<ErroreImmissione> primoErrore(const Immissione& immissione, const QDate& oggi);
 
 // Writes the appointment through `rs`, which stands on the row to change (`cambio`) or gets a new
-// one: the date (completed from `oggi`), the times that were given, the advance days and the
-// description; an empty time leaves the stored one as it was. Only for an input that passed
+// one: the date (completed from `oggi`), the times that were given, the advance days, the
+// description and the repetition; an empty time leaves the stored one as it was, where no
+// repetition clears the stored one. Only for an input that passed
 // primoErrore. An ErroreDiArchivio leaves the edit buffer open for the caller to cancel.
 void scriviAppuntamento(
     Store::Recordset& rs, const Immissione& immissione, bool cambio, const QDate& oggi);

@@ -1,6 +1,7 @@
 #include "mainwindow/frm_main.h"
 
 #include "about/frm_info.h"
+#include "base/ripetizione.h"
 #include "base/testo_data.h"
 #include "editsave/salvataggio_modifica.h"
 #include "generale/passata_di_aggiornamento.h"
@@ -17,6 +18,7 @@
 #include "widgets/pulsante_menu.h"
 #include "widgets/pulsante_testo.h"
 #include "widgets/spunta_adattata.h"
+#include "widgets/tendina.h"
 #include "widgets/twip.h"
 
 #include <QCheckBox>
@@ -93,6 +95,18 @@ void frmMain::creaControlli()
     txtFine->setAccessibleName(QStringLiteral("Ora di fine"));
     txtAnticipo->setAccessibleName(QStringLiteral("Giorni di preavviso"));
     txtDescrizione->setAccessibleName(QStringLiteral("Descrizione"));
+
+    // Below the description, on the frame's lower edge as "Mostra tutti" is, between the
+    // description's box and the mode buttons, and flush with the box's right side.
+    cboRipetizione = new Tendina(this);
+    cboRipetizione->setObjectName(QStringLiteral("cboRipetizione"));
+    cboRipetizione->setGeometry(rettangolo(2880, 1590, 1335, 285));
+    cboRipetizione->setAccessibleName(QStringLiteral("Ripetizione"));
+    cboRipetizione->setToolTip(QStringLiteral("Ripetizione"));
+    for (const auto& [nome, regola] :
+        { std::pair { "Nessuna", "" }, std::pair { "Ogni settimana", "FREQ=WEEKLY" },
+            std::pair { "Ogni mese", "FREQ=MONTHLY" }, std::pair { "Ogni anno", "FREQ=YEARLY" } })
+        cboRipetizione->addItem(QString::fromUtf8(nome), QString::fromLatin1(regola));
 
     // The box sits on the frame's lower edge: it hides that stretch of the edge behind its own
     // background instead of letting it run through the caption.
@@ -199,7 +213,8 @@ void frmMain::Menù_Click(int indice)
 
 void frmMain::impostaOrdineTab()
 {
-    QList<QWidget*> ordine = { txtData, txtInizio, txtFine, txtAnticipo, txtDescrizione };
+    QList<QWidget*> ordine
+        = { txtData, txtInizio, txtFine, txtAnticipo, txtDescrizione, cboRipetizione };
     ordine += QList<QWidget*>(Modalità.begin(), Modalità.end());
     ordine += QList<QWidget*>(Record.begin(), Record.end());
     ordine += QList<QWidget*>(Menù.begin(), Menù.end());
@@ -235,7 +250,27 @@ void frmMain::apriAllaScrittura(bool modifica)
     Frame1->setPalette(modifica ? m_paletteModifica : m_paletteVista);
     for (QLineEdit* c : { txtData, txtInizio, txtFine, txtAnticipo, txtDescrizione })
         c->setReadOnly(!modifica);
+    cboRipetizione->setPalette(modifica ? m_paletteModifica : m_paletteVista);
+    cboRipetizione->impostaSolaLettura(!modifica);
     Label5->setEnabled(modifica);
+}
+
+// The four choices, and one more for a rule that only an import or another program can have
+// stored: shown in words, or as stored when it is of no shape the program reads, and kept as it
+// is by a save that leaves the choice alone.
+void frmMain::mostraRipetizione(const QVariant& regola)
+{
+    constexpr int scelteFisse = 4;
+    while (cboRipetizione->count() > scelteFisse)
+        cboRipetizione->removeItem(scelteFisse);
+    const QString testo = regola.isNull() ? QString() : regola.toString();
+    int indice = cboRipetizione->findData(testo);
+    if (indice < 0) {
+        const auto letta = Base::leggiRipetizione(testo);
+        cboRipetizione->addItem(letta ? Base::descriviRipetizione(*letta) : testo, testo);
+        indice = scelteFisse;
+    }
+    cboRipetizione->setCurrentIndex(indice);
 }
 
 bool frmMain::mostraTuttiSpuntato() const
@@ -291,6 +326,7 @@ void frmMain::Aggiorna()
             c->clear();
         lblPos->clear();
         Priorità->mostraNessuno();
+        mostraRipetizione({});
         return;
     }
 
@@ -311,6 +347,9 @@ void frmMain::Aggiorna()
     mostraCampo(txtFine, Store::Campo::OraFine);
     mostraCampo(txtDescrizione, Store::Campo::Descrizione);
     mostraCampo(txtAnticipo, Store::Campo::Anticipo);
+    if (!saltaSeFallisce(
+            [&] { mostraRipetizione(rsVista.Fields(Store::Campo::Ripetizione).Value()); }))
+        mostraRipetizione({});
 
     // A count that cannot be read shows no urgency rather than "today".
     if (!saltaSeFallisce(
@@ -442,6 +481,7 @@ void frmMain::entraInModifica(int indice)
     if (indice == nuovo) {
         for (QLineEdit* c : { txtData, txtInizio, txtFine, txtAnticipo, txtDescrizione })
             c->clear();
+        mostraRipetizione({});
         InModifica = false;
         lblPos->setText(QStringLiteral("new"));
     }
@@ -456,7 +496,7 @@ void frmMain::entraInModifica(int indice)
 bool frmMain::salva()
 {
     const Immissione immissione { txtData->text(), txtInizio->text(), txtFine->text(),
-        txtAnticipo->text(), txtDescrizione->text() };
+        txtAnticipo->text(), txtDescrizione->text(), cboRipetizione->currentData().toString() };
     const QDate oggi = m_collegamenti.oggi();
     if (const auto errore = primoErrore(immissione, oggi)) {
         MessageBox::exclamation(this, QStringLiteral("Errore"), messaggioDi(*errore));

@@ -17,6 +17,7 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class Tendina;
 
 // The program's one ordinary window: one appointment of the view at a time,
 // the mode buttons, the navigation buttons and the side menu. Controls carry
@@ -82,6 +83,9 @@ public:
     IndicatorePriorita* Priorità = nullptr;
     QLineEdit* txtAnticipo = nullptr; // a CasellaCifre up to 30
     QLineEdit* txtDescrizione = nullptr;
+    // How the appointment repeats: "Nessuna", "Ogni settimana", "Ogni mese", "Ogni anno", or
+    // the rule an import brought, in words. Read-only in view mode, as the boxes are.
+    Tendina* cboRipetizione = nullptr;
     QCheckBox* chkTutti = nullptr;
     QList<PulsanteTesto*> Modalità;
     QLabel* lblPos = nullptr;
@@ -100,6 +104,7 @@ private:
     bool vistaVuota() const;
     void chkTutti_Click();
     void apriAllaScrittura(bool modifica);
+    void mostraRipetizione(const QVariant& regola);
 
     Collegamenti m_collegamenti;
     bool m_modifica = false;

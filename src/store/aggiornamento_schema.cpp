@@ -24,7 +24,8 @@ Stato stato(const Connessione& c)
     while ((rc = sqlite3_step(st.maniglia())) == SQLITE_ROW) {
         const QString nome = QString::fromUtf8(
             reinterpret_cast<const char*>(sqlite3_column_text(st.maniglia(), 1)));
-        mancanti.removeIf([&](const QString& m) { return m.compare(nome, Qt::CaseInsensitive) == 0; });
+        mancanti.removeIf(
+            [&](const QString& m) { return m.compare(nome, Qt::CaseInsensitive) == 0; });
     }
     if (rc != SQLITE_DONE)
         fallisci(c, rc);

@@ -33,9 +33,8 @@ private slots:
         };
         const std::optional<Ripetizione> nessuna;
         QTest::newRow("yearly") << "FREQ=YEARLY" << d << r(Frequenza::annuale) << "FREQ=YEARLY";
-        QTest::newRow("every 2 weeks")
-            << "FREQ=WEEKLY;INTERVAL=2" << d << r(Frequenza::settimanale, 2)
-            << "FREQ=WEEKLY;INTERVAL=2";
+        QTest::newRow("every 2 weeks") << "FREQ=WEEKLY;INTERVAL=2" << d
+                                       << r(Frequenza::settimanale, 2) << "FREQ=WEEKLY;INTERVAL=2";
         QTest::newRow("interval 1 is not written")
             << "INTERVAL=1;FREQ=DAILY" << d << r(Frequenza::giornaliera) << "FREQ=DAILY";
         QTest::newRow("until a day")
@@ -60,8 +59,8 @@ private slots:
         QTest::newRow("lower case") << "freq=yearly" << d << nessuna << "";
         QTest::newRow("by day") << "FREQ=WEEKLY;BYDAY=MO,WE" << d << nessuna << "";
         QTest::newRow("frequency twice") << "FREQ=DAILY;FREQ=WEEKLY" << d << nessuna << "";
-        QTest::newRow("until and count") << "FREQ=DAILY;UNTIL=20300101;COUNT=2" << d << nessuna
-                                         << "";
+        QTest::newRow("until and count")
+            << "FREQ=DAILY;UNTIL=20300101;COUNT=2" << d << nessuna << "";
         QTest::newRow("interval 0") << "FREQ=DAILY;INTERVAL=0" << d << nessuna << "";
         QTest::newRow("interval 1000") << "FREQ=DAILY;INTERVAL=1000" << d << nessuna << "";
         QTest::newRow("interval not a number") << "FREQ=DAILY;INTERVAL=due" << d << nessuna << "";
@@ -96,19 +95,18 @@ private slots:
 
         const auto g = [](int a, int m, int d) { return std::optional(QDate(a, m, d)); };
         const std::optional<QDate> nessuna;
-        QTest::newRow("the day itself") << "FREQ=YEARLY" << QDate(2027, 5, 4) << QDate(2027, 5, 4)
-                                        << g(2027, 5, 4);
-        QTest::newRow("before the first") << "FREQ=YEARLY" << QDate(2027, 5, 4)
-                                          << QDate(2020, 1, 1) << g(2027, 5, 4);
+        QTest::newRow("the day itself")
+            << "FREQ=YEARLY" << QDate(2027, 5, 4) << QDate(2027, 5, 4) << g(2027, 5, 4);
+        QTest::newRow("before the first")
+            << "FREQ=YEARLY" << QDate(2027, 5, 4) << QDate(2020, 1, 1) << g(2027, 5, 4);
         QTest::newRow("a day after: next year")
             << "FREQ=YEARLY" << QDate(2027, 5, 4) << QDate(2027, 5, 5) << g(2028, 5, 4);
         QTest::newRow("29 February: the next leap year")
             << "FREQ=YEARLY" << QDate(2024, 2, 29) << QDate(2024, 3, 1) << g(2028, 2, 29);
         QTest::newRow("29 February: 2100 is no leap year")
             << "FREQ=YEARLY" << QDate(2096, 2, 29) << QDate(2097, 1, 1) << g(2104, 2, 29);
-        QTest::newRow("29 February every 3 years")
-            << "FREQ=YEARLY;INTERVAL=3" << QDate(2024, 2, 29) << QDate(2024, 3, 1)
-            << g(2036, 2, 29);
+        QTest::newRow("29 February every 3 years") << "FREQ=YEARLY;INTERVAL=3" << QDate(2024, 2, 29)
+                                                   << QDate(2024, 3, 1) << g(2036, 2, 29);
         QTest::newRow("the 31st: the months that have one")
             << "FREQ=MONTHLY" << QDate(2027, 1, 31) << QDate(2027, 2, 1) << g(2027, 3, 31);
         QTest::newRow("the 30th in February: March")
@@ -120,19 +118,16 @@ private slots:
             << "FREQ=MONTHLY" << QDate(2020, 1, 20) << QDate(2027, 3, 10) << g(2027, 3, 20);
         QTest::newRow("weekly") << "FREQ=WEEKLY" << QDate(2027, 3, 1) << QDate(2027, 3, 2)
                                 << g(2027, 3, 8);
-        QTest::newRow("every 2 weeks, long after")
-            << "FREQ=WEEKLY;INTERVAL=2" << QDate(2027, 3, 1) << QDate(2027, 12, 25)
-            << g(2028, 1, 3);
-        QTest::newRow("every 3 days") << "FREQ=DAILY;INTERVAL=3" << QDate(2027, 3, 1)
-                                      << QDate(2027, 3, 5) << g(2027, 3, 7);
-        QTest::newRow("until: the last one")
-            << "FREQ=WEEKLY;UNTIL=20270308" << QDate(2027, 3, 1) << QDate(2027, 3, 2)
-            << g(2027, 3, 8);
-        QTest::newRow("until passed") << "FREQ=WEEKLY;UNTIL=20270307" << QDate(2027, 3, 1)
-                                      << QDate(2027, 3, 2) << nessuna;
-        QTest::newRow("until before the first") << "FREQ=WEEKLY;UNTIL=20270201"
-                                                << QDate(2027, 3, 1) << QDate(2027, 1, 1)
-                                                << nessuna;
+        QTest::newRow("every 2 weeks, long after") << "FREQ=WEEKLY;INTERVAL=2" << QDate(2027, 3, 1)
+                                                   << QDate(2027, 12, 25) << g(2028, 1, 3);
+        QTest::newRow("every 3 days")
+            << "FREQ=DAILY;INTERVAL=3" << QDate(2027, 3, 1) << QDate(2027, 3, 5) << g(2027, 3, 7);
+        QTest::newRow("until: the last one") << "FREQ=WEEKLY;UNTIL=20270308" << QDate(2027, 3, 1)
+                                             << QDate(2027, 3, 2) << g(2027, 3, 8);
+        QTest::newRow("until passed")
+            << "FREQ=WEEKLY;UNTIL=20270307" << QDate(2027, 3, 1) << QDate(2027, 3, 2) << nessuna;
+        QTest::newRow("until before the first")
+            << "FREQ=WEEKLY;UNTIL=20270201" << QDate(2027, 3, 1) << QDate(2027, 1, 1) << nessuna;
         QTest::newRow("past the calendar's last year")
             << "FREQ=YEARLY" << QDate(9999, 6, 1) << QDate(9999, 6, 2) << nessuna;
         QTest::newRow("29 February, no leap year left")
@@ -158,13 +153,18 @@ private slots:
     {
         QTest::addColumn<QString>("regola");
         QTest::addColumn<QString>("nome");
-        QTest::newRow("weekly") << "FREQ=WEEKLY" << "Ogni settimana";
-        QTest::newRow("monthly") << "FREQ=MONTHLY" << "Ogni mese";
-        QTest::newRow("yearly") << "FREQ=YEARLY" << "Ogni anno";
-        QTest::newRow("daily") << "FREQ=DAILY" << "Ogni giorno";
-        QTest::newRow("every 2 weeks until")
-            << "FREQ=WEEKLY;INTERVAL=2;UNTIL=20301231" << "Ogni 2 settimane fino al 31/12/2030";
-        QTest::newRow("every 3 years") << "FREQ=YEARLY;INTERVAL=3" << "Ogni 3 anni";
+        QTest::newRow("weekly") << "FREQ=WEEKLY"
+                                << "Ogni settimana";
+        QTest::newRow("monthly") << "FREQ=MONTHLY"
+                                 << "Ogni mese";
+        QTest::newRow("yearly") << "FREQ=YEARLY"
+                                << "Ogni anno";
+        QTest::newRow("daily") << "FREQ=DAILY"
+                               << "Ogni giorno";
+        QTest::newRow("every 2 weeks until") << "FREQ=WEEKLY;INTERVAL=2;UNTIL=20301231"
+                                             << "Ogni 2 settimane fino al 31/12/2030";
+        QTest::newRow("every 3 years") << "FREQ=YEARLY;INTERVAL=3"
+                                       << "Ogni 3 anni";
     }
 
     void namesTheRuleInTheWindowsWords()

@@ -45,8 +45,8 @@ COMMIT;
 QStringList campi(const QString& percorso)
 {
     QStringList nomi;
-    for (const QString& riga :
-        sqlcipher(percorso, password, "PRAGMA table_info(Impegni);\n").split(u'\n', Qt::SkipEmptyParts))
+    for (const QString& riga : sqlcipher(percorso, password, "PRAGMA table_info(Impegni);\n")
+                                   .split(u'\n', Qt::SkipEmptyParts))
         nomi.append(riga.section(u'|', 1, 1));
     return nomi;
 }
@@ -65,8 +65,8 @@ QStringList righe(const QString& percorso)
                             .split(u'\n');
     ConnessioneEsterna c(percorso, password);
     tutto += c.ogniRiga();
-    for (const QString& campo : { Campo::Data, Campo::OraInizio, Campo::OraFine,
-             Campo::Descrizione, Campo::Anticipo, Campo::Differenza })
+    for (const QString& campo : { Campo::Data, Campo::OraInizio, Campo::OraFine, Campo::Descrizione,
+             Campo::Anticipo, Campo::Differenza })
         for (const QByteArray& b : c.byteDi(campo))
             tutto.append(campo + u'=' + QString::fromLatin1(b.toHex()));
     return tutto;
@@ -109,7 +109,8 @@ private slots:
         QCOMPARE(campi(m_percorso), campiDiPrima);
         const QStringList prima = righe(m_percorso);
         {
-            const Database db = OpenDatabase(m_percorso, false, false, stringaDiConnessione(password));
+            const Database db
+                = OpenDatabase(m_percorso, false, false, stringaDiConnessione(password));
             Recordset rs = db.OpenRecordset(Tabella::Impegni);
             rs.richiediCampi(campiImpegni);
             QCOMPARE(rs.RecordCount(), 4);
@@ -121,7 +122,8 @@ private slots:
         // Opened again, by this process and by another start: nothing more changes.
         const QString versione = versioneSchema(m_percorso);
         for (int i = 0; i < 2; ++i) {
-            const Database db = OpenDatabase(m_percorso, false, false, stringaDiConnessione(password));
+            const Database db
+                = OpenDatabase(m_percorso, false, false, stringaDiConnessione(password));
             db.OpenRecordset(Tabella::Impegni).richiediCampi(campiImpegni);
         }
         QCOMPARE(versioneSchema(m_percorso), versione);
@@ -136,7 +138,8 @@ private slots:
         creaDatabaseDiProva(nuovo, password);
         QCOMPARE(campi(nuovo).last(), Campo::Ripetizione);
         const QString versione = versioneSchema(nuovo);
-        OpenDatabase(nuovo, false, false, stringaDiConnessione(password)).OpenRecordset(Tabella::Impegni);
+        OpenDatabase(nuovo, false, false, stringaDiConnessione(password))
+            .OpenRecordset(Tabella::Impegni);
         QCOMPARE(versioneSchema(nuovo), versione);
     }
 
@@ -192,7 +195,8 @@ private slots:
                 OpenDatabase(m_percorso, false, false, stringaDiConnessione(password));
                 QFAIL("the open went through a locked file");
             } catch (const ErroreDiArchivio& e) {
-                QVERIFY2(e.messaggio().contains(QStringLiteral("bloccato")), qPrintable(e.messaggio()));
+                QVERIFY2(
+                    e.messaggio().contains(QStringLiteral("bloccato")), qPrintable(e.messaggio()));
             }
             QVERIFY(altro.esegui(QStringLiteral("ROLLBACK;")));
         }
