@@ -1,14 +1,98 @@
 #include "widgets/tendina.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QWheelEvent>
+
+namespace {
+
+class TendinaAccessibile : public QAccessibleWidget {
+public:
+    explicit TendinaAccessibile(Tendina* tendina)
+        : QAccessibleWidget(tendina, QAccessible::ComboBox)
+    {
+    }
+
+    Tendina* tendina() const { return static_cast<Tendina*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return tendina()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = tendina()->view()->isVisible();
+        s.readOnly = tendina()->solaLettura();
+        return s;
+    }
+
+    int childCount() const override { return 1; }
+
+    QAccessibleInterface* child(int indice) const override
+    {
+        return indice == 0 ? QAccessible::queryAccessibleInterface(tendina()->view()) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* figlio) const override
+    {
+        return figlio && figlio->object() == tendina()->view() ? 0 : -1;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList nomi = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled() && !tendina()->solaLettura())
+            nomi.prepend(showMenuAction());
+        return nomi;
+    }
+
+    void doAction(const QString& nome) override
+    {
+        if (nome == showMenuAction()) {
+            tendina()->showPopup();
+            return;
+        }
+        QAccessibleWidget::doAction(nome);
+    }
+};
+
+QAccessibleInterface* crea(const QString& classe, QObject* oggetto)
+{
+    if (classe == QLatin1String("Tendina") && oggetto && oggetto->isWidgetType())
+        return new TendinaAccessibile(static_cast<Tendina*>(oggetto));
+    return nullptr;
+}
+
+} // namespace
 
 Tendina::Tendina(QWidget* parent)
     : QComboBox(parent)
 {
+    static const bool installata = [] {
+        QAccessible::installFactory(crea);
+        return true;
+    }();
+    (void)installata;
     // The list may be wider than the box: a choice whose words are longer shows whole there.
     setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+    // The choice shown is the one selected in the list, also while the list is shut, so that a
+    // screen reader finds it there; and a change is told, as the choice is the box's value.
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int indice) {
+        // Selected, not made current: assistive technology takes a list's current item for the
+        // one that has the keyboard's focus.
+        view()->selectionModel()->select(
+            model()->index(indice, modelColumn()), QItemSelectionModel::ClearAndSelect);
+        QAccessibleValueChangeEvent cambio(this, currentText());
+        QAccessible::updateAccessibility(&cambio);
+    });
 }
 
 void Tendina::impostaSolaLettura(bool solaLettura)

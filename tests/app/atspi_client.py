@@ -139,6 +139,19 @@ def expect_focus(role, name, text=None):
     return acc
 
 
+def expect_repetition(choice):
+    """The focus on the drop-down "Ripetizione", which reads `choice` as a screen reader does:
+    its name, and the item it shows."""
+    acc = expect_focus("combo box", "Ripetizione")
+    shown = [n for n in nodes(acc) if n.get_role_name() == "list item"
+             and n.get_state_set().contains(Atspi.StateType.SELECTED)]
+    names = [n.get_name() for n in shown]
+    if names != [choice]:
+        fail(f"'Ripetizione' shows {names}, not {choice!r}")
+    print(f"Ripetizione reads {choice!r}")
+    return acc
+
+
 def window(role, name):
     app = application()
     for i in range(app.get_child_count()):
@@ -168,6 +181,11 @@ def keyboard_path():
                        ("Descrizione", "uno")]:
         keys("Tab")
         expect_focus("text", name, text)
+    # The repetition: read, and in view mode not changed by the keys that change it.
+    keys("Tab")
+    expect_repetition("Nessuna")
+    keys("Down", "End")
+    expect_repetition("Nessuna")
     # The mode buttons, the arrow towards the next one, then the side menu's letters, each
     # opening as it takes the focus and closing as it loses it, read always as C, I, E.
     for name in ["Nuovo", "Modifica", "Elimina", "Successivo", "Ultimo"]:
@@ -197,6 +215,10 @@ def keyboard_path():
     keys("Tab")
     expect_focus("text", "Descrizione", "")
     typed("scritto da tastiera")
+    keys("Tab")
+    expect_repetition("Nessuna")
+    keys("End")
+    expect_repetition("Ogni anno")
     keys("Tab")
     expect_focus("push button", "Salva")
     keys("space")

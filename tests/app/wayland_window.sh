@@ -38,9 +38,9 @@ if [[ "${1:-}" == "--x11" ]]; then
   xdotool windowfocus --sync "$id"
   sleep 1
   cattura_x11 "$id" "$cartella/foto/main-x11.png"
-  # From the date box, where the focus starts: nine Tabs to "C" (the four boxes shown, the
-  # three mode buttons, the two enabled arrows), which opens the settings.
-  xdotool key --delay 150 Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+  # From the date box, where the focus starts: ten Tabs to "C" (the four boxes shown, the
+  # repetition, the three mode buttons, the two enabled arrows), which opens the settings.
+  xdotool key --delay 150 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
   dialogo=$(finestra_mostrata "$pid" '"Configura": \(') || { echo "no Configura on X11" >&2; exit 1; }
   sleep 1
   cattura_x11 "$dialogo" "$cartella/foto/config-x11.png"
@@ -128,7 +128,7 @@ FINE
   puntatore=
   # The virtual keyboard needs a moment before the window hears it.
   wtype -s 300 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k Tab \
-    -s 150 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k space
+    -s 150 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k space
   mostrata Configura || { echo "no Configura under Wayland" >&2; exit 1; }
   fotografa config
   wtype -s 300 -k Escape

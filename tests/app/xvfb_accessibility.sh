@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program used through AT-SPI alone, as a screen reader would, on a real X server with
 # a private session bus: the client (atspi_client.py) first reads the appointment shown and
-# saves a new one with real keys alone, hearing through AT-SPI what has the focus; then it finds
+# saves a new one, repeating every year, with real keys alone, hearing through AT-SPI what has the focus; then it finds
 # every painted button as a push button named by its caption, presses "Info" and the About box's
 # "OK", opens "Configura", chooses the second policy, ticks "Esegui all'avvio", presses "OK",
 # and presses "Esci". Then the new appointment, the settings row, the autostart entry and the
@@ -50,7 +50,7 @@ voce="${XDG_CONFIG_HOME:-$HOME/.config}/autostart/Vildaro.desktop"
 [[ -f $voce ]] || { echo "no $voce" >&2; exit 1; }
 grep -qx "Exec=\"$lavoro/Vildaro\"" "$voce" || { echo "Exec of $voce:" >&2; cat "$voce" >&2; exit 1; }
 desktop-file-validate "$voce"
-nuovo=$(sql "SELECT Data || '|' || Anticipo || '|' || Descrizione FROM Impegni WHERE Descrizione = 'scritto da tastiera';" | tail -1)
-[[ $nuovo == "$(date +%F)|5|scritto da tastiera" ]] \
+nuovo=$(sql "SELECT Data || '|' || Anticipo || '|' || Descrizione || '|' || Ripetizione FROM Impegni WHERE Descrizione = 'scritto da tastiera';" | tail -1)
+[[ $nuovo == "$(date +%F)|5|scritto da tastiera|FREQ=YEARLY" ]] \
   || { echo "the appointment saved from the keyboard: '$nuovo'" >&2; exit 1; }
 echo "settings stored (Elimina 1, Startup 1) and $voce made for this program"

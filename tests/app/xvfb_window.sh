@@ -115,9 +115,10 @@ if [[ "${1:-}" == "--dentro" ]]; then
   # The two dialogs, opened from the keyboard: transient for the main window, so that window
   # managers keep them above it, and minimised from openbox's title bar (which offers it
   # whatever the hints say) they come back as they were left. From the date box, where the
-  # focus starts, seven Tabs reach "C" (the four boxes shown, the three mode buttons).
+  # focus starts, eight Tabs reach "C" (the four boxes shown, the repetition, the three mode
+  # buttons).
   xdotool windowactivate --sync "$id" 2>/dev/null
-  xdotool key --delay 150 Tab Tab Tab Tab Tab Tab Tab space
+  xdotool key --delay 150 Tab Tab Tab Tab Tab Tab Tab Tab space
   dialogo=$(finestra_mostrata "$pid" '"Configura": \(') || { echo "no Configura" >&2; exit 1; }
   [[ $(xprop -id "$dialogo" WM_TRANSIENT_FOR) == *"# $id" ]] \
     || { echo "Configura: $(xprop -id "$dialogo" WM_TRANSIENT_FOR), main window $id" >&2; exit 1; }

@@ -80,7 +80,7 @@ QList<QVariantMap> ConnessioneEsterna::righe()
     QList<QVariantMap> risultato;
     sqlite3_stmt* st = nullptr;
     const char* sql = "SELECT \"ID Impegni\", Data, OraInizio, OraFine, Descrizione, Anticipo, "
-                      "Differenza FROM Impegni ORDER BY \"ID Impegni\";";
+                      "Differenza, Ripetizione FROM Impegni ORDER BY \"ID Impegni\";";
     if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(m_db));
     while (sqlite3_step(st) == SQLITE_ROW) {

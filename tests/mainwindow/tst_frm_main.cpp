@@ -230,8 +230,9 @@ private slots:
     {
         frmMain& f = avvia({ { QStringLiteral("a"), 0 } });
         const QStringList atteso = { "txtData", "txtInizio", "txtFine", "txtAnticipo",
-            "txtDescrizione", "Modalità(0)", "Modalità(1)", "Modalità(2)", "Record(0)", "Record(1)",
-            "Record(2)", "Record(3)", "Menù(0)", "Menù(1)", "Menù(2)", "chkTutti" };
+            "txtDescrizione", "cboRipetizione", "Modalità(0)", "Modalità(1)", "Modalità(2)",
+            "Record(0)", "Record(1)", "Record(2)", "Record(3)", "Menù(0)", "Menù(1)", "Menù(2)",
+            "chkTutti" };
         // Every widget that Tab can reach, in the order of the focus chain.
         QStringList catena;
         QWidget* w = f.txtData;

@@ -314,15 +314,15 @@ private slots:
             << false
             << (QStringList { QStringLiteral("txtData"), QStringLiteral("txtInizio"),
                     QStringLiteral("txtFine"), QStringLiteral("txtDescrizione"),
-                    QStringLiteral("Modalità(0)"), QStringLiteral("Modalità(1)"),
-                    QStringLiteral("Modalità(2)") }
+                    QStringLiteral("cboRipetizione"), QStringLiteral("Modalità(0)"),
+                    QStringLiteral("Modalità(1)"), QStringLiteral("Modalità(2)") }
                    + bottoni + QStringList { QStringLiteral("txtData") });
         QTest::newRow("edit mode")
             << true
             << (QStringList { QStringLiteral("txtData"), QStringLiteral("txtInizio"),
                     QStringLiteral("txtFine"), QStringLiteral("txtAnticipo"),
-                    QStringLiteral("txtDescrizione"), QStringLiteral("Modalità(0)"),
-                    QStringLiteral("Modalità(1)") }
+                    QStringLiteral("txtDescrizione"), QStringLiteral("cboRipetizione"),
+                    QStringLiteral("Modalità(0)"), QStringLiteral("Modalità(1)") }
                    + bottoni + QStringList { QStringLiteral("txtData") });
     }
 
@@ -398,6 +398,8 @@ private slots:
             QTest::keyClicks(QApplication::focusWidget(), testo);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
+        // The repetition stays "Nessuna".
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         // txtInizio held "8", which is no valid time: the check says so, edit mode stays.
         QCOMPARE(QApplication::focusWidget(), m_p.modalità(0));
         Platform::MessageBox::setNextAnswer(QMessageBox::Ok);
@@ -408,7 +410,7 @@ private slots:
         m_p.casella(QStringLiteral("txtInizio"))->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("08"));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 5; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), m_p.modalità(0));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
