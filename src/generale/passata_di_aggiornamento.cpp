@@ -103,8 +103,7 @@ void avanzaRipetizioni(const Store::Database& db, const QDate& oggi, std::option
     if (passate.RecordCount() > 0) {
         for (passate.MoveFirst(); !passate.Eof(); passate.MoveNext()) {
             const QDate data = passate.Value(Data).toDate();
-            const auto regola
-                = Base::leggiRipetizione(passate.Value(Ripetizione).toString(), data);
+            const auto regola = Base::leggiRipetizione(passate.Value(Ripetizione).toString(), data);
             if (!regola)
                 continue;
             const auto prossima = Base::prossimaOccorrenza(*regola, data, oggi);

@@ -75,14 +75,18 @@ private slots:
     {
         QTest::addColumn<QString>("regola");
         QTest::addColumn<QString>("mostrata");
-        QTest::newRow("none") << "" << "Nessuna";
-        QTest::newRow("weekly") << "FREQ=WEEKLY" << "Ogni settimana";
-        QTest::newRow("monthly") << "FREQ=MONTHLY" << "Ogni mese";
-        QTest::newRow("yearly") << "FREQ=YEARLY" << "Ogni anno";
-        QTest::newRow("an imported rule, in words")
-            << "FREQ=WEEKLY;INTERVAL=2;UNTIL=20301231" << "Ogni 2 settimane fino al 31/12/2030";
-        QTest::newRow("a rule of no shape the program reads, as stored")
-            << "FREQ=WEEKLY;BYDAY=MO" << "FREQ=WEEKLY;BYDAY=MO";
+        QTest::newRow("none") << ""
+                              << "Nessuna";
+        QTest::newRow("weekly") << "FREQ=WEEKLY"
+                                << "Ogni settimana";
+        QTest::newRow("monthly") << "FREQ=MONTHLY"
+                                 << "Ogni mese";
+        QTest::newRow("yearly") << "FREQ=YEARLY"
+                                << "Ogni anno";
+        QTest::newRow("an imported rule, in words") << "FREQ=WEEKLY;INTERVAL=2;UNTIL=20301231"
+                                                    << "Ogni 2 settimane fino al 31/12/2030";
+        QTest::newRow("a rule of no shape the program reads, as stored") << "FREQ=WEEKLY;BYDAY=MO"
+                                                                         << "FREQ=WEEKLY;BYDAY=MO";
     }
 
     void viewModeShowsTheRuleAndNoKeyChangesIt()
@@ -114,12 +118,12 @@ private slots:
         QTest::addColumn<QString>("mostrata");
         QTest::newRow("none to yearly") << "" << QList<int> { Qt::Key_End }
                                         << QVariant(QStringLiteral("FREQ=YEARLY")) << "Ogni anno";
-        QTest::newRow("none to weekly") << "" << QList<int> { Qt::Key_Down }
-                                        << QVariant(QStringLiteral("FREQ=WEEKLY"))
-                                        << "Ogni settimana";
-        QTest::newRow("yearly to monthly") << "FREQ=YEARLY" << QList<int> { Qt::Key_Up }
-                                           << QVariant(QStringLiteral("FREQ=MONTHLY"))
-                                           << "Ogni mese";
+        QTest::newRow("none to weekly")
+            << "" << QList<int> { Qt::Key_Down } << QVariant(QStringLiteral("FREQ=WEEKLY"))
+            << "Ogni settimana";
+        QTest::newRow("yearly to monthly")
+            << "FREQ=YEARLY" << QList<int> { Qt::Key_Up }
+            << QVariant(QStringLiteral("FREQ=MONTHLY")) << "Ogni mese";
         QTest::newRow("yearly to none clears it")
             << "FREQ=YEARLY" << QList<int> { Qt::Key_Home } << QVariant() << "Nessuna";
         QTest::newRow("an imported rule left alone is kept")
@@ -211,8 +215,7 @@ private slots:
         const QList<QVariantMap> righe = m_p.righeNelFile();
         QCOMPARE(righe.size(), 1);
         QCOMPARE(righe[0].value(QStringLiteral("Data")), QVariant(QStringLiteral("2028-03-04")));
-        QCOMPARE(righe[0].value(QStringLiteral("Differenza")),
-            QVariant(qlonglong(8)));
+        QCOMPARE(righe[0].value(QStringLiteral("Differenza")), QVariant(qlonglong(8)));
         QCOMPARE(m_p.posizione(), QStringLiteral("1/1"));
     }
 };
