@@ -1,5 +1,8 @@
 #include "calendario/calendario.h"
 
+#include "base/ripetizione.h"
+#include "calendario/estensioni_vildaro.h"
+
 #include "base/testo_data.h"
 #include "inputchecks/verifiche_immissione.h"
 #include "store/database.h"
@@ -26,6 +29,7 @@ using Store::Campo::Differenza;
 using Store::Campo::IdImpegni;
 using Store::Campo::OraFine;
 using Store::Campo::OraInizio;
+using Store::Campo::Ripetizione;
 
 struct LiberaComponente {
     void operator()(icalcomponent* c) const { icalcomponent_free(c); }
@@ -79,6 +83,30 @@ QString descriviRiga(qint64 id, const QString& sommario)
     return QStringLiteral("L'impegno n. %1 («%2»)").arg(id).arg(sommario);
 }
 
+// The rule as an RRULE of the event: UNTIL of the type of DTSTART, as RFC 5545 wants it (the
+// end of that day for an event with a time).
+icalproperty* rruleDa(const Base::Ripetizione& r, bool conOra)
+{
+    Base::Ripetizione senzaFine = r;
+    senzaFine.fine = {};
+    QString testo = Base::testoRipetizione(senzaFine);
+    if (r.fine.isValid())
+        testo += QStringLiteral(";UNTIL=")
+            + r.fine.toString(
+                conOra ? QStringLiteral("yyyyMMdd'T'235959") : QStringLiteral("yyyyMMdd"));
+    return icalproperty_new_rrule(icalrecurrencetype_from_string(testo.toUtf8().constData()));
+}
+
+// The stored times that the event's own cannot say exactly, kept in the tool's own properties.
+void aggiungiOreProprie(icalcomponent* voce, const QString& inizio, const QString& fine,
+    const std::optional<QTime>& oraInizio, const std::optional<QTime>& oraFine)
+{
+    if (!inizio.isEmpty() && (!oraInizio || testoOra(*oraInizio) != inizio))
+        aggiungiProprietà(voce, proprietàOraInizio, inizio);
+    if (!fine.isEmpty() && (!oraInizio || !oraFine || testoOra(*oraFine) != fine))
+        aggiungiProprietà(voce, proprietàOraFine, fine);
+}
+
 } // namespace
 
 Esportazione esporta(const Store::Database& db, const QString& identità)
@@ -104,8 +132,12 @@ Esportazione esporta(const Store::Database& db, const QString& identità)
         const QString inizio = rs.Value(OraInizio).toString();
         const QString fine = rs.Value(OraFine).toString();
         const QVariant anticipo = rs.Value(Anticipo);
+        const QString ripetizione = rs.Value(Ripetizione).toString();
         const QString sommario = primaRiga(testo);
-        const QByteArray uid = QStringLiteral("vildaro-%1-%2").arg(identità).arg(id).toUtf8();
+        const QByteArray uid = QStringLiteral("%1%2-%3")
+                                   .arg(QLatin1StringView(prefissoUid), identità)
+                                   .arg(id)
+                                   .toUtf8();
 
         icalcomponent* voce
             = data.isValid() ? icalcomponent_new_vevent() : icalcomponent_new_vtodo();
@@ -120,6 +152,12 @@ Esportazione esporta(const Store::Database& db, const QString& identità)
             icalcomponent_add_property(
                 voce, icalproperty_new_description(testo.toUtf8().constData()));
         if (!data.isValid()) {
+            bool numero = false;
+            const qlonglong giorni = anticipo.toLongLong(&numero);
+            if (numero)
+                aggiungiProprietà(voce, proprietàAnticipo, QString::number(giorni));
+            // A task has no times of its own: both go as stored.
+            aggiungiOreProprie(voce, inizio, fine, std::nullopt, std::nullopt);
             esito.note.append(descriviRiga(id, sommario)
                 + QStringLiteral(" non ha una data valida: esportato come attività (VTODO) "
                                  "senza data, con il suo testo."));
@@ -132,8 +170,9 @@ Esportazione esporta(const Store::Database& db, const QString& identità)
         if (!inizio.isEmpty() && !oraInizio)
             esito.note.append(descriviRiga(id, sommario)
                 + QStringLiteral(" ha un'ora di inizio «%1» che non è un'ora del giorno: "
-                                 "esportato come evento di tutto il giorno.")
-                      .arg(inizio));
+                                 "esportato come evento di tutto il giorno (la tiene %2, che "
+                                 "VildaroDb import rilegge).")
+                      .arg(inizio, QLatin1StringView(proprietàOraInizio)));
         icalcomponent_add_property(voce, icalproperty_new_dtstart(tempoIcal(data, oraInizio)));
         if (oraInizio && oraFine) {
             // An end before the start is taken as the next day's: RFC 5545 wants DTEND after
@@ -144,10 +183,22 @@ Esportazione esporta(const Store::Database& db, const QString& identità)
         } else if (!fine.isEmpty()) {
             esito.note.append(descriviRiga(id, sommario)
                 + (oraFine ? QStringLiteral(" ha un'ora di fine «%1» senza un'ora di inizio "
-                                            "valida: esportato senza ora di fine.")
+                                            "valida: esportato senza ora di fine")
                            : QStringLiteral(" ha un'ora di fine «%1» che non è un'ora del "
-                                            "giorno: esportato senza ora di fine."))
-                      .arg(fine));
+                                            "giorno: esportato senza ora di fine"))
+                      .arg(fine)
+                + QStringLiteral(" (la tiene %1, che VildaroDb import rilegge).")
+                      .arg(QLatin1StringView(proprietàOraFine)));
+        }
+        aggiungiOreProprie(voce, inizio, fine, oraInizio, oraFine);
+        if (!ripetizione.isEmpty()) {
+            if (const auto regola = Base::leggiRipetizione(ripetizione))
+                icalcomponent_add_property(voce, rruleDa(*regola, oraInizio.has_value()));
+            else
+                esito.note.append(descriviRiga(id, sommario)
+                    + QStringLiteral(" ha una ripetizione «%1» che il programma non legge: "
+                                     "esportato senza ripetizione.")
+                          .arg(ripetizione));
         }
 
         bool numero = false;
@@ -182,9 +233,34 @@ Esportazione esporta(const Store::Database& db, const QString& identità)
 
 namespace {
 
+// The times as the tool's own export kept them, where they agree with the event's: a time that
+// another program has since changed is the event's own.
+void conOreProprie(Evento& e)
+{
+    const auto stessaOra = [](const QString& proprio, const QString& evento) {
+        const auto ora = oraValida(proprio);
+        return ora ? testoOra(*ora) == evento : evento.isEmpty();
+    };
+    if (!e.data.isValid()) {
+        // The tool's own task for a row without a date: the times are only these.
+        e.inizio = e.inizioProprio.value_or(QString());
+        e.fine = e.fineProprio.value_or(QString());
+        return;
+    }
+    const bool conInizio = !e.inizio.isEmpty();
+    if (e.inizioProprio && stessaOra(*e.inizioProprio, e.inizio))
+        e.inizio = *e.inizioProprio;
+    // With no end of its own, the event says nothing against the kept one where it has no
+    // start either (an end without a start) or the kept one names no time.
+    if (e.fineProprio
+        && (e.fine.isEmpty() ? !conInizio || !oraValida(*e.fineProprio)
+                             : stessaOra(*e.fineProprio, e.fine)))
+        e.fine = *e.fineProprio;
+}
+
 QString descriviEvento(const Evento& e)
 {
-    QString quando = Base::testoVisibile(e.data);
+    QString quando = e.data.isValid() ? Base::testoVisibile(e.data) : QStringLiteral("senza data");
     if (!e.inizio.isEmpty())
         quando += u' ' + e.inizio;
     if (!e.fine.isEmpty())
@@ -219,19 +295,26 @@ Importazione importa(const Store::Database& db, const QByteArray& dati, const QD
     std::optional<Store::Transazione> transazione;
     if (!prova)
         transazione.emplace(db);
-    for (const Evento& e : eventi) {
-        if (!anchePassati && e.ultimoGiorno < oggi) {
+    for (Evento e : eventi) {
+        if (!anchePassati && e.data.isValid() && e.ultimoGiorno < oggi) {
             esito.passati.append(descriviEvento(e));
             continue;
         }
-        if (e.ricorrente)
+        conOreProprie(e);
+        const QString spostata = e.dataDellaRegola.isValid() && e.dataDellaRegola != e.data
+            ? QStringLiteral(" (spostata dal %1)").arg(Base::testoVisibile(e.dataDellaRegola))
+            : QString();
+        if (e.ricorrente && !e.ripetizione.isEmpty())
             esito.ricorrenti.append(
-                QStringLiteral("%1: ricorrente, preso alla prossima occorrenza da oggi, %2%3")
+                QStringLiteral("%1: ricorrente (%3), tenuto con la sua ripetizione dalla "
+                               "prossima occorrenza da oggi, %2")
                     .arg(e.nome, Base::testoVisibile(e.data),
-                        e.dataDellaRegola.isValid() && e.dataDellaRegola != e.data
-                            ? QStringLiteral(" (spostata dal %1)")
-                                  .arg(Base::testoVisibile(e.dataDellaRegola))
-                            : QString()));
+                        Base::descriviRipetizione(*Base::leggiRipetizione(e.ripetizione))));
+        else if (e.ricorrente)
+            esito.ricorrenti.append(
+                QStringLiteral("%1: ricorrente, preso alla prossima occorrenza da oggi, %2%3, "
+                               "senza la sua regola, che il programma non sa ripetere")
+                    .arg(e.nome, Base::testoVisibile(e.data), spostata));
         const QString k = chiave(e.data, e.inizio, e.fine, e.descrizione);
         if (presenti.contains(k)) {
             esito.giàPresenti.append(descriviEvento(e));
@@ -242,14 +325,21 @@ Importazione importa(const Store::Database& db, const QByteArray& dati, const QD
         if (prova)
             continue;
         rs.AddNew();
-        rs.Collect(Data, e.data);
+        // The tool's own task for a row without a date gives a row without a date, which the
+        // pass leaves alone.
+        if (e.data.isValid()) {
+            rs.Collect(Data, e.data);
+            rs.Collect(Differenza, oggi.daysTo(e.data));
+        }
         if (!e.inizio.isEmpty())
             rs.Collect(OraInizio, e.inizio);
         if (!e.fine.isEmpty())
             rs.Collect(OraFine, e.fine);
         rs.Collect(Descrizione, e.descrizione);
-        rs.Collect(Anticipo, e.anticipo);
-        rs.Collect(Differenza, oggi.daysTo(e.data));
+        if (!e.senzaAnticipo)
+            rs.Collect(Anticipo, e.anticipo);
+        if (!e.ripetizione.isEmpty())
+            rs.Collect(Ripetizione, e.ripetizione);
         rs.Update();
     }
     if (transazione)

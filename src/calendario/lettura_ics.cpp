@@ -1,6 +1,7 @@
 #include "calendario/lettura_ics.h"
 
 #include "base/testo_data.h"
+#include "calendario/estensioni_vildaro.h"
 #include "inputchecks/verifiche_immissione.h"
 
 #include <QDateTime>
@@ -547,6 +548,30 @@ Evento comeAppuntamento(icalcomponent* c, const QString& nome, const icaltimetyp
             + luogo;
     e.descrizione = senzaSpaziInFondo(testo);
     e.anticipo = anticipoDa(c, inizioProprio, forma);
+    e.inizioProprio = proprietà(c, proprietàOraInizio);
+    e.fineProprio = proprietà(c, proprietàOraFine);
+    return e;
+}
+
+// The tool's own task for a row without a date (its UID is the export's): its text, its notice
+// and its times, as the export wrote them. Another program's task is no appointment.
+std::optional<Evento> leggiAttivitàPropria(icalcomponent* c, const QString& nome)
+{
+    if (!utf8(icalcomponent_get_uid(c)).startsWith(QLatin1StringView(prefissoUid))
+        || icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY)
+        || icalcomponent_get_first_property(c, ICAL_DUE_PROPERTY))
+        return std::nullopt;
+    Evento e;
+    e.nome = nome;
+    e.descrizione = descrizioneDa(senzaSpaziInFondo(utf8(icalcomponent_get_summary(c))),
+        senzaSpaziInFondo(utf8(icalcomponent_get_description(c))));
+    const auto anticipo = proprietà(c, proprietàAnticipo);
+    bool numero = false;
+    const int giorni = anticipo ? anticipo->toInt(&numero) : 0;
+    e.anticipo = numero ? std::clamp(giorni, 0, 366) : anticipoPredefinito;
+    e.senzaAnticipo = !numero;
+    e.inizioProprio = proprietà(c, proprietàOraInizio);
+    e.fineProprio = proprietà(c, proprietàOraFine);
     return e;
 }
 
@@ -651,6 +676,7 @@ Letto leggiEvento(icalcomponent* c, const QList<icalcomponent*>& sostitute, cons
     } else {
         e = comeAppuntamento(c, nome, *prossima, inizio->locale, inizio->forma);
         e.dataDellaRegola = e.data;
+        e.ripetizione = ripetizioneDa(c, sostitute, regola, inizio->tempo, *prossima);
     }
     e.ricorrente = true;
     e.regola = utf8(icalproperty_get_value_as_string(regola));
@@ -769,6 +795,12 @@ Lettura leggiCalendario(const QByteArray& dati, const QDate& oggi)
 
     for (const Voce& v : voci) {
         const icalcomponent_kind tipo = icalcomponent_isa(v.c);
+        if (tipo == ICAL_VTODO_COMPONENT) {
+            if (auto propria = leggiAttivitàPropria(v.c, v.nome)) {
+                esito.eventi.append(*propria);
+                continue;
+            }
+        }
         if (tipo != ICAL_VEVENT_COMPONENT && tipo != ICAL_VTIMEZONE_COMPONENT) {
             esito.rifiutati.append(QStringLiteral("%1: non è un evento.").arg(v.nome));
             continue;

@@ -15,6 +15,8 @@
 
 #include <optional>
 
+#include <optional>
+
 namespace Calendario {
 
 // The advance notice in days of an imported event with no relative alarm.
@@ -36,6 +38,13 @@ struct Evento {
     // it was moved from here, and its new day in `data`.
     QString regola;
     QDate dataDellaRegola;
+    // The rule kept for the field Ripetizione; empty when the event repeats in no way the
+    // program can (then it comes in at its next occurrence alone) or does not repeat.
+    QString ripetizione;
+    // What the tool's own export wrote of the stored times (estensioni_vildaro.h), as found.
+    std::optional<QString> inizioProprio, fineProprio;
+    // The tool's own task for a row that had no advance notice either.
+    bool senzaAnticipo = false;
 };
 
 struct Lettura {

@@ -4,6 +4,7 @@
 
 #include "common/avvisi_attesi.h"
 #include "common/cartella_programma.h"
+#include "common/shell_sqlcipher.h"
 
 #include "calendario/calendario.h"
 #include "editsave/salvataggio_modifica.h"
@@ -46,6 +47,14 @@ QList<Riga> righe(const Store::Database& db)
                 rs.Value(Store::Campo::Descrizione).toString(),
                 rs.Value(Store::Campo::Anticipo).toLongLong() });
     return tutte;
+}
+
+// Every stored field of every row but the key and the count, as the shell reads them.
+QString campiComeNelFile(const CartellaProgramma& c)
+{
+    return sqlcipher(c.database(), CartellaProgramma::password(),
+        "SELECT quote(Data), quote(OraInizio), quote(OraFine), quote(Descrizione), "
+        "quote(Anticipo), quote(Ripetizione) FROM Impegni ORDER BY Descrizione;\n");
 }
 
 // The export without what differs between two databases or two runs: the UIDs and the stamps.
@@ -132,6 +141,13 @@ private slots:
         QTest::newRow("minutes that are none") << Immissione { "05/05/2027", "09:-5", "", "1", "Minuti negativi" } << QStringList { "ora di inizio «09:-5» che non è un'ora del giorno" };
         QTest::newRow("end that is none")    << Immissione { "06/05/2027", "09:00", "10:-1", "1", "Fine negativa" } << QStringList { "ora di fine «10:-1» che non è un'ora del giorno" };
         QTest::newRow("end without start")   << Immissione { "03/05/2027", "", "11", "1", "Solo la fine" } << QStringList { "ora di fine «11» senza un'ora di inizio valida" };
+        QTest::newRow("yearly")              << Immissione { "10/06/2027", "", "", "5", "Compleanno", "FREQ=YEARLY" } << QStringList();
+        QTest::newRow("monthly, with times") << Immissione { "15/05/2027", "09:30", "10", "3", "Bolletta", "FREQ=MONTHLY" } << QStringList();
+        QTest::newRow("weekly")              << Immissione { "19/04/2027", "18:00", "", "1", "Palestra", "FREQ=WEEKLY" } << QStringList();
+        QTest::newRow("every 2 weeks until") << Immissione { "20/04/2027", "", "", "2", "Corso", "FREQ=WEEKLY;INTERVAL=2;UNTIL=20271231" } << QStringList();
+        QTest::newRow("timed, daily until")  << Immissione { "16/04/2027", "08", "", "1", "Pillola", "FREQ=DAILY;UNTIL=20270430" } << QStringList();
+        QTest::newRow("29 February yearly")  << Immissione { "29/02/2028", "", "", "7", "Bisestile", "FREQ=YEARLY" } << QStringList();
+        QTest::newRow("the 31st monthly")    << Immissione { "31/05/2027", "", "", "7", "Fine mese", "FREQ=MONTHLY" } << QStringList();
         // clang-format on
     }
     void exportImportExportGivesTheSameEvents()
@@ -165,12 +181,16 @@ private slots:
         QVERIFY(importazione.rifiutati.isEmpty());
         const Esportazione seconda = esporta(dbCopia, QStringLiteral("copia"));
         QCOMPARE(senzaIdentità(seconda.ics), senzaIdentità(prima.ics));
+        QCOMPARE(prima.ics.contains("RRULE:"), !immissione.ripetizione.isEmpty());
 
-        const Riga originale = righe(db).first();
-        const Riga importata = righe(dbCopia).first();
-        QCOMPARE(importata.data, originale.data);
-        QCOMPARE(importata.descrizione, originale.descrizione);
-        QCOMPARE(importata.anticipo, originale.anticipo);
+        // The row itself comes back as it was, its times as typed.
+        QCOMPARE(righe(dbCopia), righe(db));
+        QCOMPARE(campiComeNelFile(copia), campiComeNelFile(origine));
+        // Imported again, the same file adds nothing.
+        const Importazione ancora = importa(dbCopia, prima.ics, oggi, false);
+        QVERIFY(ancora.aggiunti.isEmpty());
+        QCOMPARE(ancora.giàPresenti.size(), 1);
+        QCOMPARE(righe(dbCopia).size(), 1);
         // A time that names no time of day leaves with a note that names it, never in silence.
         QCOMPARE(prima.note.size(), note.size());
         for (qsizetype i = 0; i < note.size(); ++i)
@@ -216,6 +236,70 @@ private slots:
         QCOMPARE(e.note.size(), 1);
         QVERIFY2(
             e.note[0].contains(QStringLiteral("non ha una data valida")), qPrintable(e.note[0]));
+    }
+
+    // Rows that iCalendar has no words for (written by the shell here: no time of day, a time
+    // that names none, no date) leave in the tool's own properties and come back as they were.
+    void rowsWithoutAnEventsWordsComeBackUnchanged_data()
+    {
+        QTest::addColumn<QByteArray>("valori");
+        QTest::addColumn<bool>("attività");
+        QTest::newRow("no date") << QByteArray("NULL, NULL, NULL, 'Senza data', 4") << true;
+        QTest::newRow("no date, with times")
+            << QByteArray("NULL, '09:00', '10', 'Senza data, con ore', 2") << true;
+        QTest::newRow("no date, no notice")
+            << QByteArray("NULL, NULL, NULL, 'Senza data né anticipo', NULL") << true;
+        QTest::newRow("start 25:00")
+            << QByteArray("'2027-05-01', '25:00', NULL, 'Venticinque', 3") << false;
+        QTest::newRow("start 25:00, end 26")
+            << QByteArray("'2027-05-02', '25:00', '26', 'Oltre', 3") << false;
+        QTest::newRow("start, end that is none")
+            << QByteArray("'2027-05-03', '09:00', '10:-1', 'Fine strana', 3") << false;
+    }
+
+    void rowsWithoutAnEventsWordsComeBackUnchanged()
+    {
+        QFETCH(QByteArray, valori);
+        QFETCH(bool, attività);
+        CartellaProgramma origine;
+        origine.crea();
+        origine.eseguiSql(("INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo) "
+                           "VALUES ("
+            + valori + ");")
+                              .constData());
+        const Esportazione prima = esporta(origine.apri(), QStringLiteral("origine"));
+        QCOMPARE(prima.ics.contains("BEGIN:VTODO"), attività);
+        CartellaProgramma copia;
+        copia.crea();
+        const Importazione i = importa(copia.apri(), prima.ics, oggi, false);
+        QVERIFY2(i.rifiutati.isEmpty(), qPrintable(i.rifiutati.join(u'\n')));
+        QCOMPARE(i.aggiunti.size(), 1);
+        QCOMPARE(campiComeNelFile(copia), campiComeNelFile(origine));
+        QCOMPARE(senzaIdentità(esporta(copia.apri(), QStringLiteral("copia")).ics),
+            senzaIdentità(prima.ics));
+        QVERIFY(importa(copia.apri(), prima.ics, oggi, false).aggiunti.isEmpty());
+    }
+
+    // Another program's task and a kept time that no longer agrees with the event are not
+    // taken: the tool's own properties only ever say what the event cannot.
+    void theToolsOwnPropertiesYieldToTheEvent()
+    {
+        CartellaProgramma cartella;
+        cartella.crea();
+        const Store::Database db = cartella.apri();
+        const Importazione i = importa(db,
+            calendario("BEGIN:VTODO\nUID:t@prova\nDTSTAMP:20270101T000000Z\nSUMMARY:Compito\n"
+                       "END:VTODO\n"
+                + evento("DTSTART:20270501T100000\nX-VILDARO-ORA-INIZIO:09\n"
+                         "X-VILDARO-ORA-FINE:11\nSUMMARY:Spostato\n")
+                + evento("DTSTART:20270502T090000\nDTEND:20270502T100000\n"
+                         "X-VILDARO-ORA-INIZIO:09\nX-VILDARO-ORA-FINE:10\nSUMMARY:Come fu\n")),
+            oggi, false);
+        QCOMPARE(i.rifiutati.size(), 1);
+        QVERIFY2(i.rifiutati[0].contains(QStringLiteral("Compito")), qPrintable(i.rifiutati[0]));
+        QCOMPARE(righe(db),
+            (QList<Riga> { { QDate(2027, 5, 1), "10:00", "", "Spostato", 1 },
+                { QDate(2027, 5, 2), "09", "10", "Come fu", 1 } }));
     }
 
     // Files of other calendars: what each event becomes, read on `oggi` in Rome's time.

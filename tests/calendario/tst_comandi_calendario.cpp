@@ -9,6 +9,7 @@
 
 #include "store/schema.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -381,6 +382,96 @@ private slots:
         QCOMPARE(righe(ritorno), attese);
     }
 
+    // Repeating appointments go through calcurse and through khal and come back with their
+    // rules; each of the two reads the rule, as its own listing of a later occurrence shows
+    // (khal lists the occurrences of the next few years only: the days are near).
+    void repeatingAppointmentsComeBackFromCalcurseAndKhal_data()
+    {
+        QTest::addColumn<QString>("programma");
+        QTest::newRow("calcurse") << "calcurse";
+        QTest::newRow("khal") << "khal";
+    }
+
+    void repeatingAppointmentsComeBackFromCalcurseAndKhal()
+    {
+        QFETCH(QString, programma);
+        CartellaProgramma cartella;
+        cartella.crea();
+        cartella.eseguiSql(
+            "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Ripetizione) "
+            "VALUES ('2030-06-10', NULL, NULL, 'Compleanno', 5, 'FREQ=YEARLY'), "
+            "('2030-05-15', '09:30', '10:00', 'Bolletta', 3, "
+            "'FREQ=MONTHLY;INTERVAL=2;UNTIL=20311231'), "
+            "('2030-04-20', '18:00', '19:00', 'Palestra', 1, 'FREQ=WEEKLY'), "
+            "('2030-04-21', NULL, NULL, 'Una volta', 1, NULL);");
+        const QString file = cartella.percorso() + QStringLiteral("/calendario.ics");
+        QCOMPARE(vildaroDb({ QStringLiteral("export"), cartella.percorso(), file }).codice, 0);
+
+        QTemporaryDir altro;
+        QByteArray suo;
+        QByteArray elenco;
+        if (programma == u"calcurse") {
+            const Esito importato = esegui(
+                programma, { QStringLiteral("-D"), altro.path(), QStringLiteral("-i"), file });
+            QVERIFY2(importato.codice == 0, qPrintable(importato.errori));
+            elenco = esegui(programma,
+                { QStringLiteral("-D"), altro.path(), QStringLiteral("-Q"),
+                    QStringLiteral("--from"), QStringLiteral("06/10/2031"),
+                    QStringLiteral("--days"), QStringLiteral("1") })
+                         .uscita;
+            const Esito esportato = esegui(
+                programma, { QStringLiteral("-D"), altro.path(), QStringLiteral("-xical") });
+            QCOMPARE(esportato.codice, 0);
+            suo = esportato.uscita;
+        } else {
+            const QString config = altro.filePath(QStringLiteral("config"));
+            QVERIFY(QDir(altro.path()).mkdir(QStringLiteral("cal")));
+            QFile c(config);
+            QVERIFY(c.open(QIODevice::WriteOnly));
+            c.write(QStringLiteral("[calendars]\n[[prova]]\npath = %1/cal\ntype = calendar\n"
+                                   "[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\n"
+                                   "longdateformat = %Y-%m-%d\ndatetimeformat = %Y-%m-%d %H:%M\n"
+                                   "longdatetimeformat = %Y-%m-%d %H:%M\n"
+                                   "default_timezone = Europe/Rome\nlocal_timezone = Europe/Rome\n"
+                                   "[sqlite]\npath = %1/khal.db\n")
+                        .arg(altro.path())
+                        .toUtf8());
+            c.close();
+            const Esito importato = esegui(programma,
+                { QStringLiteral("-c"), config, QStringLiteral("import"), QStringLiteral("--batch"),
+                    QStringLiteral("-a"), QStringLiteral("prova"), file });
+            QVERIFY2(importato.codice == 0, qPrintable(importato.errori));
+            const Esito elencato = esegui(programma,
+                { QStringLiteral("-c"), config, QStringLiteral("list"),
+                    QStringLiteral("2031-06-10"), QStringLiteral("1d") });
+            QVERIFY2(elencato.codice == 0, qPrintable(elencato.errori));
+            elenco = elencato.uscita;
+            // khal keeps each event in a file of its own.
+            const QStringList voci = QDir(altro.filePath(QStringLiteral("cal")))
+                                         .entryList({ QStringLiteral("*.ics") }, QDir::Files);
+            QCOMPARE(voci.size(), 4);
+            for (const QString& voce : voci)
+                suo += contenuto(altro.filePath(QStringLiteral("cal/") + voce));
+        }
+        QVERIFY2(elenco.contains("Compleanno"), elenco.constData());
+        const QString ritornato = cartella.percorso() + QStringLiteral("/ritorno.ics");
+        QFile f(ritornato);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(suo);
+        f.close();
+
+        CartellaProgramma ritorno;
+        ritorno.crea();
+        const Esito indietro
+            = vildaroDb({ QStringLiteral("import"), ritorno.percorso(), ritornato });
+        QVERIFY2(indietro.codice == 0, qPrintable(indietro.errori));
+        QVERIFY2(indietro.uscita.contains("Aggiunti: 4"), indietro.uscita.constData());
+        const QByteArray regole = "SELECT Data, quote(OraInizio), quote(OraFine), Descrizione, "
+                                  "quote(Ripetizione) FROM Impegni ORDER BY Data;\n";
+        QCOMPARE(sqlcipher(ritorno.database(), CartellaProgramma::password(), regole),
+            sqlcipher(cartella.database(), CartellaProgramma::password(), regole));
+    }
+
     void dryRunSaysWhatItWouldAddAndWritesNothing()
     {
         CartellaProgramma origine;
@@ -460,8 +551,8 @@ private slots:
             "Saltati perché già presenti: 1\n"
             "  01/03/2090 09:00 «Già qui» (anticipo 1 giorno)\n"
             "Ricorrenti, presi alla prossima occorrenza: 1\n"
-            "  L'evento alla riga 26 («Compleanno»): ricorrente, preso alla prossima occorrenza "
-            "da oggi, 01/06/2090\n"
+            "  L'evento alla riga 26 («Compleanno»): ricorrente (Ogni anno), tenuto con la sua "
+            "ripetizione dalla prossima occorrenza da oggi, 01/06/2090\n"
             "Annullati, non aggiunti: 1\n"
             "  L'evento alla riga 44 («Non più»): è annullato (STATUS:CANCELLED).\n"
             "Rifiutati: 2\n"
@@ -487,6 +578,10 @@ private slots:
             (QList<Riga> { { QDate(2090, 1, 1), {}, {}, QStringLiteral("Nuovo") },
                 { QDate(2090, 3, 1), QStringLiteral("09:00"), {}, QStringLiteral("Già qui") },
                 { QDate(2090, 6, 1), {}, {}, QStringLiteral("Compleanno") } }));
+        const QString ripetizioni = sqlcipher(cartella.database(), CartellaProgramma::password(),
+            "SELECT Descrizione, quote(Ripetizione) FROM Impegni ORDER BY Descrizione;\n");
+        QCOMPARE(
+            ripetizioni, QStringLiteral("Compleanno|'FREQ=YEARLY'\nGià qui|NULL\nNuovo|NULL\n"));
     }
 
     // A file that cannot be read whole: a message that names its line or event, status 1, and
