@@ -617,9 +617,11 @@ private slots:
         }
         passa();
         Generale::rilasciaManiglie();
+        // The shell built for Windows ends its lines with CR LF.
         const QString righe = sqlcipher(m_percorso, password,
             "SELECT Data, quote(Differenza), quote(Ripetizione) FROM Impegni "
-            "WHERE Descrizione = 'r';\n");
+            "WHERE Descrizione = 'r';\n")
+                                  .remove(u'\r');
         const QString atteso = dopo.isEmpty()
             ? QString()
             : QStringLiteral("%1|%2|%3\n")

@@ -146,7 +146,7 @@ descrizione="Cena di Natale $RANDOM"
 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
 sleep 0.5
 # /new opens in the new appointment's mode with the date field focused; the tab order is
-# date, start, end, notice, description, then Nuovo/Salva.
+# date, start, end, notice, description, the repetition (left at "Nessuna"), then Nuovo/Salva.
 xdotool type --delay 30 "$data"
 xdotool key --delay 30 Tab Tab Tab
 xdotool type --delay 30 "5"
@@ -157,7 +157,7 @@ if [[ -n ${VILDARO_SCREENSHOT:-} ]]; then
   sleep 0.5
   xwd -silent -id "$id" >"$VILDARO_SCREENSHOT"
 fi
-xdotool key --delay 30 Tab space
+xdotool key --delay 30 Tab Tab space
 sleep 2
 
 echo "--- the end of the session"
