@@ -765,6 +765,75 @@ private slots:
 
     // Same date, times and description: already there, whether in the database (where "09" is
     // the time "09:00") or earlier in the same file.
+    // Which rules come in with the appointment, so that it goes on repeating: those of the shape
+    // the field keeps, as calendars write them; any other gives the next occurrence alone.
+    void rulesOfTheFieldsShapeAreKept_data()
+    {
+        QTest::addColumn<QByteArray>("ics");
+        QTest::addColumn<QDate>("data");
+        QTest::addColumn<QString>("ripetizione"); // empty: none kept
+        // clang-format off
+        QTest::newRow("yearly")
+            << calendario(evento("DTSTART;VALUE=DATE:20200610\nRRULE:FREQ=YEARLY\nSUMMARY:C\n"))
+            << QDate(2027, 6, 10) << "FREQ=YEARLY";
+        QTest::newRow("yearly with its month and day, as Outlook writes it")
+            << calendario(evento("DTSTART;VALUE=DATE:20200610\nRRULE:FREQ=YEARLY;BYMONTH=6;BYMONTHDAY=10\nSUMMARY:C\n"))
+            << QDate(2027, 6, 10) << "FREQ=YEARLY";
+        QTest::newRow("weekly on its own weekday, with WKST")
+            << calendario(evento("DTSTART:20270419T180000\nRRULE:FREQ=WEEKLY;BYDAY=MO;WKST=MO\nSUMMARY:C\n"))
+            << QDate(2027, 4, 19) << "FREQ=WEEKLY";
+        QTest::newRow("monthly every 2, until a UTC time")
+            << calendario(evento("DTSTART:20270420T090000\nRRULE:FREQ=MONTHLY;INTERVAL=2;UNTIL=20271231T235959Z\nSUMMARY:C\n"))
+            << QDate(2027, 4, 20) << "FREQ=MONTHLY;INTERVAL=2;UNTIL=20271231";
+        QTest::newRow("counted: its last day")
+            << calendario(evento("DTSTART;VALUE=DATE:20270410\nRRULE:FREQ=DAILY;COUNT=10\nSUMMARY:C\n"))
+            << QDate(2027, 4, 15) << "FREQ=DAILY;UNTIL=20270419";
+        QTest::newRow("29 February")
+            << calendario(evento("DTSTART;VALUE=DATE:20240229\nRRULE:FREQ=YEARLY\nSUMMARY:C\n"))
+            << QDate(2028, 2, 29) << "FREQ=YEARLY";
+        QTest::newRow("an EXDATE behind it")
+            << calendario(evento("DTSTART;VALUE=DATE:20200610\nRRULE:FREQ=YEARLY\nEXDATE;VALUE=DATE:20250610\nSUMMARY:C\n"))
+            << QDate(2027, 6, 10) << "FREQ=YEARLY";
+        QTest::newRow("an EXDATE still to come")
+            << calendario(evento("DTSTART;VALUE=DATE:20200610\nRRULE:FREQ=YEARLY\nEXDATE;VALUE=DATE:20290610\nSUMMARY:C\n"))
+            << QDate(2027, 6, 10) << "";
+        QTest::newRow("two weekdays")
+            << calendario(evento("DTSTART:20270419T180000\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE\nSUMMARY:C\n"))
+            << QDate(2027, 4, 19) << "";
+        QTest::newRow("the second Sunday")
+            << calendario(evento("DTSTART;VALUE=DATE:20270509\nRRULE:FREQ=MONTHLY;BYDAY=2SU\nSUMMARY:C\n"))
+            << QDate(2027, 5, 9) << "";
+        QTest::newRow("an RDATE")
+            << calendario(evento("DTSTART;VALUE=DATE:20270420\nRRULE:FREQ=YEARLY\nRDATE;VALUE=DATE:20270501\nSUMMARY:C\n"))
+            << QDate(2027, 4, 20) << "";
+        QTest::newRow("an occurrence moved, still to come")
+            << calendario(evento("DTSTART:20270419T180000\nRRULE:FREQ=WEEKLY\nSUMMARY:C\n")
+                   + evento("RECURRENCE-ID:20270503T180000\nDTSTART:20270504T180000\nSUMMARY:C\n"))
+            << QDate(2027, 4, 19) << "";
+        // clang-format on
+    }
+
+    void rulesOfTheFieldsShapeAreKept()
+    {
+        QFETCH(QByteArray, ics);
+        QFETCH(QDate, data);
+        QFETCH(QString, ripetizione);
+        CartellaProgramma cartella;
+        cartella.crea();
+        const Importazione i = importa(cartella.apri(), ics, oggi, false);
+        QVERIFY2(i.rifiutati.isEmpty(), qPrintable(i.rifiutati.join(u'\n')));
+        QCOMPARE(i.aggiunti.size(), 1);
+        QCOMPARE(i.ricorrenti.size(), 1);
+        QVERIFY2(i.ricorrenti[0].contains(ripetizione.isEmpty()
+                         ? QStringLiteral("senza la sua regola")
+                         : QStringLiteral("tenuto con la sua ripetizione")),
+            qPrintable(i.ricorrenti[0]));
+        QCOMPARE(campiComeNelFile(cartella).section(u'|', 0, 0),
+            QStringLiteral("'%1'").arg(data.toString(Qt::ISODate)));
+        QCOMPARE(campiComeNelFile(cartella).section(u'|', 5).trimmed(),
+            ripetizione.isEmpty() ? QStringLiteral("NULL") : u'\'' + ripetizione + u'\'');
+    }
+
     void identicalEventsAreSkipped()
     {
         CartellaProgramma cartella;
