@@ -168,7 +168,7 @@ private slots:
     void aKillInsideTheUpdateLeavesTheOldFileWhole()
     {
         const QStringList prima = righe(m_percorso);
-        const auto esito = ProcessoUcciso::esegui(QStringLiteral(VILDARO_STORE_SCHEMA_OPENER),
+        const auto esito = ProcessoUcciso::esegui(QStringLiteral(VILDARO_STORE_APERTURA_INTERROTTA),
             { m_percorso, password }, ProcessoUcciso::Momento { -1, "commit" });
         QVERIFY(esito.letta("commit"));
         QVERIFY(!esito.letta("aperto"));

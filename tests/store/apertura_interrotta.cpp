@@ -2,7 +2,7 @@
 // program does, and stops inside the update's transaction, at its commit, once it has said
 // "commit", so that the test kills it exactly there.
 //
-//   store_schema_opener <file> <password>
+//   store_apertura_interrotta <file> <password>
 //
 // It says "aperto" once the open has returned.
 
