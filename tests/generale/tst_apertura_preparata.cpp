@@ -26,9 +26,9 @@ private slots:
     void init()
     {
         soloAvvisiAttesi();
+        // The day is the folder's own, given to the open as Main gives it: any day will do.
         m_cartella = std::make_unique<CartellaProgramma>();
         QVERIFY(m_cartella->valida());
-        m_cartella->impostaOggi(QDate(2027, 3, 10));
         m_cartella->crea();
     }
 
