@@ -18,6 +18,7 @@ for evento in calendario.walk("VEVENT"):
         "description": str(evento.get("DESCRIPTION", "")),
         "uid": str(evento.get("UID")),
         "trigger": allarmi[0].decoded("TRIGGER").total_seconds() if allarmi else None,
+        "rrule": evento["RRULE"].to_ical().decode() if "RRULE" in evento else "",
     }, ensure_ascii=False))
 if errori:
     print("errors:", errori, file=sys.stderr)

@@ -312,12 +312,15 @@ private slots:
         QCOMPARE(contenuto(cartella.fileChiave()), chiave);
     }
 
-    // Another iCalendar library reads every event with its date, times, texts and alarm.
+    // Another iCalendar library reads every event with its date, times, texts, alarm and rule.
     void pythonIcalendarReadsTheExport()
     {
         CartellaProgramma cartella;
         cartella.crea();
         cartella.aggiungi(appuntamenti);
+        cartella.eseguiSql(
+            "UPDATE Impegni SET Ripetizione = 'FREQ=MONTHLY;INTERVAL=2;UNTIL=20991231' "
+            "WHERE \"ID Impegni\" = 1;");
         const QString file = cartella.percorso() + QStringLiteral("/calendario.ics");
         QCOMPARE(vildaroDb({ QStringLiteral("export"), cartella.percorso(), file }).codice, 0);
         const Esito letto = esegui(QStringLiteral("/usr/bin/python3"),
@@ -338,6 +341,9 @@ private slots:
             QCOMPARE(e[QStringLiteral("summary")].toString(), a.descrizione.section(u'\n', 0, 0));
             QCOMPARE(e[QStringLiteral("description")].toString(), a.descrizione);
             QCOMPARE(e[QStringLiteral("trigger")].toDouble(), -86400.0 * a.anticipo);
+            QCOMPARE(e[QStringLiteral("rrule")].toString(),
+                i == 0 ? QStringLiteral("FREQ=MONTHLY;UNTIL=20991231T235959;INTERVAL=2")
+                       : QString());
             uid.append(e[QStringLiteral("uid")].toString());
         }
         uid.removeDuplicates();
