@@ -265,10 +265,11 @@ QString descriviEvento(const Evento& e)
         quando += u' ' + e.inizio;
     if (!e.fine.isEmpty())
         quando += u'-' + e.fine;
-    return QStringLiteral("%1 «%2» (anticipo %3)")
-        .arg(quando, primaRiga(e.descrizione).left(80))
-        .arg(e.anticipo == 1 ? QStringLiteral("1 giorno")
-                             : QStringLiteral("%1 giorni").arg(e.anticipo));
+    return QStringLiteral("%1 «%2» (%3)")
+        .arg(quando, primaRiga(e.descrizione).left(80),
+            e.senzaAnticipo       ? QStringLiteral("senza anticipo")
+                : e.anticipo == 1 ? QStringLiteral("anticipo 1 giorno")
+                                  : QStringLiteral("anticipo %1 giorni").arg(e.anticipo));
 }
 
 } // namespace

@@ -274,6 +274,8 @@ private slots:
         const Importazione i = importa(copia.apri(), prima.ics, oggi, false);
         QVERIFY2(i.rifiutati.isEmpty(), qPrintable(i.rifiutati.join(u'\n')));
         QCOMPARE(i.aggiunti.size(), 1);
+        QVERIFY2(i.aggiunti[0].startsWith(attività ? QStringLiteral("senza data") : QString()),
+            qPrintable(i.aggiunti[0]));
         QCOMPARE(campiComeNelFile(copia), campiComeNelFile(origine));
         QCOMPARE(senzaIdentità(esporta(copia.apri(), QStringLiteral("copia")).ics),
             senzaIdentità(prima.ics));
