@@ -2,12 +2,18 @@
 //
 //   passo/1000             the refresh pass that a save or "Mostra tutti" runs:
 //                          open again (the connection is still held by the
-//                          handles, so no key derivation), count every row's
-//                          days (on the day of the last pass nothing needs
-//                          writing), choose the due view. 1,000 rows, a
-//                          quarter in the past, policy 0 so that every round
-//                          does the same work.
+//                          handles, so no key derivation), bring the counts up
+//                          to date (on the day of the last pass, with nothing
+//                          written since, no row needs reading), choose the
+//                          due view, read its first row as the window shows
+//                          it. 1,000 rows, a quarter in the past, policy 0 so
+//                          that every round does the same work.
 //   passo/100000           the same over 100,000 rows.
+//   mostra_tutti/N         the same with the full view, as ticking "Mostra
+//                          tutti" runs it, over 100,000 and 1,000,000 rows. A
+//                          file of a million rows no longer fits the engine's
+//                          page cache: a pass that read every row would
+//                          decrypt the whole file again each time.
 //   salvataggio/N          a save from the window and the pass that follows it
 //                          on the same day: one row changed through the table
 //                          cursor, the file opened again, that row alone
@@ -122,7 +128,7 @@ void ripristina(const QString& originale, const QString& percorso)
         throw std::runtime_error("copy of the prepared file");
 }
 
-void passo(benchmark::State& state)
+template<bool tutti> void passo(benchmark::State& state)
 {
     const int righe = int(state.range(0));
     const QString percorso = cartella().filePath(QStringLiteral("passo-%1.dat").arg(righe));
@@ -130,12 +136,15 @@ void passo(benchmark::State& state)
     const Memoria::Misura memoria;
     Generale::apriDatabase(percorso, password);
     Generale::aggiornaConteggi(QDate::currentDate());
-    Generale::scegliVista(false);
+    Generale::scegliVista(tutti);
     for (auto _ : state) {
         // The view of the last round is still held, as in the program.
         Generale::apriDatabase(percorso, password);
         Generale::aggiornaConteggi(QDate::currentDate());
-        benchmark::DoNotOptimize(Generale::scegliVista(false));
+        benchmark::DoNotOptimize(Generale::scegliVista(tutti));
+        // The window shows the view's first row.
+        Generale::rsVista.MoveFirst();
+        benchmark::DoNotOptimize(Generale::rsVista.Fields(Store::Campo::Descrizione).Value());
     }
     state.counters["dovute"] = Generale::rsVista.RecordCount();
     // What the handles hold between two passes, as the window shows the view.
@@ -396,10 +405,16 @@ void processo(benchmark::State& state)
 } // namespace
 
 // Wall-clock time throughout: the commits wait on the disk, not on the processor.
-BENCHMARK(passo)
+BENCHMARK(passo<false>)
     ->Name("passo")
     ->Arg(1000)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(passo<true>)
+    ->Name("mostra_tutti")
+    ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(salvataggio)

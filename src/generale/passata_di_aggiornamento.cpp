@@ -6,6 +6,7 @@
 #include "store/schema.h"
 
 #include <limits>
+#include <mutex>
 #include <optional>
 
 namespace Generale {
@@ -125,6 +126,38 @@ void avanzaRipetizioni(const Store::Database& db, const QDate& oggi, std::option
         db.Execute(sql, { Base::testoIso(s.data), s.chiave });
 }
 
+// The last pass that left every row's count right and every row the purge takes gone: its day,
+// its purge, and a mark of the table just after it. A later pass on the same connection, day
+// and purge need look only at the rows changed since: every other row would be read to be left
+// as it is. That reading is most of a pass over a large file, and all of it once the file no
+// longer fits the engine's page cache, where each page is decrypted again at every pass.
+struct ConteggiGiusti {
+    QDate giorno;
+    std::optional<qint64> soglia;
+    Store::Database::Segno segno;
+};
+// A start makes its first pass on a thread of its own.
+std::mutex g_mutexConteggi;
+std::optional<ConteggiGiusti> g_conteggiGiusti;
+
+// The rows whose count or purge may be wrong on `oggi` under `soglia`; nullopt for every row.
+std::optional<QList<qint64>> righeDaRivedere(
+    const Store::Database& db, const QDate& oggi, const std::optional<qint64>& soglia)
+{
+    const std::lock_guard<std::mutex> chiuso(g_mutexConteggi);
+    if (!g_conteggiGiusti || g_conteggiGiusti->giorno != oggi || g_conteggiGiusti->soglia != soglia)
+        return std::nullopt;
+    return db.righeCambiateDa(g_conteggiGiusti->segno);
+}
+
+void ricordaConteggiGiusti(
+    const Store::Database& db, const QDate& oggi, const std::optional<qint64>& soglia)
+{
+    ConteggiGiusti giusti { oggi, soglia, db.segna(Store::Tabella::Impegni) };
+    const std::lock_guard<std::mutex> chiuso(g_mutexConteggi);
+    g_conteggiGiusti = std::move(giusti);
+}
+
 Maniglie condivise()
 {
     return { dbImpegni, rsImpegni, rsConfig, rsVista };
@@ -205,23 +238,35 @@ void aggiornaConteggi(
     if (m.impegni.RecordCount() < 1)
         return;
     const qint64 giorno = oggi.toJulianDay();
-    const QString filtro = soloLeRighe(soloRighe);
     Store::Transazione transazione(m.db);
     std::optional<qint64> soglia;
+    bool sogliaLetta = true;
     try {
         soglia = sogliaDiEliminazione(m.config);
     } catch (const Store::ErroreDiArchivio&) {
         // Settings that cannot be read decide nothing while no row has passed.
-        if (righePassate(m.db, giorno, filtro))
+        if (righePassate(m.db, giorno, soloLeRighe(soloRighe)))
             throw;
+        sogliaLetta = false;
     }
-    avanzaRipetizioni(m.db, oggi, soglia, filtro);
-    const int eliminate = soglia ? m.db.Execute(sqlEliminazione(filtro), { giorno, *soglia }) : 0;
-    if (soloRighe)
-        m.db.Execute(sqlConteggi(filtro), { giorno });
-    else
-        aggiornaTuttiIConteggi(m.db, giorno, m.impegni.RecordCount());
+    // The rows changed since the last pass that left every count right, when that is known:
+    // after a save they are the rows it wrote, which `soloRighe` names.
+    const std::optional<QList<qint64>> cambiate
+        = sogliaLetta ? righeDaRivedere(m.db, oggi, soglia) : std::nullopt;
+    const std::optional<QList<qint64>>& righe = cambiate ? cambiate : soloRighe;
+    int eliminate = 0;
+    if (!righe || !righe->isEmpty()) {
+        const QString filtro = soloLeRighe(righe);
+        avanzaRipetizioni(m.db, oggi, soglia, filtro);
+        eliminate = soglia ? m.db.Execute(sqlEliminazione(filtro), { giorno, *soglia }) : 0;
+        if (righe)
+            m.db.Execute(sqlConteggi(filtro), { giorno });
+        else
+            aggiornaTuttiIConteggi(m.db, giorno, m.impegni.RecordCount());
+    }
     transazione.conferma();
+    if (sogliaLetta && (cambiate || !soloRighe))
+        ricordaConteggiGiusti(m.db, oggi, soglia);
     // The table cursor counts what is left.
     if (eliminate > 0) {
         m.impegni = m.db.OpenRecordset(Store::Tabella::Impegni);

@@ -14,6 +14,8 @@ namespace {
 // Past this many rows changed since a list was kept, a walk costs less than finding each.
 constexpr std::size_t righeDaSeguire = 64;
 constexpr std::size_t righeDaTenere = 256;
+// A trace asks for its rows by key in one statement; past this many a walk over all costs less.
+constexpr std::size_t righeDaTracciare = 4096;
 
 qint64 numeroDi(const Connessione& c, const char* sql)
 {
@@ -126,12 +128,7 @@ void ChiaviTenute::tieni(Connessione& c, const QString& sorgente, const OrigineC
             if (chiavi[i - 1] >= chiavi[i])
                 return;
     }
-    if (!c.chiaviTenute) {
-        c.chiaviTenute = std::make_shared<ChiaviTenute>();
-        sqlite3_update_hook(c.db, &ChiaviTenute::segnala, c.chiaviTenute.get());
-        sqlite3_rollback_hook(c.db, &ChiaviTenute::annullata, c.chiaviTenute.get());
-    }
-    ChiaviTenute& io = *c.chiaviTenute;
+    ChiaviTenute& io = di(c);
     if (io.m_annullata) {
         // A transaction rolled back: nothing kept before it holds.
         io.m_voci.clear();
@@ -153,11 +150,61 @@ void ChiaviTenute::tieni(Connessione& c, const QString& sorgente, const OrigineC
     ++io.m_inAscolto;
 }
 
+ChiaviTenute& ChiaviTenute::di(Connessione& c)
+{
+    if (!c.chiaviTenute) {
+        c.chiaviTenute = std::make_shared<ChiaviTenute>();
+        sqlite3_update_hook(c.db, &ChiaviTenute::segnala, c.chiaviTenute.get());
+        sqlite3_rollback_hook(c.db, &ChiaviTenute::annullata, c.chiaviTenute.get());
+    }
+    return *c.chiaviTenute;
+}
+
+std::shared_ptr<TracciaRighe> ChiaviTenute::traccia(Connessione& c, const QString& tabella)
+{
+    ChiaviTenute& io = di(c);
+    auto t = std::make_shared<TracciaRighe>();
+    t->tabellaUtf8 = tabella.toUtf8();
+    t->istante = istante(c);
+    std::erase_if(io.m_tracce, [](const std::weak_ptr<TracciaRighe>& w) { return w.expired(); });
+    io.m_tracce.push_back(t);
+    return t;
+}
+
+std::optional<std::vector<qint64>> ChiaviTenute::cambiate(Connessione& c, TracciaRighe& t)
+{
+    if (!t.seguita)
+        return std::nullopt;
+    const Istante ora = istante(c);
+    // Every change of this connection was reported, and no one else wrote.
+    if (ora.versione != t.istante.versione || ora.schema != t.istante.schema
+        || ora.cambiamenti - t.istante.cambiamenti != ora.segnalati - t.istante.segnalati)
+        return std::nullopt;
+    std::vector<qint64> righe = t.toccate;
+    std::sort(righe.begin(), righe.end());
+    righe.erase(std::unique(righe.begin(), righe.end()), righe.end());
+    return righe;
+}
+
 void ChiaviTenute::segnala(void* io, int, const char* base, const char* tabella, sqlite3_int64 riga)
 {
     auto& t = *static_cast<ChiaviTenute*>(io);
     ++t.m_segnalati;
-    if (t.m_inAscolto == 0 || std::strcmp(base, "main") != 0)
+    if (std::strcmp(base, "main") != 0)
+        return;
+    for (const std::weak_ptr<TracciaRighe>& w : t.m_tracce) {
+        const std::shared_ptr<TracciaRighe> traccia = w.lock();
+        if (!traccia || !traccia->seguita
+            || qstricmp(traccia->tabellaUtf8.constData(), tabella) != 0)
+            continue;
+        if (traccia->toccate.size() >= righeDaTracciare) {
+            traccia->seguita = false;
+            traccia->toccate = {};
+        } else {
+            traccia->toccate.push_back(riga);
+        }
+    }
+    if (t.m_inAscolto == 0)
         return;
     for (auto& [sorgente, voce] : t.m_voci) {
         if (!voce.inAscolto || qstricmp(voce.tabellaUtf8.constData(), tabella) != 0)
@@ -174,7 +221,14 @@ void ChiaviTenute::segnala(void* io, int, const char* base, const char* tabella,
 
 void ChiaviTenute::annullata(void* io)
 {
-    static_cast<ChiaviTenute*>(io)->m_annullata = true;
+    auto& t = *static_cast<ChiaviTenute*>(io);
+    t.m_annullata = true;
+    for (const std::weak_ptr<TracciaRighe>& w : t.m_tracce) {
+        if (const std::shared_ptr<TracciaRighe> traccia = w.lock()) {
+            traccia->seguita = false;
+            traccia->toccate = {};
+        }
+    }
 }
 
 bool ChiaviTenute::aggiorna(Connessione& c, Voce& voce)

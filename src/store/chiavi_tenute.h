@@ -8,6 +8,10 @@
 // connection changes; a write by any other connection, a change of the
 // schema, a rolled-back transaction or a change the engine does not report
 // (a table emptied at once) drops every list, and the next open walks again.
+//
+// The same reports give the rows of a table that changed from a moment on (Database::segna),
+// for a caller that keeps something of its own about the rows and wants to bring only those up
+// to date.
 
 #include "store/lista_chiavi.h"
 
@@ -15,6 +19,8 @@
 #include <QString>
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <sqlcipher/sqlite3.h>
@@ -32,6 +38,8 @@ struct OrigineChiavi {
     QString colonnaChiave;
     QString colonnaConteggio;
 };
+
+struct TracciaRighe;
 
 class ChiaviTenute {
 public:
@@ -55,7 +63,17 @@ public:
     static void tieni(Connessione& c, const QString& sorgente, const OrigineChiavi& origine,
         const ListaChiavi& chiavi, const Istante& prima);
 
+    // A trace of the rows of `tabella` (as the file names it) that change from now on.
+    static std::shared_ptr<TracciaRighe> traccia(Connessione& c, const QString& tabella);
+    // The rows changed since the trace began, each once and in order; nullopt when they cannot
+    // be told (another connection wrote, the schema changed, a change went unreported, a
+    // transaction rolled back, or too many changed to follow).
+    static std::optional<std::vector<qint64>> cambiate(Connessione& c, TracciaRighe& traccia);
+
 private:
+    // This connection's lists, made with the engine's hooks the first time.
+    static ChiaviTenute& di(Connessione& c);
+
     struct Voce {
         OrigineChiavi origine;
         QByteArray tabellaUtf8;
@@ -73,9 +91,19 @@ private:
     // A handful of lists at most (the table, the view, the settings), walked at every row the
     // engine reports: a map's few nodes, where a hash would scan its slots each time.
     std::map<QString, Voce> m_voci;
+    // Held by their callers: one that has gone is dropped at the next report.
+    std::vector<std::weak_ptr<TracciaRighe>> m_tracce;
     qint64 m_segnalati = 0;
     int m_inAscolto = 0;
     bool m_annullata = false;
+};
+
+// The rows of one table this connection changed since a moment (Database::Segno).
+struct TracciaRighe {
+    QByteArray tabellaUtf8;
+    ChiaviTenute::Istante istante;
+    std::vector<qint64> toccate; // maybe more than once
+    bool seguita = true; // false once too many rows changed, or a transaction rolled back
 };
 
 } // namespace Store::detail

@@ -375,6 +375,27 @@ int Database::Execute(const QString& sql, const QVariantList& parametri) const
     return cambiate;
 }
 
+Database::Segno Database::segna(const QString& tabella) const
+{
+    auto& c = connessione();
+    Segno s;
+    s.m_connessione = m_connessione;
+    s.m_traccia = detail::ChiaviTenute::traccia(c, cercaTabella(c, tabella).nome);
+    return s;
+}
+
+std::optional<QList<qint64>> Database::righeCambiateDa(const Segno& segno) const
+{
+    auto& c = connessione();
+    if (!segno.m_traccia || segno.m_connessione.lock() != m_connessione)
+        return std::nullopt;
+    const std::optional<std::vector<qint64>> righe
+        = detail::ChiaviTenute::cambiate(c, *segno.m_traccia);
+    if (!righe)
+        return std::nullopt;
+    return QList<qint64>(righe->begin(), righe->end());
+}
+
 void Database::Close()
 {
     m_connessione.reset();

@@ -3,17 +3,20 @@
 #include "store/errori.h"
 #include "store/recordset.h"
 
+#include <QList>
 #include <QString>
 #include <QVariantList>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace Store {
 
 namespace detail {
 struct Connessione;
-}
+struct TracciaRighe;
+} // namespace detail
 
 // What the caller knows of a query's order. The program's two views are sorted on the day count
 // alone (their text ends with " ORDER BY Differenza ASC;"), which the store sorts itself rather
@@ -47,6 +50,21 @@ public:
     // whole number. Outside a transaction a change goes into the main file at
     // once, as a cursor's write does. Open cursors keep the rows they have read.
     int Execute(const QString& sql, const QVariantList& parametri = {}) const;
+
+    // A moment of a table's rows as this connection sees them, for righeCambiateDa. Holding one
+    // costs a little at every row the connection writes to that table.
+    class Segno {
+    private:
+        friend class Database;
+        std::weak_ptr<detail::Connessione> m_connessione;
+        std::shared_ptr<detail::TracciaRighe> m_traccia;
+    };
+    Segno segna(const QString& tabella) const;
+    // The keys of the rows of the table that changed since `segno` (each once, in order; a row
+    // deleted since among them): every other row is as it was then. nullopt when that cannot be
+    // told: the mark is none or another connection's, another program wrote to the file, the
+    // schema changed, a transaction rolled back, or too many rows changed to follow them.
+    std::optional<QList<qint64>> righeCambiateDa(const Segno& segno) const;
 
     // Releases this handle. The file closes when the last cursor on it is
     // released too; closing the last connection checkpoints the WAL and removes

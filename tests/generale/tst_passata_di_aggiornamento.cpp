@@ -637,6 +637,88 @@ private slots:
         QCOMPARE(sqlcipher(m_percorso, password, "SELECT * FROM Impegni;\n"), prima);
     }
 
+    // A later pass on the connection of the last one: whatever changed since, by whichever way,
+    // is counted and purged as a pass over every row would.
+    void laterPassCountsWhatChangedSince_data()
+    {
+        QTest::addColumn<QString>("cambiamento");
+        QTest::addColumn<int>("giornoDopo");
+        QTest::addColumn<QVariantMap>("attesi"); // description -> count; a purged row is missing
+        const auto conteggi = [](qint64 passata, qint64 oggi, qint64 futura) {
+            return QVariantMap { { QStringLiteral("passata"), passata },
+                { QStringLiteral("oggi"), oggi }, { QStringLiteral("futura"), futura } };
+        };
+        QTest::newRow("nothing") << QStringLiteral("nothing") << 0 << conteggi(-3, 0, 4);
+        QTest::newRow("another program's count")
+            << QStringLiteral("external count") << 0 << conteggi(-3, 0, 4);
+        QTest::newRow("another program's date")
+            << QStringLiteral("external date") << 0 << conteggi(-3, 0, 14);
+        QTest::newRow("a date saved, no rows named")
+            << QStringLiteral("saved date") << 0 << conteggi(-3, 0, 10);
+        QTest::newRow("this program's counts")
+            << QStringLiteral("own counts") << 0 << conteggi(-3, 0, 4);
+        QTest::newRow("more rows changed than are followed")
+            << QStringLiteral("many rows") << 0 << conteggi(-3, 0, 4);
+        QTest::newRow("a new day") << QStringLiteral("nothing") << 1 << conteggi(-4, -1, 3);
+        QVariantMap senzaPassata = conteggi(0, 0, 4);
+        senzaPassata.remove(QStringLiteral("passata"));
+        QTest::newRow("the purge set since") << QStringLiteral("purge") << 0 << senzaPassata;
+    }
+
+    void laterPassCountsWhatChangedSince()
+    {
+        QFETCH(QString, cambiamento);
+        QFETCH(int, giornoDopo);
+        QFETCH(QVariantMap, attesi);
+        scrivi({ { QStringLiteral("passata"), giorno(-3) }, { QStringLiteral("oggi"), giorno(0) },
+            { QStringLiteral("futura"), giorno(4) } });
+        if (cambiamento == u"many rows")
+            sqlDiretto(m_percorso, password,
+                ("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999) "
+                 "INSERT INTO Impegni (Data, Descrizione, Anticipo, Differenza) SELECT '"
+                    + Base::testoIso(giorno(1)) + "', 'riga', 1, 999 FROM n;")
+                    .toUtf8());
+        passa();
+        // The pass's handles stay, as the window holds them.
+        const auto esterno
+            = [&](const QString& sql) { sqlDiretto(m_percorso, password, (sql + u';').toUtf8()); };
+        if (cambiamento == u"external count") {
+            esterno(QStringLiteral("UPDATE Impegni SET Differenza = 999 WHERE Descrizione = "
+                                   "'futura'"));
+        } else if (cambiamento == u"external date") {
+            esterno(QStringLiteral("UPDATE Impegni SET Data = '%1' WHERE Descrizione = 'futura'")
+                        .arg(Base::testoIso(giorno(14))));
+        } else if (cambiamento == u"saved date") {
+            Recordset& rs = Generale::rsImpegni;
+            for (rs.MoveFirst(); rs.Fields(Campo::Descrizione).Value().toString() != u"futura";)
+                rs.MoveNext();
+            rs.Edit();
+            rs.Collect(Campo::Data, giorno(10));
+            rs.Update();
+        } else if (cambiamento == u"own counts" || cambiamento == u"many rows") {
+            Generale::dbImpegni.Execute(QStringLiteral("UPDATE Impegni SET Differenza = 999"));
+        } else if (cambiamento == u"purge") {
+            Generale::rsConfig.Edit();
+            Generale::rsConfig.Collect(Campo::Elimina, 1);
+            Generale::rsConfig.Update();
+        }
+        Generale::apriDatabase(m_percorso, password);
+        Generale::aggiornaConteggi(giorno(giornoDopo));
+        QVariantMap contati;
+        const auto tutti = conteggi();
+        for (const QString& nome :
+            { QStringLiteral("passata"), QStringLiteral("oggi"), QStringLiteral("futura") })
+            if (tutti.contains(nome))
+                contati.insert(nome, tutti.value(nome));
+        QCOMPARE(contati, attesi);
+        if (cambiamento == u"many rows")
+            QCOMPARE(sqlcipher(m_percorso, password,
+                         "SELECT count(*) FROM Impegni WHERE Differenza <> 1 AND Descrizione = "
+                         "'riga';")
+                         .trimmed(),
+                QStringLiteral("0"));
+    }
+
     void viewKeptFromAnEarlierPassStaysUsable()
     {
         scrivi({ { QStringLiteral("a"), giorno(1) }, { QStringLiteral("b"), giorno(2) } });

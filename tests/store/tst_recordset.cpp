@@ -25,6 +25,10 @@ using namespace Store;
 using Sbaglio = std::function<void(Store::Database&, Store::Recordset&)>;
 Q_DECLARE_METATYPE(Sbaglio)
 
+// What happens to the file after a mark was made (the mark itself may be replaced).
+using DopoIlSegno = std::function<void(Store::Database&, Store::Database::Segno&)>;
+Q_DECLARE_METATYPE(DopoIlSegno)
+
 namespace {
 // The day the date texts are read on.
 const QDate oggiDelleDate(2027, 4, 15);
@@ -848,6 +852,83 @@ private slots:
         QCOMPARE(rs.RecordCount(), 5);
         rs.MoveFirst();
         QCOMPARE(descrizione(rs), QStringLiteral("r1"));
+    }
+
+    // What a mark tells of a table's rows since: the rows this connection wrote, each once, a
+    // deleted one too, none of another table; nothing it could vouch for once another program
+    // wrote, a transaction rolled back, too many rows changed, or the mark is not this
+    // connection's.
+    void rowsChangedSinceAMark_data()
+    {
+        QTest::addColumn<DopoIlSegno>("dopo");
+        QTest::addColumn<bool>("note");
+        QTest::addColumn<QList<qint64>>("attese");
+        const auto nessuna = QList<qint64>();
+        QTest::newRow("nothing written")
+            << DopoIlSegno([](Database&, Database::Segno&) {}) << true << nessuna;
+        QTest::newRow("rows written, one of them twice") << DopoIlSegno(
+            [](Database& db, Database::Segno&) {
+                db.Execute(QStringLiteral(
+                    "UPDATE Impegni SET Anticipo = 2 WHERE \"ID Impegni\" IN (4, 2)"));
+                Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
+                rs.MoveFirst();
+                rs.MoveNext();
+                rs.Edit();
+                rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("salvata"));
+                rs.Update();
+            }) << true << QList<qint64> { 2, 4 };
+        QTest::newRow("a row added, another deleted") << DopoIlSegno(
+            [](Database& db, Database::Segno&) {
+                Recordset rs = db.OpenRecordset(QStringLiteral("Impegni"));
+                rs.AddNew();
+                rs.Collect(QStringLiteral("Descrizione"), QStringLiteral("nuova"));
+                rs.Update();
+                db.Execute(QStringLiteral("DELETE FROM Impegni WHERE \"ID Impegni\" = 3"));
+            }) << true << QList<qint64> { 3, 6 };
+        QTest::newRow("another table written") << DopoIlSegno([](Database& db, Database::Segno&) {
+            db.Execute(QStringLiteral("UPDATE Config SET Elimina = 1"));
+        }) << true << nessuna;
+        QTest::newRow("another program wrote") << DopoIlSegno([this](Database&, Database::Segno&) {
+            sqlEsterno(m_percorso, QStringLiteral("UPDATE Config SET Elimina = 1"));
+        }) << false << nessuna;
+        QTest::newRow("a transaction rolled back") << DopoIlSegno(
+            [](Database& db, Database::Segno&) {
+                Transazione t(db);
+                db.Execute(QStringLiteral("UPDATE Impegni SET Anticipo = 2"));
+            }) << false << nessuna;
+        QTest::newRow("more rows changed than are followed") << DopoIlSegno(
+            [](Database& db, Database::Segno&) {
+                db.Execute(QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                    "WHERE i < 9999) INSERT INTO Impegni (Descrizione) SELECT 'r' FROM n"));
+            }) << false << nessuna;
+        QTest::newRow("the mark of another file's connection") << DopoIlSegno(
+            [this](Database&, Database::Segno& segno) {
+                const QString altro = m_cartella.filePath(QStringLiteral("altro.dat"));
+                QFile::remove(altro);
+                creaDatabaseDiProva(altro, password);
+                segno = OpenDatabase(altro, false, false, stringaDiConnessione(password))
+                            .segna(QStringLiteral("Impegni"));
+            }) << false << nessuna;
+        QTest::newRow("no mark") << DopoIlSegno([](Database&, Database::Segno& segno) {
+            segno = Database::Segno();
+        }) << false << nessuna;
+    }
+
+    void rowsChangedSinceAMark()
+    {
+        QFETCH(DopoIlSegno, dopo);
+        QFETCH(bool, note);
+        QFETCH(QList<qint64>, attese);
+        riempi(5);
+        Database db = apri();
+        // Named as the caller likes: the file's own name is found.
+        Database::Segno segno = db.segna(QStringLiteral("impegni"));
+        dopo(db, segno);
+        const std::optional<QList<qint64>> cambiate = db.righeCambiateDa(segno);
+        QCOMPARE(cambiate.has_value(), note);
+        if (note)
+            QCOMPARE(*cambiate, attese);
     }
 
     void closingTheLastHandleLeavesNoWal()
