@@ -314,14 +314,11 @@ QString frmMain::didascaliaModalità(int indice) const
 
 void frmMain::Aggiorna()
 {
-    using Generale::rsImpegni;
     using Generale::rsVista;
 
     // Nothing to show (nothing due, the last due one deleted or purged, an empty table) looks
     // the same whatever was shown before: the five fields and the label empty, no urgency.
-    bool nienteDaMostrare = true;
-    saltaSeFallisce([&] { nienteDaMostrare = vistaVuota() || rsImpegni.RecordCount() == 0; });
-    if (nienteDaMostrare) {
+    if (nienteDaMostrare()) {
         for (QLineEdit* c : { txtData, txtInizio, txtFine, txtDescrizione, txtAnticipo })
             c->clear();
         lblPos->clear();
@@ -363,6 +360,14 @@ void frmMain::Aggiorna()
 bool frmMain::vistaVuota() const
 {
     return Generale::rsVista.assente() || Generale::rsVista.RecordCount() == 0;
+}
+
+// The pass keeps the old view when the table has no rows left: that view's rows are gone.
+bool frmMain::nienteDaMostrare() const
+{
+    bool niente = true;
+    saltaSeFallisce([&] { niente = vistaVuota() || Generale::rsImpegni.RecordCount() == 0; });
+    return niente;
 }
 
 void frmMain::Record_Click(int indice)
@@ -445,8 +450,9 @@ void frmMain::Modalità_Click(int indice)
 {
     const bool inCambio = !inModalitàModifica() && indice != nuovo;
     // Modifica and Elimina need an appointment on display: with an empty view
-    // the table cursor would stand on a row the user cannot see.
-    if (inCambio && vistaVuota())
+    // the table cursor would stand on a row the user cannot see, and with an empty table on
+    // none at all.
+    if (inCambio && nienteDaMostrare())
         return;
 
     localizza();

@@ -102,6 +102,7 @@ private:
     void esciDaModifica();
     void localizza();
     bool vistaVuota() const;
+    bool nienteDaMostrare() const;
     void chkTutti_Click();
     void apriAllaScrittura(bool modifica);
     void mostraRipetizione(const QVariant& regola);

@@ -310,6 +310,8 @@ private slots:
 
         // clang-format off
         QTest::newRow("31/04")                  << "31/04"      << QDate();
+        QTest::newRow("00: the gg form, day 0") << "00"         << QDate();
+        QTest::newRow("00/00: day and month 0") << "00/00"      << QDate();
         QTest::newRow("29/02 of a leap year")   << "29/02/2028" << QDate(2028, 2, 29);
         // clang-format on
     }
@@ -527,26 +529,34 @@ private slots:
         QCOMPARE(box("txtDescrizione")->text(), QStringLiteral("due"));
     }
 
-    // Appointments exist but none is on display: Modifica and Elimina must not reach the
-    // table's first row, which the user cannot see.
+    // No appointment on display: Modifica and Elimina must not reach the table's first row,
+    // which the user cannot see, nor a cursor with no current row (the table emptied: the pass
+    // then keeps the old view, whose row is gone).
     void changeAndDeleteOnAnEmptyViewDoNothing_data()
     {
         QTest::addColumn<bool>("dopoEliminazione");
-        QTest::newRow("nothing due") << false;
-        QTest::newRow("the last due one deleted") << true;
+        QTest::addColumn<bool>("tabellaVuota");
+        QTest::newRow("nothing due") << false << false;
+        QTest::newRow("the last due one deleted") << true << false;
+        QTest::newRow("the table's last one deleted") << true << true;
     }
 
     void changeAndDeleteOnAnEmptyViewDoNothing()
     {
         QFETCH(bool, dopoEliminazione);
-        QList<AppuntamentoDovuto> righe { { QStringLiteral("lontano"), 40, 5 } };
+        QFETCH(bool, tabellaVuota);
+        QList<AppuntamentoDovuto> righe;
+        if (!tabellaVuota)
+            righe.append({ QStringLiteral("lontano"), 40, 5 });
         if (dopoEliminazione)
             righe.prepend({ QStringLiteral("dovuto"), 1, 30 });
+        const QStringList rimaste
+            = tabellaVuota ? QStringList() : QStringList { QStringLiteral("lontano") };
         avviaCon(righe);
         if (dopoEliminazione) {
             MessageBox::setNextAnswer(QMessageBox::Yes);
             ProgrammaDiProva::clic(m_p.modalità(2));
-            QCOMPARE(descrizioniNelFile(), QStringList { QStringLiteral("lontano") });
+            QCOMPARE(descrizioniNelFile(), rimaste);
             MessageBox::clearShown();
         }
         const QStringList campi = m_p.campi();
@@ -558,11 +568,12 @@ private slots:
         QCOMPARE(m_p.campi(), campi);
         QCOMPARE(m_p.posizione(), posizione);
 
+        // Elimina asks nothing and deletes nothing.
         ProgrammaDiProva::clic(m_p.modalità(2));
         QCOMPARE(scatoleMostrate(), QStringList());
         verificaModo(false);
         QCOMPARE(m_p.contenuto(), file);
-        QCOMPARE(descrizioniNelFile(), QStringList { QStringLiteral("lontano") });
+        QCOMPARE(descrizioniNelFile(), rimaste);
 
         // Nuovo still works there.
         ProgrammaDiProva::clic(m_p.modalità(0));
