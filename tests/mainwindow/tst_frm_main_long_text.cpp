@@ -6,11 +6,15 @@
 #include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
 #include "common/sotto_wine.h"
+#include "widgets/etichetta_adattata.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QTest>
+#include <QToolTip>
 #include <QtMath>
 
 #include <algorithm>
@@ -220,6 +224,8 @@ private slots:
     }
     // The position label of a large view: the whole text inside the frame, no stroke touching
     // it, the digits still of a readable size; a short text is drawn as a plain label draws it.
+    // A count that does not fit at a readable size is drawn short ("100000/…"), with the whole
+    // text in its tool tip and in the label's text, which a screen reader reads.
     void positionLabelShowsLargeCountsWhole_data()
     {
         QTest::addColumn<int>("righe");
@@ -228,6 +234,7 @@ private slots:
         QTest::newRow("10,000 rows, scale 1") << 10000 << 1.0;
         QTest::newRow("99,999 rows, scale 1") << 99999 << 1.0;
         QTest::newRow("99,999 rows, scale 2") << 99999 << 2.0;
+        QTest::newRow("100,000 rows, scale 1") << 100000 << 1.0;
     }
 
     void positionLabelShowsLargeCountsWhole()
@@ -295,8 +302,21 @@ private slots:
         // A pixel clear of the frame all round.
         QVERIFY2(primaX > sinistra && ultimaX < destra && primaY > alto && ultimaY < basso,
             qPrintable(misure));
-        // Digits at least 6 pixels high at scale 1; a long text spread over the label.
-        QVERIFY2(ultimaY - primaY + 1 >= qRound(6 * scala), qPrintable(misure));
+        // Digits at least 7 pixels high at scale 1; a long text spread over the label.
+        QVERIFY2(ultimaY - primaY + 1 >= qRound(7 * scala), qPrintable(misure));
+        auto* adattata = dynamic_cast<EtichettaAdattata*>(l);
+        QVERIFY(adattata);
+        // Whole where it fits at a readable size, short past that (which counts fit depends on
+        // the font: tst_etichetta_adattata pins them for the program's own).
+        if (adattata->testoDisegnato() != atteso) {
+            QCOMPARE(adattata->testoDisegnato(), QStringLiteral("%1/\u2026").arg(righe));
+            QHelpEvent aiuto(QEvent::ToolTip, QPoint(5, 5), l->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(l, &aiuto);
+            QTRY_COMPARE(QToolTip::text(), atteso);
+            QToolTip::hideText();
+        } else {
+            QCOMPARE(adattata->testoDisegnato(), atteso);
+        }
         if (righe >= 10000)
             QVERIFY2(ultimaX - primaX + 1 >= (destra - sinistra + 1) / 2, qPrintable(misure));
 
