@@ -134,6 +134,12 @@ void leggiComando()
         f.Modalità_Click(IndiceModalità::nuovo);
         return;
     }
+    // Whoever typed the argument in a terminal reads the valid ones there too, while the box
+    // waits for its answer.
+    QString righe = testoParametroNonValido;
+    righe.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    std::fprintf(stderr, "%s\n", righe.toLocal8Bit().constData());
+    std::fflush(stderr);
     interfaccia().messaggioCritico(QStringLiteral("Errore"), testoParametroNonValido);
     Esci();
 }

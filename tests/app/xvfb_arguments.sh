@@ -2,7 +2,9 @@
 # The real program on a real X server (Xvfb), started with arguments that Qt
 # would take for its own: each must be refused with the parameter box (a box
 # titled "Errore", and no main window) after the start's pass has rewritten the
-# day counts, and the program must end once the box is answered. The display
+# day counts, and the program must end once the box is answered. The box's lines are on
+# standard error too, already while the box waits, for whoever started it from a terminal;
+# "--help" is refused the same way. The display
 # comes from the environment, whatever the arguments say. While it waits, the
 # program may not dump core.
 #
@@ -15,14 +17,21 @@ if [[ "${1:-}" == "--dentro" ]]; then
   shift 2
   pid=
   trap '[[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
-  QT_QPA_PLATFORM=xcb "$cartella/Vildaro" "$@" >"$cartella/uscita.txt" 2>&1 &
+  QT_QPA_PLATFORM=xcb "$cartella/Vildaro" "$@" >"$cartella/uscita.txt" 2>"$cartella/errore.txt" &
   pid=$!
   if ! id=$(finestra_mostrata "$pid" '^ *0x[0-9a-f]+ "Errore":'); then
     wait "$pid" && stato=0 || stato=$?
     echo "Vildaro $* ended (status $stato) or showed no box titled \"Errore\" in 20 s:" >&2
-    cat "$cartella/uscita.txt" >&2
+    cat "$cartella/uscita.txt" "$cartella/errore.txt" >&2
     exit 1
   fi
+  for riga in "E' stato specificato un parametro non valido." "I parametri validi sono:" \
+    "[nessun parametro]     -     esecuzione normale" \
+    "/new                                  -     modalità inserimento" \
+    "/edit                                   -     modalità modifica"; do
+    grep -qxF "$riga" "$cartella/errore.txt" \
+      || { echo "Vildaro $*: no line '$riga' on standard error:" >&2; cat "$cartella/errore.txt" >&2; exit 1; }
+  done
   if xwininfo -root -tree | grep -qE '^ *0x[0-9a-f]+ "Vildaro": .* 325x155\+'; then
     echo "Vildaro $*: the main window is shown beside the box" >&2
     exit 1
@@ -54,7 +63,7 @@ chiave=$(cat "$lavoro/Vildaro.key")
 sql() { sql_con "$lavoro/Vildaro.dat" "$chiave" "$1"; }
 
 fallite=0
-casi=("-platform bogus" "-display :9" "-reverse" "-style=fusion" "-style fusion"
+casi=("--help" "-platform bogus" "-display :9" "-reverse" "-style=fusion" "-style fusion"
       "-qwindowgeometry 10x10+0+0" "-geometry 10x10" "-name altro" "-title altro"
       "-nograb" "-session x" "/new -reverse")
 for caso in "${casi[@]}"; do
