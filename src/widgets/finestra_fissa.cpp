@@ -8,6 +8,14 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
+
+#include <cstdlib>
+
+#if QT_CONFIG(xcb)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -25,8 +33,39 @@ QAccessibleInterface* accessibilitaFinestra(const QString& classe, QObject* ogge
         finestra, finestra->parentWidget() ? QAccessible::Dialog : QAccessible::Window);
 }
 
-// The states of a window larger than its fixed size.
-constexpr Qt::WindowStates grandi = Qt::WindowMaximized | Qt::WindowFullScreen;
+// The states the window has no button for: larger than its fixed size, or minimised (a window
+// manager that offers the button all the same minimises an owner with its dialog).
+constexpr Qt::WindowStates daAnnullare
+    = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+
+// On X11 Qt tells the window manager which functions the window has (move, and resize, which
+// the fixed size takes back) but not which decorations: a window manager then draws them all.
+// The Motif hints the layout implies: a border, a title and a window menu; no resize handle, no
+// minimise or maximise button, and no function but moving. Written before the window is
+// mapped, when window managers read them.
+void suggerisciDecorazioni([[maybe_unused]] QWidget* finestra)
+{
+#if QT_CONFIG(xcb)
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t* c = x11->connection();
+    static const char nome[] = "_MOTIF_WM_HINTS";
+    xcb_intern_atom_reply_t* atomo
+        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof nome - 1, nome), nullptr);
+    if (!atomo)
+        return;
+    enum : uint32_t { funzioniDate = 1, decorazioniDate = 2 };
+    enum : uint32_t { sposta = 4 };
+    enum : uint32_t { bordo = 2, titolo = 8, menu = 16 };
+    const uint32_t suggerimenti[5]
+        = { funzioniDate | decorazioniDate, sposta, bordo | titolo | menu, 0, 0 };
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(finestra->winId()),
+        atomo->atom, atomo->atom, 32, 5, suggerimenti);
+    xcb_flush(c);
+    std::free(atomo);
+#endif
+}
 
 } // namespace
 
@@ -81,13 +120,15 @@ void FinestraFissa::changeEvent(QEvent* event)
     if (event->type() != QEvent::WindowStateChange)
         return;
     // The window cannot grow, yet a maximised state would stay and turn the title bar's button
-    // into "restore": the state goes back, after this change has been delivered everywhere.
-    if (windowState() & grandi) {
+    // into "restore"; and it has no minimise button, yet a window manager that draws one
+    // minimises the main window with a dialog over it. The state goes back, after this change
+    // has been delivered everywhere.
+    if (windowState() & daAnnullare) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (windowState() & grandi)
-                    setWindowState(windowState() & ~grandi);
+                if (windowState() & daAnnullare)
+                    setWindowState(windowState() & ~daAnnullare);
             },
             Qt::QueuedConnection);
     }
@@ -103,6 +144,9 @@ void FinestraFissa::closeEvent(QCloseEvent* event)
 void FinestraFissa::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Sent before the window is mapped.
+    if (!event->spontaneous())
+        suggerisciDecorazioni(this);
     if (m_centrata)
         return;
     m_centrata = true;

@@ -6,8 +6,10 @@
 # function. Under a window manager that offers a close button all the same
 # (openbox), closing the window from it is refused and the program goes on;
 # Configura and Info, opened from the keyboard, are transient for the main
-# window, and minimised from openbox's title bar they come back as they were
-# left (what was chosen in Configura is then saved by its OK). SIGTERM, as a
+# window; every window's Motif hints leave out the minimise and maximise
+# buttons (which openbox draws all the same); minimised from openbox's title
+# bar, a dialog and the main window that openbox hides with it come back at
+# once as they were left (what was chosen in Configura is then saved by its OK). SIGTERM, as a
 # session manager sends it, then ends it through Esci: status 0 and no
 # write-ahead log left beside the database. There is no session bus, and none
 # is started for the program: a dbus-launch first in its PATH, which only
@@ -17,19 +19,36 @@
 set -euo pipefail
 source "$(dirname "$0")/xvfb_comune.sh"
 
-# riduci_e_riporta <window id> <title>: minimises the dialog from the window manager and brings
-# it back; it must stay open meanwhile, the program still running.
+# riduci_e_riporta <window id> <title>: minimises the dialog from the window manager (openbox
+# minimises the main window with it); the design has no minimise button, so both come back by
+# themselves at once, the dialog still open, the program still running.
 riduci_e_riporta() {
-  xdotool windowminimize --sync "$1"
+  xdotool windowminimize "$1"
   sleep 0.5
   kill -0 "$pid" 2>/dev/null || { echo "minimising $2 ended Vildaro" >&2; exit 1; }
   xwininfo -id "$1" >/dev/null 2>&1 || { echo "minimising $2 closed it" >&2; exit 1; }
-  xdotool windowactivate --sync "$1" 2>/dev/null
-  for _ in $(seq 1 50); do
-    xwininfo -id "$1" 2>/dev/null | grep -q IsViewable && break
-    sleep 0.1
+  for finestra in "$1" "$id"; do
+    for _ in $(seq 1 50); do
+      xwininfo -id "$finestra" 2>/dev/null | grep -q IsViewable && break
+      sleep 0.1
+    done
+    xwininfo -id "$finestra" 2>/dev/null | grep -q IsViewable \
+      || { echo "after minimising $2, window $finestra stays hidden" >&2; exit 1; }
   done
-  xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || { echo "$2 did not come back" >&2; exit 1; }
+  xdotool windowactivate --sync "$1" 2>/dev/null
+}
+
+# decorazioni <window id> <title>: the Motif hints name the decorations too (flag 0x2), and
+# among them no minimise (0x20) or maximise (0x40) button and no resize handle (0x04).
+decorazioni() {
+  local motif flag decor
+  motif=$(xprop -id "$1" _MOTIF_WM_HINTS)
+  flag=$(sed -E 's/.*= *(0x[0-9a-f]+),.*/\1/' <<<"$motif")
+  decor=$(sed -E 's/.*= *0x[0-9a-f]+, *0x[0-9a-f]+, *(0x[0-9a-f]+).*/\1/' <<<"$motif")
+  if (( (flag & 0x2) == 0 || (decor & 0x64) != 0 )); then
+    echo "$2: the window manager is not told to leave out the buttons: $motif" >&2
+    exit 1
+  fi
 }
 
 if [[ "${1:-}" == "--dentro" ]]; then
@@ -100,6 +119,7 @@ if [[ "${1:-}" == "--dentro" ]]; then
     exit 1
   fi
 
+  decorazioni "$id" Vildaro
   kill -0 "$pid" || { echo "Vildaro is no longer running" >&2; exit 1; }
   echo "title, client size 325x155, fixed size and missing window functions as designed"
 
@@ -122,6 +142,7 @@ if [[ "${1:-}" == "--dentro" ]]; then
   dialogo=$(finestra_mostrata "$pid" '"Configura": \(') || { echo "no Configura" >&2; exit 1; }
   [[ $(xprop -id "$dialogo" WM_TRANSIENT_FOR) == *"# $id" ]] \
     || { echo "Configura: $(xprop -id "$dialogo" WM_TRANSIENT_FOR), main window $id" >&2; exit 1; }
+  decorazioni "$dialogo" Configura
   # The third policy, and 7 days typed.
   xdotool key --delay 150 Down Down Tab 7
   sleep 0.3
@@ -139,6 +160,7 @@ if [[ "${1:-}" == "--dentro" ]]; then
   dialogo=$(finestra_mostrata "$pid" '"Info": \(') || { echo "no Info" >&2; exit 1; }
   [[ $(xprop -id "$dialogo" WM_TRANSIENT_FOR) == *"# $id" ]] \
     || { echo "Info: $(xprop -id "$dialogo" WM_TRANSIENT_FOR), main window $id" >&2; exit 1; }
+  decorazioni "$dialogo" Info
   riduci_e_riporta "$dialogo" Info
   xdotool key space
   echo "Configura and Info: transient for the main window, back as left after a minimise"

@@ -50,6 +50,9 @@ private slots:
         QTest::addColumn<int>("stato");
         QTest::newRow("maximised") << int(Qt::WindowMaximized);
         QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+        // No minimise button either, yet openbox draws one and minimises the main window with a
+        // dialog over it: both come back at once.
+        QTest::newRow("minimised") << int(Qt::WindowMinimized);
     }
 
     void maximiseIsUndone()
