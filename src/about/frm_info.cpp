@@ -52,6 +52,11 @@ frmInfo::frmInfo(QWidget* parent)
     sfondo.setColor(QPalette::Window, giallino);
     setPalette(sfondo);
     creaControlli();
+    // A screen reader reads a dialog's name and only those of its labels that have three words
+    // or more: the title and the version go into the name, the credit line is read whole.
+    setAccessibleName(
+        QStringLiteral("%1: %2, %3").arg(windowTitle(), Label1->text(), lblVersion->text()));
+    Label2->setAccessibleName(Label2->text() + u' ' + Label3->text());
 }
 
 QString frmInfo::testoVersione()

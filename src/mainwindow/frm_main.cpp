@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "settings/frm_config.h"
 #include "store/schema.h"
+#include "widgets/annuncio.h"
 #include "widgets/casella_cifre.h"
 #include "widgets/casella_filtrata.h"
 #include "widgets/controlli.h"
@@ -50,6 +51,7 @@ frmMain::frmMain(Collegamenti collegamenti, QWidget* parent)
     collegaPulsanti();
     impostaOrdineTab();
     apriAllaScrittura(false);
+    m_annuncio = new Annuncio(this);
 }
 
 void frmMain::creaControlli()
@@ -355,6 +357,44 @@ void frmMain::Aggiorna()
 
     saltaSeFallisce(
         [&] { lblPos->setText(QStringLiteral("%1/%2").arg(Corrente).arg(rsVista.RecordCount())); });
+
+    // Tabbing to the appointment, a screen reader says how urgent it is and where it stands
+    // in the view, which only the dot's colour and the label show.
+    if (!inModalitàModifica()) {
+        QStringList parti;
+        if (Priorità->toolTip().size())
+            parti << Priorità->accessibleName();
+        saltaSeFallisce(
+            [&] { parti << QStringLiteral("%1 di %2").arg(Corrente).arg(rsVista.RecordCount()); });
+        txtData->setAccessibleDescription(parti.join(QStringLiteral(", ")));
+    }
+}
+
+QString frmMain::riassunto() const
+{
+    if (nienteDaMostrare())
+        return QStringLiteral("Nessun appuntamento");
+    QStringList parti { txtData->text() };
+    const QString inizio = txtInizio->text();
+    const QString fine = txtFine->text();
+    if (!inizio.isEmpty() && !fine.isEmpty())
+        parti << QStringLiteral("%1 - %2").arg(inizio, fine);
+    else if (!inizio.isEmpty() || !fine.isEmpty())
+        parti << (inizio.isEmpty() ? QStringLiteral("- %1").arg(fine) : inizio);
+    if (!Priorità->toolTip().isEmpty())
+        parti << Priorità->accessibleName();
+    saltaSeFallisce([&] {
+        parti << QStringLiteral("%1 di %2").arg(Corrente).arg(Generale::rsVista.RecordCount());
+    });
+    return parti.join(QStringLiteral(", "));
+}
+
+// After a move, a save, a cancel or a delete the focus stays on the control pressed (or on
+// its neighbour in the row), and a screen reader would say nothing of the appointment now on
+// display.
+void frmMain::annuncia()
+{
+    m_annuncio->annuncia(riassunto());
 }
 
 bool frmMain::vistaVuota() const
@@ -376,36 +416,42 @@ void frmMain::Record_Click(int indice)
     // Nothing to move through: the buttons keep their state and nothing ends.
     if (vistaVuota())
         return;
+    // The buttons that still lead somewhere are enabled before the others are disabled, so
+    // that the focus of a button that goes out has somewhere in the row to go.
     try {
         switch (indice) {
         case IndiceRecord::primo:
             rsVista.MoveFirst();
             Corrente = 1;
-            abilitaIndietro(false);
             abilitaAvanti(true);
+            abilitaIndietro(false);
             break;
-        case IndiceRecord::precedente:
+        case IndiceRecord::precedente: {
             // Two back tells whether the row one back is the first.
             rsVista.Move(-2);
-            if (rsVista.Bof())
-                abilitaIndietro(false);
+            const bool primaRiga = rsVista.Bof();
             rsVista.MoveNext();
             Corrente -= 1;
             abilitaAvanti(true);
+            if (primaRiga)
+                abilitaIndietro(false);
             break;
-        case IndiceRecord::successivo:
+        }
+        case IndiceRecord::successivo: {
             rsVista.Move(2);
-            if (rsVista.Eof())
-                abilitaAvanti(false);
+            const bool ultimaRiga = rsVista.Eof();
             rsVista.MovePrevious();
             Corrente += 1;
             abilitaIndietro(true);
+            if (ultimaRiga)
+                abilitaAvanti(false);
             break;
+        }
         case IndiceRecord::ultimo:
             rsVista.MoveLast();
             Corrente = rsVista.RecordCount();
-            abilitaAvanti(false);
             abilitaIndietro(true);
+            abilitaAvanti(false);
             break;
         default:
             return;
@@ -415,16 +461,40 @@ void frmMain::Record_Click(int indice)
         return;
     }
     Aggiorna();
+    annuncia();
+}
+
+// A button disabled while it has the focus would hand it on along the tab order, out of the
+// row to the side menu: it goes to the arrow that still leads somewhere instead.
+void frmMain::tieniIlFuocoNellaRiga(int primo, int secondo)
+{
+    if (!Record[primo]->hasFocus() && !Record[secondo]->hasFocus())
+        return;
+    const bool versoLaFine = primo == IndiceRecord::successivo;
+    const QList<int> ordine = versoLaFine
+        ? QList<int> { IndiceRecord::precedente, IndiceRecord::primo }
+        : QList<int> { IndiceRecord::successivo, IndiceRecord::ultimo };
+    for (const int altro : ordine) {
+        if (Record[altro]->isEnabled()) {
+            Record[altro]->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    Modalità[nuovo]->setFocus(Qt::TabFocusReason);
 }
 
 void frmMain::abilitaIndietro(bool abilita)
 {
+    if (!abilita)
+        tieniIlFuocoNellaRiga(IndiceRecord::primo, IndiceRecord::precedente);
     Record[IndiceRecord::primo]->setEnabled(abilita);
     Record[IndiceRecord::precedente]->setEnabled(abilita);
 }
 
 void frmMain::abilitaAvanti(bool abilita)
 {
+    if (!abilita)
+        tieniIlFuocoNellaRiga(IndiceRecord::successivo, IndiceRecord::ultimo);
     Record[IndiceRecord::successivo]->setEnabled(abilita);
     Record[IndiceRecord::ultimo]->setEnabled(abilita);
 }
@@ -467,6 +537,7 @@ void frmMain::Modalità_Click(int indice)
         saltaSeFallisce([] { Generale::rsImpegni.Delete(); });
         saltaSeFallisce([this] { m_collegamenti.Main(); });
         Aggiorna();
+        annuncia();
         return;
     }
     if (!inModalitàModifica()) {
@@ -476,6 +547,7 @@ void frmMain::Modalità_Click(int indice)
     if (indice == nuovo && !salva())
         return;
     esciDaModifica();
+    annuncia();
 }
 
 void frmMain::entraInModifica(int indice)
@@ -494,6 +566,8 @@ void frmMain::entraInModifica(int indice)
     Modalità[nuovo]->impostaDidascalia(QStringLiteral("Salva"));
     Modalità[modifica]->impostaDidascalia(QStringLiteral("Annulla"));
     Modalità[elimina]->setEnabled(false);
+    // The box's tool tip is its description again while it takes typing.
+    txtData->setAccessibleDescription(QString());
     // Typing starts with the date.
     txtData->setFocus(Qt::OtherFocusReason);
 }

@@ -75,6 +75,10 @@ public:
     // appointment or changes one (InModifica).
     bool inModalitàModifica() const;
 
+    // What a screen reader says of the appointment on display: its date, its times, its
+    // urgency and its place in the view ("2 di 5"), or that there is none.
+    QString riassunto() const;
+
     QFrame* Frame1 = nullptr;
     QLineEdit* txtData = nullptr;
     QLineEdit* txtInizio = nullptr;
@@ -106,9 +110,12 @@ private:
     void chkTutti_Click();
     void apriAllaScrittura(bool modifica);
     void mostraRipetizione(const QVariant& regola);
+    void annuncia();
+    void tieniIlFuocoNellaRiga(int primo, int secondo);
 
     Collegamenti m_collegamenti;
     bool m_modifica = false;
     QPalette m_paletteModifica;
     QPalette m_paletteVista;
+    class Annuncio* m_annuncio = nullptr;
 };

@@ -134,6 +134,9 @@ void frmConfig::Load()
     const QVariant giorni = m_config.Value(campoGiorni);
     const Store::Eliminazione e = Store::leggiEliminazione(elimina, giorni);
     chkElimina[e.politica]->setChecked(true);
+    // The dialog opens on the option in force: an arrow key then moves from it, as the user
+    // hears it, rather than choosing another policy from the first button.
+    chkElimina[e.politica]->setFocus(Qt::OtherFocusReason);
     chkElimina_Click(e.politica);
     if (e.politica == Store::Politica::dopoGiorni)
         txtGiorni->setText(QString::number(e.giorni));

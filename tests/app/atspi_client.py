@@ -4,7 +4,13 @@ button of the main window, the side menu, the settings and the About box is a pu
 named by its caption with a Press action; Press opens the dialogs, closes them and ends the
 program. First, with real keys alone (xdotool) and AT-SPI to hear what has the focus, it reads
 the appointment shown, opens the side menu's letters and saves a new appointment; it opens
-"Configura" from the keyboard, a dialog transient for the main window.
+"Configura" from the keyboard, a dialog transient for the main window. What a screen reader
+says is what it reads through AT-SPI: the focused object's name and description, and the
+notifications that appear: after each arrow, Salva, Annulla and Elimina the appointment now
+shown is announced (date, urgency, "2 di 3") with the focus kept in the window's row, the date
+box tells the urgency and the position, a message box's label holds every line, the About box
+is named with its title and version, and the settings dialog opens on the option in force.
+With --parametri it only reads the box of a wrong argument, every line, and answers it.
 Prints what it did; exits non-zero on the first thing that is not so."""
 
 import datetime
@@ -15,7 +21,41 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
+
+# The notifications that appeared, in order: what a screen reader reads out as they show.
+announced = []
+
+
+def on_showing(event):
+    try:
+        if event.detail1 == 1 and event.source.get_role_name() == "notification":
+            announced.append(event.source.get_name())
+    except GLib.Error:
+        pass
+
+
+def pump(seconds):
+    end = time.time() + seconds
+    context = GLib.MainContext.default()
+    while time.time() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
+def expect_announcement(ending, containing=()):
+    """The next notification, which must end with `ending` and hold each of `containing`."""
+    end = time.time() + 5
+    while time.time() < end and not announced:
+        pump(0.1)
+    if not announced:
+        fail(f"nothing was announced (expected ...{ending!r})")
+    said = announced.pop(0)
+    if not said.endswith(ending) or any(c not in said for c in containing):
+        fail(f"announced {said!r}, not ...{ending!r} with {list(containing)}")
+    print(f"announced: {said}")
+    return said
 
 
 def fail(text):
@@ -94,12 +134,12 @@ def buttons_are_buttons(names):
 
 def keys(*names):
     subprocess.run(["xdotool", "key", "--delay", "100", *names], check=True)
-    time.sleep(0.3)
+    pump(0.3)
 
 
 def typed(text):
     subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
-    time.sleep(0.3)
+    pump(0.3)
 
 
 def window_id(title):
@@ -128,14 +168,17 @@ def focused(timeout=3.0):
     fail("nothing has the focus")
 
 
-def expect_focus(role, name, text=None):
+def expect_focus(role, name, text=None, description=None):
     acc = focused()
     if acc.get_role_name() != role or acc.get_name() != name:
         fail(f"the focus is on the {acc.get_role_name()} {acc.get_name()!r}, "
              f"not the {role} {name!r}")
     if text is not None and text_of(acc) != text:
         fail(f"{name!r} reads {text_of(acc)!r}, not {text!r}")
-    print(f"focus: {role} {name!r}" + (f" reads {text!r}" if text is not None else ""))
+    if description is not None and acc.get_description() != description:
+        fail(f"{name!r} is described as {acc.get_description()!r}, not {description!r}")
+    print(f"focus: {role} {name!r}" + (f" reads {text!r}" if text is not None else "")
+          + (f", described {description!r}" if description is not None else ""))
     return acc
 
 
@@ -150,6 +193,39 @@ def expect_repetition(choice):
         fail(f"'Ripetizione' shows {names}, not {choice!r}")
     print(f"Ripetizione reads {choice!r}")
     return acc
+
+
+def alert_lines(title, lines):
+    """The message box titled `title`: an alert whose label holds each of `lines`."""
+    box = None
+    for _ in range(50):
+        app = application()
+        for i in range(app.get_child_count()):
+            child = app.get_child_at_index(i)
+            if child is not None and child.get_name() == title \
+                    and child.get_role_name() == "alert":
+                box = child
+        if box is not None:
+            break
+        pump(0.1)
+    if box is None:
+        fail(f"no alert {title!r}")
+    text = "\n".join(n.get_name() for n in nodes(box) if n.get_role_name() == "label")
+    missing = [line for line in lines if line not in text.split("\n")]
+    if missing:
+        fail(f"the alert {title!r} reads {text!r}: no line {missing}")
+    print(f"alert {title!r} read whole: {len(lines)} lines")
+
+
+def answer(title, back_to="Vildaro"):
+    """Return to the box titled `title`, which has the keyboard once it has the X focus; then
+    the X focus back to the window under it, as a window manager gives it (there is none)."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", window_id(title)], check=True)
+    keys("Return")
+    if back_to:
+        absent("alert", title)
+        subprocess.run(["xdotool", "windowfocus", "--sync", window_id(back_to)], check=True)
+        pump(0.3)
 
 
 def window(role, name):
@@ -175,8 +251,9 @@ def keyboard_path():
     window("frame", "Vildaro")
     subprocess.run(["xdotool", "windowfocus", "--sync", window_id("Vildaro")], check=True)
     time.sleep(0.5)
-    # The appointment shown, box by box, each named by what it holds.
-    expect_focus("text", "Data", today)
+    # The appointment shown, box by box, each named by what it holds; the date box tells how
+    # urgent it is and where it stands in the view.
+    expect_focus("text", "Data", today, "Urgenza: oggi, 1 di 2")
     for name, text in [("Ora di inizio", "09:00"), ("Ora di fine", "10:30"),
                        ("Descrizione", "uno")]:
         keys("Tab")
@@ -208,6 +285,18 @@ def keyboard_path():
     expect_focus("push button", "Nuovo")
     keys("space")
     expect_focus("text", "Data", "")
+    # A date in no form: the box says every line of the forms.
+    typed("123")
+    keys(*["Tab"] * 6)
+    expect_focus("push button", "Salva")
+    keys("space")
+    alert_lines("Errore", ["E' necessario immettere una data in uno dei seguenti formati:",
+                           "gg", "gg/mm", "gg/mm/aaaa"])
+    answer("Errore")
+    expect_focus("push button", "Salva")
+    keys(*["shift+Tab"] * 6)
+    expect_focus("text", "Data", "123")
+    keys("ctrl+a")
     typed(today)
     keys("Tab", "Tab", "Tab")
     expect_focus("text", "Giorni di preavviso", "")
@@ -221,8 +310,11 @@ def keyboard_path():
     expect_repetition("Ogni anno")
     keys("Tab")
     expect_focus("push button", "Salva")
+    announced.clear()
     keys("space")
     find("push button", "Nuovo")
+    expect_announcement(", 1 di 3", [today, "Urgenza: oggi"])
+    expect_focus("push button", "Nuovo")
     print("saved from the keyboard: scritto da tastiera")
 
     # "Configura" from the keyboard: a dialog, transient for the main window so that window
@@ -244,15 +336,91 @@ def keyboard_path():
     print("Configura: a dialog transient for the main window")
 
 
+def announcements():
+    """The arrows, Annulla and Elimina from the keyboard, from "Configura" where the focus is:
+    each announces the appointment now shown, and the focus stays in the row."""
+    tomorrow = (datetime.date.today() + datetime.timedelta(days=1)).strftime("%d/%m/%Y")
+    # No window manager gives the X focus back once the dialog is gone.
+    subprocess.run(["xdotool", "windowfocus", "--sync", window_id("Vildaro")], check=True)
+    pump(0.3)
+    expect_focus("push button", "Configura")
+    keys("shift+Tab", "shift+Tab")
+    expect_focus("push button", "Successivo")
+    announced.clear()
+    keys("space")
+    expect_announcement(", 2 di 3", ["Urgenza: oggi"])
+    expect_focus("push button", "Successivo")
+    # The last row: ">" goes out, and the focus goes back along the row, not to the menu.
+    keys("space")
+    expect_announcement(", Urgenza: domani, 3 di 3", [tomorrow])
+    expect_focus("push button", "Precedente")
+    keys("shift+Tab")
+    expect_focus("push button", "Primo")
+    keys("space")
+    expect_announcement(", Urgenza: oggi, 1 di 3")
+    expect_focus("push button", "Successivo")
+    keys("Tab")
+    expect_focus("push button", "Ultimo")
+    keys("space")
+    expect_announcement(", Urgenza: domani, 3 di 3")
+    expect_focus("push button", "Precedente")
+    keys("space")
+    expect_announcement(", 2 di 3")
+    expect_focus("push button", "Precedente")
+    # Modifica, then Annulla: the first row again, the focus on the button pressed.
+    keys(*["shift+Tab"] * 3)
+    expect_focus("push button", "Modifica")
+    keys("space")
+    expect_focus("text", "Data")
+    keys(*["Tab"] * 7)
+    expect_focus("push button", "Annulla")
+    keys("space")
+    expect_announcement(", Urgenza: oggi, 1 di 3")
+    expect_focus("push button", "Modifica")
+    # Elimina on the last row ("due", tomorrow), answered Yes with the box's default.
+    keys(*["Tab"] * 3)
+    expect_focus("push button", "Ultimo")
+    keys("space")
+    expect_announcement(", 3 di 3")
+    keys(*["shift+Tab"] * 2)
+    expect_focus("push button", "Elimina")
+    keys("space")
+    alert_lines("Conferma eliminazione", ["Il record corrente verrà eliminato. Continuare?"])
+    answer("Conferma eliminazione")
+    expect_announcement(", Urgenza: oggi, 1 di 2")
+    expect_focus("push button", "Elimina")
+    # Back to where the rest starts.
+    keys(*["Tab"] * 3)
+    expect_focus("push button", "Configura")
+
+
+def parameter_box():
+    alert_lines("Errore", ["E' stato specificato un parametro non valido.",
+                           "I parametri validi sono:", "",
+                           "[nessun parametro]     -     esecuzione normale",
+                           "/new                                  -     modalità inserimento",
+                           "/edit                                   -     modalità modifica"])
+    answer("Errore", None)
+
+
 def main():
     Atspi.init()
+    listener = Atspi.EventListener.new(on_showing)
+    listener.register("object:state-changed:showing")
+    if sys.argv[1:] == ["--parametri"]:
+        parameter_box()
+        return
     keyboard_path()
+    announcements()
     buttons_are_buttons(["Nuovo", "Modifica", "Elimina", "Primo", "Precedente", "Successivo",
                          "Ultimo", "Configura", "Info", "Esci"])
 
     do(find("push button", "Info"), "Press")
-    window("dialog", "Info")
+    # Named with its title and version, its credit line read whole: a screen reader reads a
+    # dialog's name and its labels of three words or more.
+    window("dialog", "Info: Vildaro, Versione 1.0.0")
     find("label", "Versione 1.0.0")
+    find("label", "Sviluppato dal team Vildaro")
     do(find("push button", "OK"), "Press")
     absent("label", "Versione 1.0.0")
 
@@ -264,6 +432,11 @@ def main():
     do(find("radio button", "Elimina automaticamente alla scadenza"), "Toggle")
     do(find("check box", "Esegui all'avvio"), "Toggle")
     do(find("push button", "OK"), "Press")
+    absent("push button", "Applica")
+    # Opened again, the dialog has the focus on the option now in force.
+    do(find("push button", "Configura"), "Press")
+    expect_focus("radio button", "Elimina automaticamente alla scadenza")
+    keys("Escape")
     absent("push button", "Applica")
 
     do(find("push button", "Esci"), "Press")

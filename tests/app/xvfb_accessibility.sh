@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program used through AT-SPI alone, as a screen reader would, on a real X server with
-# a private session bus: the client (atspi_client.py) first reads the appointment shown and
-# saves a new one, repeating every year, with real keys alone, hearing through AT-SPI what has the focus; then it finds
+# a private session bus. The box of a wrong argument ("--help") is read whole first. Then the
+# client (atspi_client.py) reads the appointment shown, saves a new one, repeating every year,
+# with real keys alone, hearing through AT-SPI what has the focus and what is announced after
+# the arrows, Salva, Annulla and Elimina; then it finds
 # every painted button as a push button named by its caption, presses "Info" and the About box's
 # "OK", opens "Configura", chooses the second policy, ticks "Esegui all'avvio", presses "OK",
 # and presses "Esci". Then the new appointment, the settings row, the autostart entry and the
@@ -16,6 +18,12 @@ if [[ "${1:-}" == "--dentro" ]]; then
   cartella=$2
   pid=
   trap '[[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
+  # A wrong argument first: its box read whole, answered, and the program gone.
+  QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$cartella/Vildaro" --help \
+    >"$cartella/uscita.txt" 2>&1 &
+  pid=$!
+  /usr/bin/python3 -W ignore::DeprecationWarning "$qui/atspi_client.py" --parametri
+  wait "$pid" || { echo "Vildaro --help: exit status $?" >&2; exit 1; }
   QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$cartella/Vildaro" \
     >"$cartella/uscita.txt" 2>&1 &
   pid=$!

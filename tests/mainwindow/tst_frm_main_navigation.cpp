@@ -5,6 +5,11 @@
 #include "common/avvisi_attesi.h"
 #include "common/programma_di_prova.h"
 
+#include "mainwindow/frm_main.h"
+#include "widgets/annuncio.h"
+#include "widgets/pulsante_testo.h"
+
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -150,6 +155,56 @@ private slots:
     }
 
     // In edit mode a move shows the new row in the fields; Salva then changes that row.
+    // From the keyboard, a button that its own move disables hands the focus to the arrow back
+    // along the row, never out of it to the side menu; each move announces the row now shown.
+    void keyboardMovesKeepTheFocusInTheRowAndAnnounceTheRow_data()
+    {
+        QTest::addColumn<QList<int>>("premuti");
+        QTest::addColumn<QString>("fuoco");
+        QTest::addColumn<QString>("annuncio");
+        QTest::newRow(">|") << QList<int> { 3 } << "Record(1)"
+                            << "r3, 3 di 3";
+        QTest::newRow("> twice") << QList<int> { 2, 2 } << "Record(1)"
+                                 << "r3, 3 di 3";
+        QTest::newRow("> once") << QList<int> { 2 } << "Record(2)"
+                                << "r2, 2 di 3";
+        QTest::newRow(">| then |<") << QList<int> { 3, 0 } << "Record(2)"
+                                    << "r1, 1 di 3";
+        QTest::newRow(">| then <") << QList<int> { 3, 1 } << "Record(1)"
+                                   << "r2, 2 di 3";
+    }
+
+    void keyboardMovesKeepTheFocusInTheRowAndAnnounceTheRow()
+    {
+        QFETCH(QList<int>, premuti);
+        QFETCH(QString, fuoco);
+        QFETCH(QString, annuncio);
+        avviaCon(3);
+        m_p.finestra().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_p.finestra()));
+        for (const int indice : premuti) {
+            PulsanteTesto* p = m_p.record(indice);
+            if (!p->hasFocus())
+                p->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(p, Qt::Key_Space);
+        }
+        QWidget* ora = QApplication::focusWidget();
+        QVERIFY(ora);
+        QCOMPARE(ora->objectName(), fuoco);
+        // The row is told by its description here; the announcement has its date and times.
+        const frmMain* f = &m_p.finestra();
+        const QString riga = annuncio.section(u',', 0, 0);
+        const QString posizione = annuncio.section(u',', 1).trimmed();
+        QCOMPARE(descrizione(), riga);
+        const auto* a = dynamic_cast<Annuncio*>(f->findChild<QWidget*>(QStringLiteral("annuncio")));
+        QVERIFY(a);
+        const QString detto = a->ultimo();
+        QVERIFY2(detto.startsWith(f->txtData->text() + u','), qPrintable(detto));
+        QVERIFY2(detto.contains(f->txtInizio->text()), qPrintable(detto));
+        QVERIFY2(detto.contains(QStringLiteral("Urgenza: ")), qPrintable(detto));
+        QVERIFY2(detto.endsWith(QStringLiteral(", ") + posizione), qPrintable(detto));
+    }
+
     void moveInEditModeShowsTheNewRow()
     {
         avviaCon(3);
