@@ -103,7 +103,11 @@ public:
             Base::percorsoOs(QDir(cartella).filePath(QStringLiteral(".Vildaro-creazione.lock"))))
         , m_file(m_percorso, Os::File::Modo::Blocco, 0600)
     {
-        if (m_file.aperto() && !m_file.bloccaSubito())
+        // Only this user's own file locks anything: a FIFO or another user's file in its place
+        // is a lock that cannot be taken, not one that someone holds.
+        const Os::Voce st = m_file.aperto() ? m_file.stato() : Os::Voce {};
+        m_usabile = st.tipo == Os::Tipo::File && st.mia;
+        if (!m_usabile || !m_file.bloccaSubito())
             m_file.chiudi();
     }
     ~BloccoCreazione()
@@ -116,10 +120,13 @@ public:
     BloccoCreazione(const BloccoCreazione&) = delete;
     BloccoCreazione& operator=(const BloccoCreazione&) = delete;
     bool preso() const { return m_file.aperto(); }
+    // False when the lock file could not be opened as this user's own file at all.
+    bool usabile() const { return m_usabile; }
 
 private:
     Os::Percorso m_percorso;
     Os::File m_file;
+    bool m_usabile = false;
 };
 
 // Where create builds the new database before it takes its place.
@@ -366,6 +373,16 @@ int crea(const QString& cartella, bool sostituisciPassword)
     // One creation at a time in a folder: a second one would clean up the
     // first one's files as leftovers.
     const BloccoCreazione blocco(cartella);
+    if (!blocco.usabile()) {
+        scrivi(true,
+            QStringLiteral("Il file %1, che impedisce a due creazioni del database di "
+                           "svolgersi insieme, non si può usare (non è un file di questo utente "
+                           "o non si può aprire): toglierlo e ripetere il comando. Nulla è stato "
+                           "cambiato.")
+                .arg(Base::virgolette(
+                    QDir(cartella).filePath(QStringLiteral(".Vildaro-creazione.lock")))));
+        return 1;
+    }
     if (!blocco.preso()) {
         scrivi(true,
             QStringLiteral("Nella cartella %1 è già in corso un'altra creazione del database.")

@@ -492,6 +492,37 @@ private slots:
         QCOMPARE(proprietario, qint64(0));
     }
 
+    // The lock that keeps two creates apart, planted where it cannot lock anything: create
+    // refuses and says so, rather than run unguarded or blame another create; nothing is made.
+    void createRefusesAnUnusableLock_data()
+    {
+        QTest::addColumn<QString>("piantato");
+        QTest::newRow("a link") << QStringLiteral("link");
+        QTest::newRow("a folder") << QStringLiteral("cartella");
+        QTest::newRow("a FIFO") << QStringLiteral("fifo");
+    }
+    void createRefusesAnUnusableLock()
+    {
+        QFETCH(QString, piantato);
+        const QString blocco = m_cartella + QStringLiteral("/.Vildaro-creazione.lock");
+        const QString bersaglio = m_cartella + QStringLiteral("-bersaglio");
+        if (piantato == u"link")
+            QVERIFY(QFile::link(bersaglio, blocco));
+        else if (piantato == u"cartella")
+            QVERIFY(QDir().mkdir(blocco));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(blocco).constData(), 0600), 0);
+        const QStringList prima = elenco(m_cartella);
+
+        const Esito e = vildaroDb({ QStringLiteral("create"), m_cartella });
+        QCOMPARE(e.codice, 1);
+        QVERIFY2(e.errori.contains(QStringLiteral("non si può usare")), qPrintable(e.errori));
+        QVERIFY2(e.errori.contains(blocco), qPrintable(e.errori));
+        QCOMPARE(elenco(m_cartella), prima);
+        QVERIFY(!QFileInfo::exists(bersaglio));
+        QVERIFY(passwordImpostata(m_db).isEmpty());
+    }
+
     void createRefusesAMissingFolder()
     {
         const QString mancante = m_cartella + QStringLiteral("/manca");
