@@ -54,13 +54,35 @@ bool fileDelDatabase(const QString& file, const QString& percorsoDb)
     return nome.startsWith(db.fileName()) || nome == QString::fromLatin1(Store::nomeFileChiave);
 }
 
-void scriviFile(const QString& file, const QByteArray& dati)
+void scriviFile(const QString& file, const QByteArray& dati, bool sovrascrivi)
 {
-    const bool nuovo = !QFileInfo::exists(file);
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size() || !f.commit())
+    const auto rifiuta = [&](const QString& motivo) {
         throw Store::ErroreDiArchivio(QStringLiteral("Impossibile scrivere il file %1: %2.")
-                                          .arg(Base::virgolette(file), f.errorString()));
+                                          .arg(Base::virgolette(file), motivo));
+    };
+    // The appointments would go wherever a link leads, and a file there would be lost: neither
+    // without being told.
+    const Os::Voce esistente = Os::voce(Base::percorsoOs(file));
+    if (esistente.tipo == Os::Tipo::Collegamento)
+        rifiuta(QStringLiteral("è un collegamento simbolico, e l'esportazione non viene scritta "
+                               "attraverso un collegamento: scegliere un altro nome"));
+    if (esistente.tipo != Os::Tipo::Assente && esistente.tipo != Os::Tipo::File)
+        rifiuta(QStringLiteral("non è un file"));
+    if (esistente.tipo == Os::Tipo::File && !sovrascrivi)
+        rifiuta(QStringLiteral("esiste già e non viene sostituito: scegliere un altro nome, "
+                               "oppure ripetere il comando con --sovrascrivi per sostituirlo"));
+    const bool nuovo = esistente.tipo == Os::Tipo::Assente;
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size() || !f.commit()) {
+        // QSaveFile names no cause for a disk with no room ("Unknown error").
+        const QString cartella = QFileInfo(file).absolutePath();
+        const std::int64_t libero = Os::spazioLibero(Base::percorsoOs(cartella));
+        if (libero >= 0 && libero < dati.size() + 65536)
+            rifiuta(QStringLiteral("il disco della cartella %1 è pieno: liberare spazio e "
+                                   "riprovare")
+                        .arg(Base::virgolette(cartella)));
+        rifiuta(f.errorString());
+    }
     // The appointments leave the encrypted file here: only their owner reads the copy.
     if (nuovo)
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
@@ -68,7 +90,7 @@ void scriviFile(const QString& file, const QByteArray& dati)
 
 } // namespace
 
-Resoconto esportaCartella(const QString& cartella, const QString& file)
+Resoconto esportaCartella(const QString& cartella, const QString& file, bool sovrascrivi)
 {
     Resoconto r;
     const QString percorsoDb = Store::percorsoDatabase(cartella);
@@ -87,7 +109,7 @@ Resoconto esportaCartella(const QString& cartella, const QString& file)
         if (file.isEmpty()) {
             r.calendario = e.ics;
         } else {
-            scriviFile(file, e.ics);
+            scriviFile(file, e.ics, sovrascrivi);
             r.uscita.append(QStringLiteral("%1 eventi esportati in %2.")
                                 .arg(e.eventi)
                                 .arg(Base::virgolette(file)));

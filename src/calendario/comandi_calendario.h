@@ -19,8 +19,9 @@ struct Resoconto {
 };
 
 // The appointments of `cartella`'s database as iCalendar, into `file` (made owner-only when
-// new, replaced whole) or, when `file` is empty, into Resoconto::calendario.
-Resoconto esportaCartella(const QString& cartella, const QString& file);
+// new; an existing file only with `sovrascrivi`, replaced whole; never through a link) or, when
+// `file` is empty, into Resoconto::calendario.
+Resoconto esportaCartella(const QString& cartella, const QString& file, bool sovrascrivi = false);
 
 // Adds the events of `file` to `cartella`'s database in one transaction (none with `prova`);
 // those over before `oggi` only with `anchePassati`.

@@ -44,10 +44,12 @@ const char* const uso = "Uso:\n"
                         "password impostata\n"
                         "  VildaroDb count CARTELLA         stampa solo il numero degli "
                         "appuntamenti\n"
-                        "  VildaroDb export CARTELLA [FILE.ics]\n"
+                        "  VildaroDb export CARTELLA [FILE.ics] [--sovrascrivi]\n"
                         "                                   scrive gli appuntamenti in iCalendar "
                         "in FILE.ics\n"
-                        "                                   o, senza file, sullo standard output\n"
+                        "                                   o, senza file, sullo standard output; "
+                        "un FILE.ics\n"
+                        "                                   che c'è già solo con --sovrascrivi\n"
                         "  VildaroDb import CARTELLA FILE.ics [--dry-run] [--passati]\n"
                         "                                   aggiunge gli eventi di FILE.ics; con "
                         "--dry-run\n"
@@ -85,9 +87,13 @@ std::optional<int> comandoCalendario(const QStringList& parole)
 {
     if (parole.isEmpty())
         return std::nullopt;
-    if (parole[0] == QLatin1String("export") && (parole.size() == 2 || parole.size() == 3)) {
-        const Calendario::Resoconto r
-            = Calendario::esportaCartella(parole[1], parole.size() == 3 ? parole[2] : QString());
+    if (parole[0] == QLatin1String("export") && parole.size() >= 2 && parole.size() <= 4) {
+        QStringList resto = parole.mid(2);
+        const bool sovrascrivi = resto.removeAll(QStringLiteral("--sovrascrivi")) == 1;
+        if (resto.size() > 1 || (sovrascrivi && resto.isEmpty()))
+            return std::nullopt;
+        const Calendario::Resoconto r = Calendario::esportaCartella(
+            parole[1], resto.isEmpty() ? QString() : resto[0], sovrascrivi);
         stampa(r);
         return r.stato;
     }

@@ -312,6 +312,69 @@ private slots:
         QCOMPARE(contenuto(cartella.fileChiave()), chiave);
     }
 
+    // The export goes only where nothing is: an existing file is replaced only when asked
+    // (--sovrascrivi), a link never written through; what was there stays byte for byte.
+    void exportReplacesNothingUnasked_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<bool>("sovrascrivi");
+        QTest::addColumn<QString>("causa");
+        QTest::newRow("an existing file")
+            << QStringLiteral("file") << false << QStringLiteral("--sovrascrivi");
+        QTest::newRow("an existing file, --sovrascrivi")
+            << QStringLiteral("file") << true << QString();
+        QTest::newRow("a link to a file")
+            << QStringLiteral("link") << false << QStringLiteral("collegamento simbolico");
+        QTest::newRow("a link to a file, --sovrascrivi")
+            << QStringLiteral("link") << true << QStringLiteral("collegamento simbolico");
+        QTest::newRow("a link to nothing")
+            << QStringLiteral("link-a-niente") << true << QStringLiteral("collegamento simbolico");
+    }
+    void exportReplacesNothingUnasked()
+    {
+        QFETCH(QString, caso);
+        QFETCH(bool, sovrascrivi);
+        QFETCH(QString, causa);
+        CartellaProgramma cartella;
+        cartella.crea();
+        cartella.aggiungi(appuntamenti);
+        QTemporaryDir fuori;
+        const QString file = fuori.filePath(QStringLiteral("calendario.ics"));
+        const QString bersaglio = fuori.filePath(QStringLiteral("bersaglio.ics"));
+        const QByteArray vecchio("non un calendario\n");
+        const auto scrivi = [](const QString& percorso, const QByteArray& dati) {
+            QFile f(percorso);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(dati);
+        };
+        if (caso == u"file")
+            scrivi(file, vecchio);
+        else if (caso == u"link") {
+            scrivi(bersaglio, vecchio);
+            QVERIFY(QFile::link(bersaglio, file));
+        } else
+            QVERIFY(QFile::link(bersaglio, file));
+        QStringList parole { QStringLiteral("export"), cartella.percorso(), file };
+        if (sovrascrivi)
+            parole.append(QStringLiteral("--sovrascrivi"));
+
+        const Esito e = vildaroDb(parole);
+        if (causa.isEmpty()) {
+            QCOMPARE(e.codice, 0);
+            QVERIFY(contenuto(file).startsWith("BEGIN:VCALENDAR"));
+            return;
+        }
+        QCOMPARE(e.codice, 1);
+        QVERIFY2(e.errori.contains(causa), qPrintable(e.errori));
+        QVERIFY2(e.errori.contains(file), qPrintable(e.errori));
+        if (caso == u"file")
+            QCOMPARE(contenuto(file), vecchio);
+        else
+            QVERIFY(QFileInfo(file).isSymLink());
+        QCOMPARE(contenuto(bersaglio), caso == u"link" ? vecchio : QByteArray());
+        QCOMPARE(QFileInfo::exists(bersaglio), caso == u"link");
+    }
+
     // Another iCalendar library reads every event with its date, times, texts, alarm and rule.
     void pythonIcalendarReadsTheExport()
     {

@@ -755,6 +755,7 @@ private slots:
         QTest::newRow("count: the open cannot make the log") << QStringLiteral("count");
         QTest::newRow("create") << QStringLiteral("create");
         QTest::newRow("backup onto the full disk") << QStringLiteral("backup");
+        QTest::newRow("export onto the full disk") << QStringLiteral("export");
     }
     void fullDiskIsNamedAsSuch()
     {
@@ -765,6 +766,11 @@ private slots:
         scriviFile(m_fileChiave, passwordDiProva.toUtf8());
         const QString disco = m_cartella + QStringLiteral("/pieno");
         QVERIFY(QDir().mkpath(disco));
+        if (comando == u"export")
+            sqlDiretto(m_db, passwordDiProva,
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                "INSERT INTO Impegni (Data, Descrizione, Anticipo) SELECT '2027-02-01', "
+                "printf('impegno %d %0200d', i, i), 3 FROM n;");
         QString prova;
         if (comando == u"count")
             prova
@@ -778,8 +784,9 @@ private slots:
                                    "[ \"$(ls -A \"$1\")\" = riempi ] && echo intatto");
         else
             prova = QStringLiteral("dd if=/dev/zero of=\"$1/riempi\" bs=4k 2>/dev/null; "
-                                   "\"$3\" backup \"$2\" \"$1/copia.dat\"; echo \"esito $?\"; "
-                                   "[ \"$(ls -A \"$1\")\" = riempi ] && echo intatto");
+                                   "\"$3\" %1 \"$2\" \"$1/copia\"; echo \"esito $?\"; "
+                                   "[ \"$(ls -A \"$1\")\" = riempi ] && echo intatto")
+                        .arg(comando);
         QProcess p;
         p.start(QStringLiteral("unshare"),
             { QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
