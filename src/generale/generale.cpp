@@ -232,7 +232,16 @@ void Main()
         preparazione->chiudi();
     // A log that an interrupted run left was folded into the file: the user hears of it once,
     // with the copies that lead back, over the window the start shows.
-    const QString avvisoDiRecupero = dbImpegni.prendiAvvisoDiRecupero();
+    QString avvisoDiRecupero = dbImpegni.prendiAvvisoDiRecupero();
+    // At the start only: the one that VildaroDb gave when it folded a log in before this start
+    // (scripts/run.sh counts the appointments first) is said by this window too.
+    if (!ComandoLetto) {
+        const QString lasciato = Store::prendiAvvisoLasciato(percorso);
+        if (!lasciato.isEmpty())
+            avvisoDiRecupero = avvisoDiRecupero.isEmpty()
+                ? lasciato
+                : lasciato + QStringLiteral("\r\n\r\n") + avvisoDiRecupero;
+    }
 
     if (passo ? passo->conRighe : rsImpegni.RecordCount() >= 1) {
         if (!passo)

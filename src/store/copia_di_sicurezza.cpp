@@ -1,4 +1,5 @@
-// Database::copiaIn: a backup through the engine's online backup.
+// Database::copiaIn, a backup through the engine's online backup, and the recovery notice that
+// a program without a window leaves for the next window.
 
 #include "base/sistema_qt.h"
 #include "base/virgolette.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QTemporaryFile>
 
 #include <cstring>
@@ -125,6 +127,49 @@ void Database::copiaIn(const QString& destinazione, const QString& password) con
         togliFileDatabase(provvisorio);
         throw;
     }
+}
+
+namespace {
+
+QString percorsoAvviso(const QString& percorsoDb)
+{
+    return QFileInfo(percorsoDb)
+        .absoluteDir()
+        .filePath(QStringLiteral(".Vildaro-avviso-di-recupero"));
+}
+
+constexpr std::int64_t avvisoMassimo = 65536;
+
+} // namespace
+
+void lasciaAvvisoDiRecupero(const QString& percorsoDb, const QString& avviso)
+{
+    const QByteArray testo = avviso.toUtf8();
+    Os::scriviAtomicamente(Base::percorsoOs(percorsoAvviso(percorsoDb)), testo.constData(),
+        static_cast<std::size_t>(testo.size()), 0600);
+}
+
+QString prendiAvvisoLasciato(const QString& percorsoDb)
+{
+    const Os::Percorso percorso = Base::percorsoOs(percorsoAvviso(percorsoDb));
+    if (Os::voce(percorso).tipo == Os::Tipo::Assente)
+        return {};
+    QByteArray testo;
+    {
+        Os::File f(percorso, Os::File::Modo::LeggiSenzaCollegamento);
+        const Os::Voce st = f.aperto() ? f.stato() : Os::Voce {};
+        if (st.tipo == Os::Tipo::File && st.mia && st.dimensione <= avvisoMassimo) {
+            testo.resize(static_cast<qsizetype>(st.dimensione));
+            if (f.leggiDa(0, testo.data(), static_cast<std::size_t>(testo.size())) != st.dimensione)
+                testo.clear();
+        }
+    }
+    // Said once: whatever stood there goes, a file of another user's included, which is not
+    // shown.
+    Os::togli(percorso);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString avviso = utf8(testo);
+    return utf8.hasError() ? QString() : avviso;
 }
 
 } // namespace Store

@@ -108,6 +108,15 @@ private:
 Database OpenDatabase(
     const QString& percorso, bool exclusive, bool readOnly, const QString& connect);
 
+// A recovery notice that a program without a window (VildaroDb) gave, left beside the database
+// at `percorsoDb` so that the program's next window says it too: ".Vildaro-avviso-di-recupero",
+// its owner's only, written whole or not at all. Best effort: the tool has said it already.
+void lasciaAvvisoDiRecupero(const QString& percorsoDb, const QString& avviso);
+
+// The notice left beside `percorsoDb`, once: the file goes as it is read. Empty when there is
+// none, or when what stands there is not this user's own small regular file.
+QString prendiAvvisoLasciato(const QString& percorsoDb);
+
 // How long an open, a read or a write waits for another program's lock on the file before it
 // reports the file as locked: 3 seconds, long enough for another program's short transaction to
 // end. The program keeps it; the tests shorten it, set before the opens it is meant for.

@@ -224,20 +224,22 @@ struct Contenuto {
 
 // A log left by an interrupted run that this open folded into the file: the tool that did it
 // says so, with where the copies are, as the program's window would.
-void diciRecupero(const Store::Database& db)
+void diciRecupero(const Store::Database& db, const QString& percorsoDb)
 {
     QString avviso = db.prendiAvvisoDiRecupero();
-    if (!avviso.isEmpty())
-        scrivi(true,
-            QStringLiteral("Vildaro: ")
-                + avviso.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    if (avviso.isEmpty())
+        return;
+    // The program's next window says it as well, over what it shows.
+    Store::lasciaAvvisoDiRecupero(percorsoDb, avviso);
+    scrivi(true,
+        QStringLiteral("Vildaro: ") + avviso.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 Contenuto apri(const QString& percorsoDb, const QString& password)
 {
     Store::Database db
         = Store::OpenDatabase(percorsoDb, false, false, Store::stringaDiConnessione(password));
-    diciRecupero(db);
+    diciRecupero(db, percorsoDb);
     const Store::Recordset impegni = db.OpenRecordset(Store::Tabella::Impegni);
     Store::Recordset config = db.OpenRecordset(Store::Tabella::Config);
     impegni.richiediCampi(Store::campiImpegni);
@@ -575,7 +577,7 @@ int copiaDiSicurezza(const QString& cartella, const QString& file)
     const auto cancella = qScopeGuard([&password] { password.fill(QChar(0)); });
     const Store::Database db
         = Store::OpenDatabase(percorsoDb, false, false, Store::stringaDiConnessione(password));
-    diciRecupero(db);
+    diciRecupero(db, percorsoDb);
     db.copiaIn(file, password);
     const QString dove = QFileInfo(file).absoluteFilePath();
     scrivi(false,

@@ -9,6 +9,7 @@
 #include "common/messaggi_avvio.h"
 
 #include "generale/generale.h"
+#include "store/database.h"
 #include "store/impostazione_password.h"
 #include "store/schema.h"
 
@@ -289,6 +290,29 @@ private slots:
             QVERIFY2(
                 avviso.contains(QDir(m_cartella->percorso()).filePath(copia)), qPrintable(avviso));
         QCOMPARE(Generale::rsVista.RecordCount(), 2);
+
+        Generale::Esci();
+        Generale::ricomincia();
+        m_interfaccia.registro.clear();
+        avvia(QString());
+        QVERIFY(!m_interfaccia.registro.join(u'\n').contains(QStringLiteral("esclamativo")));
+    }
+
+    // A log that VildaroDb folded in before this start (run.sh counts first): the tool said it,
+    // and the window started next says it once too, over the window shown.
+    void recoveryByTheToolIsToldByTheNextWindow()
+    {
+        m_cartella->aggiungi({ { QStringLiteral("domani"), 1 } });
+        const QString avvisoDelloStrumento = QStringLiteral("Il registro «x» è stato ricopiato.");
+        Store::lasciaAvvisoDiRecupero(m_cartella->database(), avvisoDelloStrumento);
+        const QString lasciato
+            = m_cartella->percorso() + QStringLiteral("/.Vildaro-avviso-di-recupero");
+        QVERIFY(QFile::exists(lasciato));
+
+        avvia(QString());
+        QCOMPARE(m_interfaccia.registro.last(),
+            QStringLiteral("esclamativo Vildaro: ") + avvisoDelloStrumento);
+        QVERIFY(!QFile::exists(lasciato));
 
         Generale::Esci();
         Generale::ricomincia();

@@ -688,6 +688,13 @@ private slots:
         QVERIFY2(e.errori.startsWith(QStringLiteral("Vildaro: Il registro")), qPrintable(e.errori));
         QVERIFY2(e.errori.contains(QStringLiteral("Vildaro-recupero-")), qPrintable(e.errori));
         QCOMPARE(elenco(m_cartella).filter(QStringLiteral("Vildaro-recupero-")).size(), 2);
+        // Left for the program's next window, which says it too.
+        const QString lasciato = m_cartella + QStringLiteral("/.Vildaro-avviso-di-recupero");
+        QVERIFY(e.errori.contains(QString::fromUtf8(contenuto(lasciato))
+                                      .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
+        struct stat st { };
+        QCOMPARE(::stat(QFile::encodeName(lasciato).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
     }
 
     // A log left by a crash must be copied with the file before the engine folds it in; on a
