@@ -1,5 +1,9 @@
 #include "generale/apertura_preparata.h"
 
+#include "store/memoria_riservata.h"
+
+#include <utility>
+
 namespace Generale {
 
 namespace {
@@ -25,15 +29,17 @@ void preparaPasso(
 } // namespace
 
 AperturaPreparata::AperturaPreparata(
-    const QString& percorso, const QString& connessione, const QDate& giorno)
+    const QString& percorso, QString connessione, const QDate& giorno)
 {
-    m_filo = std::thread([this, percorso, connessione, giorno] {
+    // The connect string moves to the thread, which wipes it once both opens are over.
+    m_filo = std::thread([this, percorso, connessione = std::move(connessione), giorno]() mutable {
         try {
-            m_db = Store::OpenDatabase(percorso, false, false, connessione);
+            m_db = Store::OpenDatabase(percorso, false, false, std::as_const(connessione));
             preparaPasso(m_passo, percorso, connessione, giorno);
         } catch (...) {
             m_errore = std::current_exception();
         }
+        Store::cancella(connessione);
         m_finita = true;
     });
 }

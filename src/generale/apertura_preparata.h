@@ -43,7 +43,7 @@ class AperturaPreparata {
 public:
     // Starts the open of `percorso` with the connect string `connessione`, then the pass on
     // the day `giorno`.
-    AperturaPreparata(const QString& percorso, const QString& connessione, const QDate& giorno);
+    AperturaPreparata(const QString& percorso, QString connessione, const QDate& giorno);
     // An open that could not even start (its password could not be read): attendi raises
     // `errore`, as the open would have.
     explicit AperturaPreparata(std::exception_ptr errore);

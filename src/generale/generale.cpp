@@ -3,6 +3,7 @@
 #include "base/sistema_qt.h"
 #include "generale/apertura_preparata.h"
 #include "store/impostazione_password.h"
+#include "store/memoria_riservata.h"
 #include "store/schema.h"
 
 #include <QCoreApplication>
@@ -276,6 +277,8 @@ void Esci(int codice)
     g_terminato = true;
     g_codice = g_fallito ? 1 : codice;
     rilasciaManiglie();
+    // The program ends: the password read at the start goes with its other copies.
+    Store::cancella(g_password);
     // Every window goes, without asking anyone: hiding does not send the close
     // request that would lead back here.
     if (g_interfaccia)
@@ -314,8 +317,7 @@ void ricomincia()
     g_terminato = false;
     g_codice = 0;
     g_fallito = false;
-    g_password.fill(QChar(0));
-    g_password.clear();
+    Store::cancella(g_password);
 }
 
 } // namespace Generale

@@ -3,7 +3,10 @@
 #include "base/ripetizione.h"
 #include "base/testo_data.h"
 #include "store/eliminazione.h"
+#include "store/memoria_riservata.h"
 #include "store/schema.h"
+
+#include <QScopeGuard>
 
 #include <limits>
 #include <mutex>
@@ -214,7 +217,9 @@ void rilasciaManiglie()
 
 void apriDatabase(const QString& percorso, const QString& password)
 {
-    apriDatabase(condivise(), percorso, Store::stringaDiConnessione(password));
+    QString connessione = Store::stringaDiConnessione(password);
+    const auto cancella = qScopeGuard([&connessione] { Store::cancella(connessione); });
+    apriDatabase(condivise(), percorso, connessione);
 }
 
 void apriDatabase(const Maniglie& m, const QString& percorso, const QString& connessione)

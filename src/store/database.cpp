@@ -1,4 +1,7 @@
 #include "store/database.h"
+#include "store/memoria_riservata.h"
+
+#include <QScopeGuard>
 
 #include "store/chiavi_tenute.h"
 #include "store/connessione.h"
@@ -440,7 +443,15 @@ void Database::Rollback() const
 Database OpenDatabase(
     const QString& percorso, bool exclusive, bool readOnly, const QString& connect)
 {
-    return Database(detail::apri(percorso, exclusive, readOnly, passwordDa(connect)));
+    QString password = passwordDa(connect);
+    const auto cancellaPassword = qScopeGuard([&password] { cancella(password); });
+    return Database(detail::apri(percorso, exclusive, readOnly, password));
+}
+
+Database OpenDatabase(const QString& percorso, bool exclusive, bool readOnly, QString&& connect)
+{
+    const auto cancellaConnessione = qScopeGuard([&connect] { cancella(connect); });
+    return OpenDatabase(percorso, exclusive, readOnly, std::as_const(connect));
 }
 
 Transazione::Transazione(const Database& db)

@@ -107,6 +107,9 @@ private:
 // the file untouched.
 Database OpenDatabase(
     const QString& percorso, bool exclusive, bool readOnly, const QString& connect);
+// The same for a connect string made for this open alone (stringaDiConnessione(password)): its
+// copy of the password is wiped once the open is over.
+Database OpenDatabase(const QString& percorso, bool exclusive, bool readOnly, QString&& connect);
 
 // A recovery notice that a program without a window (VildaroDb) gave, left beside the database
 // at `percorsoDb` so that the program's next window says it too: ".Vildaro-avviso-di-recupero",

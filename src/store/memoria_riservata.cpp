@@ -17,4 +17,11 @@ void cancella(QByteArray& dati)
     dati.clear();
 }
 
+void cancella(QString& testo)
+{
+    if (!testo.isEmpty() && testo.isDetached())
+        Os::cancellaMemoria(testo.data(), static_cast<size_t>(testo.size()) * sizeof(QChar));
+    testo.clear();
+}
+
 } // namespace Store

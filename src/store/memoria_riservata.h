@@ -5,6 +5,7 @@
 // same user, and its passing copies wiped once used.
 
 #include <QByteArray>
+#include <QString>
 
 #include <utility>
 
@@ -18,6 +19,9 @@ bool proteggiMemoria();
 // Overwrites the bytes in place when this array alone holds them (a compiler
 // may not drop it as a dead store), then empties the array.
 void cancella(QByteArray& dati);
+
+// The same for a text (the password's UTF-16 copy, a connect string that holds it).
+void cancella(QString& testo);
 
 // Bytes that hold a password for a moment: wiped however the scope ends.
 // Reserve the room up front where the bytes grow, so that no reallocation
