@@ -422,26 +422,30 @@ void togliPassword(const QString& percorsoDb)
     }
 }
 
-void togliVoceDelPercorso(const QString& percorsoDb)
+namespace {
+
+// One entry removed; one that is not there, or a store that is not there, is no failure.
+void togliVoce(const QString& voce)
 {
-    const Portachiavi::Risposta r = Portachiavi::togli(servizio(), vocePortachiavi(percorsoDb));
+    const Portachiavi::Risposta r = Portachiavi::togli(servizio(), voce);
     if (r.esito == Esito::Fatto || r.esito == Esito::NonTrovata || r.esito == Esito::Assente)
         return;
     throw ErroreDiArchivio(
         QStringLiteral("Impossibile togliere la voce %1 del portachiavi del desktop: %2.")
-            .arg(Base::virgolette(vocePortachiavi(percorsoDb)),
+            .arg(Base::virgolette(voce),
                 r.esito == Esito::TempoScaduto ? tempoScaduto() : r.messaggio));
+}
+
+} // namespace
+
+void togliVoceDelPercorso(const QString& percorsoDb)
+{
+    togliVoce(vocePortachiavi(percorsoDb));
 }
 
 void togliVoceDelSale(const QByteArray& sale)
 {
-    const Portachiavi::Risposta r = Portachiavi::togli(servizio(), voceDelSale(sale));
-    if (r.esito == Esito::Fatto || r.esito == Esito::NonTrovata || r.esito == Esito::Assente)
-        return;
-    throw ErroreDiArchivio(
-        QStringLiteral("Impossibile togliere la voce %1 del portachiavi del desktop: %2.")
-            .arg(Base::virgolette(voceDelSale(sale)),
-                r.esito == Esito::TempoScaduto ? tempoScaduto() : r.messaggio));
+    togliVoce(voceDelSale(sale));
 }
 
 QString generaPassword()

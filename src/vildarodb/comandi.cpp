@@ -87,8 +87,8 @@ void mostraChiaveDiRecupero(const QString& percorsoDb, const QString& password)
                             virgolette(QString::fromLatin1(Store::nomeFileDatabase)),
                             Store::cartellaPerIlComando(percorsoDb));
     Store::ByteRiservati byte(testo.toUtf8());
-    gruppi.fill(QChar(0));
-    testo.fill(QChar(0));
+    Store::cancella(gruppi);
+    Store::cancella(testo);
     std::fwrite(byte.constData(), 1, static_cast<size_t>(byte.size()), stdout);
     std::fflush(stdout);
 }
@@ -424,7 +424,7 @@ int crea(const QString& cartella, bool sostituisciPassword)
     // takes its place only after: a run killed at any moment leaves either
     // no database or one that its setting opens.
     QString password = Store::generaPassword();
-    const auto cancellaPassword = qScopeGuard([&password] { password.fill(QChar(0)); });
+    const auto cancellaPassword = qScopeGuard([&password] { Store::cancella(password); });
     Store::costruisciDatabase(provvisorio, password);
     const QString fileChiave = Store::percorsoFileChiave(percorsoDb);
     const bool fileChiavePrima = Base::esisteVoce(fileChiave);
@@ -493,8 +493,8 @@ int impostaPassword(const QString& cartella)
     QString senzaSpazi = password;
     senzaSpazi.remove(u' ');
     const auto cancella = qScopeGuard([&] {
-        password.fill(QChar(0));
-        senzaSpazi.fill(QChar(0));
+        Store::cancella(password);
+        Store::cancella(senzaSpazi);
     });
     QString valida = password;
     try {
@@ -513,7 +513,7 @@ int impostaPassword(const QString& cartella)
         valida = senzaSpazi;
     }
     const Store::PasswordSalvata salvata = Store::salvaPassword(percorsoDb, valida);
-    valida.fill(QChar(0));
+    Store::cancella(valida);
     scrivi(false,
         QStringLiteral("La password apre il database %1 ed è stata salvata %2.")
             .arg(Base::virgolette(percorsoDb), doveSalvata(percorsoDb, salvata)));
@@ -551,30 +551,42 @@ int conta(const QString& cartella)
     return 0;
 }
 
+namespace {
+
+// The stored password of the database of `cartella`, which must be there; nullopt (and the
+// reason on standard error) when it is not.
+std::optional<QString> passwordDelDatabase(const QString& percorsoDb)
+{
+    if (!esisteVoce(percorsoDb)) {
+        scrivi(true, QStringLiteral("Il database %1 non esiste.").arg(virgolette(percorsoDb)));
+        return std::nullopt;
+    }
+    return Store::leggiPassword(percorsoDb);
+}
+
+} // namespace
+
 int mostraChiave(const QString& cartella)
 {
     const QString percorsoDb = Store::percorsoDatabase(cartella);
-    if (!esisteVoce(percorsoDb)) {
-        scrivi(true, QStringLiteral("Il database %1 non esiste.").arg(virgolette(percorsoDb)));
+    std::optional<QString> password = passwordDelDatabase(percorsoDb);
+    if (!password)
         return 1;
-    }
-    QString password = Store::leggiPassword(percorsoDb);
-    const auto cancella = qScopeGuard([&password] { password.fill(QChar(0)); });
+    const auto cancella = qScopeGuard([&password] { Store::cancella(*password); });
     // Only a password that opens the file is its key.
-    apri(percorsoDb, password);
-    mostraChiaveDiRecupero(percorsoDb, password);
+    apri(percorsoDb, *password);
+    mostraChiaveDiRecupero(percorsoDb, *password);
     return 0;
 }
 
 int copiaDiSicurezza(const QString& cartella, const QString& file)
 {
     const QString percorsoDb = Store::percorsoDatabase(cartella);
-    if (!esisteVoce(percorsoDb)) {
-        scrivi(true, QStringLiteral("Il database %1 non esiste.").arg(virgolette(percorsoDb)));
+    std::optional<QString> letta = passwordDelDatabase(percorsoDb);
+    if (!letta)
         return 1;
-    }
-    QString password = Store::leggiPassword(percorsoDb);
-    const auto cancella = qScopeGuard([&password] { password.fill(QChar(0)); });
+    QString& password = *letta;
+    const auto cancella = qScopeGuard([&password] { Store::cancella(password); });
     const Store::Database db
         = Store::OpenDatabase(percorsoDb, false, false, Store::stringaDiConnessione(password));
     diciRecupero(db, percorsoDb);

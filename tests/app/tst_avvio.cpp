@@ -179,6 +179,27 @@ QString rigaDelProgramma(QProcess& programma)
     return riga;
 }
 
+// The program at `eseguibile` started with no argument: its own line on standard error, and
+// whether it was still running (waiting on its box) when the line came; then it is ended.
+struct RigaDiUnAvvio {
+    QString riga;
+    bool attende = false;
+};
+RigaDiUnAvvio avviaEdAscolta(const QString& eseguibile)
+{
+    QProcess vildaro;
+    vildaro.setReadChannel(QProcess::StandardError);
+    vildaro.start(eseguibile, {});
+    if (!vildaro.waitForStarted(10000))
+        return {};
+    RigaDiUnAvvio r;
+    r.riga = rigaDelProgramma(vildaro);
+    r.attende = vildaro.state() == QProcess::Running;
+    vildaro.kill();
+    vildaro.waitForFinished(5000);
+    return r;
+}
+
 } // namespace
 
 class TestAvvio : public QObject {
@@ -321,14 +342,7 @@ private slots:
         const QByteArray prima = contenutoDi(m_cartella->database());
         const QByteArray bersaglioPrima = contenutoDi(bersaglio);
 
-        QProcess vildaro;
-        vildaro.setReadChannel(QProcess::StandardError);
-        vildaro.start(eseguibile, {});
-        QVERIFY(vildaro.waitForStarted(10000));
-        const QString riga = rigaDelProgramma(vildaro);
-        const bool attende = vildaro.state() == QProcess::Running;
-        vildaro.kill();
-        vildaro.waitForFinished(5000);
+        const auto [riga, attende] = avviaEdAscolta(eseguibile);
         QVERIFY2(
             riga.startsWith(
                 QStringLiteral("Vildaro: Impossibile avviare Vildaro: il file «%1»").arg(blocco)),
@@ -466,13 +480,7 @@ private slots:
         QCOMPARE(piantatore.readLine().trimmed(), QByteArray("preso"));
         const QByteArray prima = contenutoDi(database);
 
-        QProcess vildaro;
-        vildaro.setReadChannel(QProcess::StandardError);
-        vildaro.start(eseguibile, {});
-        QVERIFY(vildaro.waitForStarted(10000));
-        const QString riga = rigaDelProgramma(vildaro);
-        vildaro.kill();
-        vildaro.waitForFinished(5000);
+        const QString riga = avviaEdAscolta(eseguibile).riga;
         piantatore.closeWriteChannel();
         piantatore.waitForFinished(5000);
         ::chmod(QFile::encodeName(aperta.path()).constData(), 0700);

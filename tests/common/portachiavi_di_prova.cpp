@@ -8,9 +8,11 @@ QString cartellaDelCaso(const QTemporaryDir& radice)
         + QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_'));
 }
 
-VoceDiretta leggiVoce(const QString& chiave)
+namespace {
+
+// Runs a job of the keychain library to its end, at most 30 s.
+void esegui(QKeychain::Job& job, const QString& chiave)
 {
-    QKeychain::ReadPasswordJob job(QString::fromLatin1(Store::servizioPortachiavi));
     job.setAutoDelete(false);
     job.setKey(chiave);
     QEventLoop ciclo;
@@ -18,33 +20,29 @@ VoceDiretta leggiVoce(const QString& chiave)
     QTimer::singleShot(30'000, &ciclo, &QEventLoop::quit);
     job.start();
     ciclo.exec();
+}
+
+} // namespace
+
+VoceDiretta leggiVoce(const QString& chiave)
+{
+    QKeychain::ReadPasswordJob job(QString::fromLatin1(Store::servizioPortachiavi));
+    esegui(job, chiave);
     return { job.error(), job.textData() };
 }
 
 bool scriviVoce(const QString& chiave, const QString& testo)
 {
     QKeychain::WritePasswordJob job(QString::fromLatin1(Store::servizioPortachiavi));
-    job.setAutoDelete(false);
-    job.setKey(chiave);
     job.setTextData(testo);
-    QEventLoop ciclo;
-    QObject::connect(&job, &QKeychain::Job::finished, &ciclo, &QEventLoop::quit);
-    QTimer::singleShot(30'000, &ciclo, &QEventLoop::quit);
-    job.start();
-    ciclo.exec();
+    esegui(job, chiave);
     return job.error() == QKeychain::NoError;
 }
 
 bool togliVoce(const QString& chiave)
 {
     QKeychain::DeletePasswordJob job(QString::fromLatin1(Store::servizioPortachiavi));
-    job.setAutoDelete(false);
-    job.setKey(chiave);
-    QEventLoop ciclo;
-    QObject::connect(&job, &QKeychain::Job::finished, &ciclo, &QEventLoop::quit);
-    QTimer::singleShot(30'000, &ciclo, &QEventLoop::quit);
-    job.start();
-    ciclo.exec();
+    esegui(job, chiave);
     return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
 }
 

@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 #include <grp.h>
 #include <sys/stat.h>
 
@@ -42,9 +44,13 @@ struct Esito {
     QString errori;
 };
 
-Esito vildaroDb(const QStringList& argomenti, const QByteArray& ingresso = {})
+// The tool as an installation runs it; `ambiente`, when given, in place of this process's own.
+Esito vildaroDb(const QStringList& argomenti, const QByteArray& ingresso = {},
+    const std::optional<QProcessEnvironment>& ambiente = std::nullopt)
 {
     QProcess p;
+    if (ambiente)
+        p.setProcessEnvironment(*ambiente);
     p.start(QStringLiteral(VILDARO_TEST_BINARY_DIR "/VildaroDb"), argomenti);
     if (!p.waitForStarted())
         return {};
@@ -104,20 +110,10 @@ QString chiaveMostrata(const QString& uscita)
 // answers there.
 Esito vildaroDbAltrove(const QStringList& argomenti, const QByteArray& ingresso = {})
 {
-    QProcess p;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     ambiente.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
-    p.setProcessEnvironment(ambiente);
-    p.start(QStringLiteral(VILDARO_TEST_BINARY_DIR "/VildaroDb"), argomenti);
-    if (!p.waitForStarted())
-        return {};
-    p.write(ingresso);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120'000) || p.exitStatus() != QProcess::NormalExit)
-        return {};
-    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-        QString::fromUtf8(p.readAllStandardError()) };
+    return vildaroDb(argomenti, ingresso, ambiente);
 }
 
 // What the folder holds for the program once create is done: the database,
