@@ -1,6 +1,7 @@
 # The resources a Windows user expects of a program: its icon (named IDI_ICON1, the name Qt loads
 # for its windows' class icon, so a window without an icon of its own shows it too) and the
-# version information that Explorer's properties and the installer's uninstall entry show.
+# version information that Explorer's properties and the installer's uninstall entry show, and
+# the signature when a certificate is given (scripts/sign-windows.sh).
 #
 #   vildaro_windows_resources(TARGET DESCRIPTION)
 #
@@ -54,4 +55,9 @@ END
   target_sources(${target} PRIVATE ${rc})
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${VILDARO_ICONA_WINDOWS})
   add_dependencies(${target} vildaro_icona_windows)
+  # Signed where it is built, so that the ZIP, the installer and the tests all hold the same
+  # program; without a certificate in the environment the script does nothing.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND sh ${PROJECT_SOURCE_DIR}/scripts/sign-windows.sh $<TARGET_FILE:${target}>
+    VERBATIM)
 endfunction()
