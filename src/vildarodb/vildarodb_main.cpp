@@ -6,6 +6,7 @@
 #endif
 #include "store/errori.h"
 #include "store/memoria_riservata.h"
+#include "vildarodb/avvio_all_accesso.h"
 #include "vildarodb/comandi.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,12 @@ const char* const uso = "Uso:\n"
                         "password impostata\n"
                         "  VildaroDb count CARTELLA         stampa solo il numero degli "
                         "appuntamenti\n"
-                        "  VildaroDb export CARTELLA [FILE.ics] [--sovrascrivi]\n"
+                        "  VildaroDb startup CARTELLA on|off\n"
+                        "                                   avvia o no il Vildaro di CARTELLA "
+                        "all'accesso,\n"
+                        "                                   come «Esegui all'avvio» nelle "
+                        "impostazioni\n"
+                                                "  VildaroDb export CARTELLA [FILE.ics] [--sovrascrivi]\n"
                         "                                   scrive gli appuntamenti in iCalendar "
                         "in FILE.ics\n"
                         "                                   o, senza file, sullo standard output; "
@@ -146,6 +152,21 @@ int main(int argc, char** argv)
             return *stato;
         VildaroDb::scrivi(true, QString::fromUtf8(uso));
         return 2;
+    }
+    if (!argomenti.isEmpty() && argomenti[0] == QLatin1String("startup")) {
+        const bool valido = argomenti.size() == 3 && !argomenti[1].isEmpty()
+            && (argomenti[2] == QLatin1String("on") || argomenti[2] == QLatin1String("off"));
+        if (!valido) {
+            VildaroDb::scrivi(true, QString::fromUtf8(uso));
+            return 2;
+        }
+        try {
+            return VildaroDb::impostaAvvioAllAccesso(
+                argomenti[1], argomenti[2] == QLatin1String("on"));
+        } catch (const Store::ErroreDiArchivio& e) {
+            VildaroDb::scrivi(true, e.messaggio());
+            return 1;
+        }
     }
     if (argomenti.size() == 3 && argomenti[0] == QLatin1String("backup")) {
         if (argomenti[1].isEmpty() || argomenti[2].isEmpty()) {
