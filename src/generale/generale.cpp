@@ -1,6 +1,7 @@
 #include "generale/generale.h"
 
 #include "base/sistema_qt.h"
+#include "base/virgolette.h"
 #include "generale/apertura_preparata.h"
 #include "store/impostazione_password.h"
 #include "store/memoria_riservata.h"
@@ -56,10 +57,10 @@ const QString& password()
         const QString percorso = percorsoDatabase();
         if (!Base::esisteVoce(percorso))
             throw Store::ErroreDiArchivio(
-                QStringLiteral("Impossibile aprire il database «%1»: il file non esiste. Per "
+                QStringLiteral("Impossibile aprire il database %1: il file non esiste. Per "
                                "creare un database nuovo in questa cartella: «VildaroDb create "
                                "%2».")
-                    .arg(percorso, QDir::toNativeSeparators(g_contesto.cartella)));
+                    .arg(Base::virgolette(percorso), Store::cartellaPerIlComando(percorso)));
         g_password = Store::leggiPassword(percorso);
     }
     return g_password;

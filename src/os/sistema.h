@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Os {
@@ -169,6 +170,11 @@ std::optional<std::wstring> rigaDalConsole(std::size_t massimo);
 // the bytes are given back as they are. Every passing copy is wiped.
 std::optional<std::string> testoDelTerminale(
     const std::string& byte, const char* codifica = nullptr);
+// UTF-8 text written whole to standard output (standard error when `errore`) and flushed. On
+// Windows a console gets it as UTF-16 through the console's own call, which shows every letter
+// whatever its code page; a file or a pipe gets the UTF-8 bytes, here as on Windows. False when
+// the system refused the write.
+bool scriviTesto(bool errore, std::string_view utf8);
 
 // The program's arguments after its name in the system's own wide form: on Windows the command
 // line split as the C runtime splits it, keeping every letter that main's argv, in the ANSI code

@@ -325,6 +325,13 @@ std::optional<std::string> testoDelTerminale(const std::string& byte, const char
     return testo;
 }
 
+bool scriviTesto(bool errore, std::string_view utf8)
+{
+    std::FILE* flusso = errore ? stderr : stdout;
+    const bool scritto = std::fwrite(utf8.data(), 1, utf8.size(), flusso) == utf8.size();
+    return std::fflush(flusso) == 0 && scritto;
+}
+
 std::optional<std::vector<std::wstring>> argomentiEstesi()
 {
     return std::nullopt;

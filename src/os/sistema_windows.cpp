@@ -11,9 +11,12 @@
 #include <shellapi.h>
 #include <userenv.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -518,6 +521,41 @@ std::optional<std::wstring> rigaDalConsole(std::size_t massimo)
 std::optional<std::string> testoDelTerminale(const std::string& byte, const char*)
 {
     return byte;
+}
+
+bool scriviTesto(bool errore, std::string_view utf8)
+{
+    std::FILE* flusso = errore ? stderr : stdout;
+    std::fflush(flusso);
+    const HANDLE h = ::GetStdHandle(errore ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    DWORD modo = 0;
+    if (h == INVALID_HANDLE_VALUE || h == nullptr || !::GetConsoleMode(h, &modo)) {
+        // A file or a pipe: the bytes as they are, for the program or the file that reads them.
+        const bool scritto = std::fwrite(utf8.data(), 1, utf8.size(), flusso) == utf8.size();
+        return std::fflush(flusso) == 0 && scritto;
+    }
+    if (utf8.empty())
+        return true;
+    // The console shows UTF-16 as it is; bytes it would read in its code page (850 or 437 in
+    // cmd), where "«" and "è" come out as two other letters each.
+    const int lunghezza = static_cast<int>(utf8.size());
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), lunghezza, nullptr, 0);
+    if (n <= 0)
+        return false;
+    std::wstring testo(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), lunghezza, testo.data(), n);
+    // In pieces: older consoles refuse one write of more than some tens of kilobytes.
+    constexpr std::size_t pezzo = 8192;
+    bool scritto = true;
+    for (std::size_t da = 0; scritto && da < testo.size(); da += pezzo) {
+        const DWORD quanti = static_cast<DWORD>(std::min(pezzo, testo.size() - da));
+        DWORD scritti = 0;
+        scritto
+            = ::WriteConsoleW(h, testo.data() + da, quanti, &scritti, nullptr) && scritti == quanti;
+    }
+    // The text may be the recovery key: its UTF-16 copy goes like its others.
+    cancellaMemoria(testo.data(), testo.size() * sizeof(wchar_t));
+    return scritto;
 }
 
 std::optional<std::vector<std::wstring>> argomentiEstesi()

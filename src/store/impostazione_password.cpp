@@ -47,15 +47,17 @@ void richiediApplicazione(const QString& percorsoDb, bool lettura)
 {
     if (!Portachiavi::richiedeApplicazione() || QCoreApplication::instance())
         return;
-    const QString motivo = QStringLiteral("il portachiavi del desktop richiede "
-                                          "un'applicazione Qt avviata");
+    const QString motivo = (Portachiavi::nome()
+        + QStringLiteral(" richiede "
+                         "un'applicazione Qt avviata"));
     lettura ? rifiutaLettura(percorsoDb, motivo) : rifiutaSalvataggio(percorsoDb, motivo);
 }
 
 QString tempoScaduto()
 {
-    return QStringLiteral("il portachiavi del desktop non ha risposto entro %1 secondi "
-                          "(forse attende di essere sbloccato)")
+    return (Portachiavi::nome()
+        + QStringLiteral(" non ha risposto entro %1 secondi "
+                         "(forse attende di essere sbloccato)"))
         .arg(Portachiavi::attesaMs / 1000);
 }
 
@@ -268,11 +270,13 @@ QString leggiPassword(const QString& percorsoDb, DovePassword* da)
     case Esito::Fatto:
         if (r.nonTesto)
             rifiutaLettura(percorsoDb,
-                QStringLiteral("la voce %1 del portachiavi del desktop non è testo UTF-8")
+                (QStringLiteral("la voce %1 ") + Portachiavi::delNome()
+                    + QStringLiteral(" non è testo UTF-8"))
                     .arg(Base::virgolette(voce)));
         if (r.dati.isEmpty())
             rifiutaLettura(percorsoDb,
-                QStringLiteral("la voce %1 del portachiavi del desktop è vuota")
+                (QStringLiteral("la voce %1 ") + Portachiavi::delNome()
+                    + QStringLiteral(" è vuota"))
                     .arg(Base::virgolette(voce)));
         if (da)
             *da = DovePassword::Portachiavi;
@@ -283,29 +287,30 @@ QString leggiPassword(const QString& percorsoDb, DovePassword* da)
         rifiutaLettura(percorsoDb,
             senzaImpostazione(percorsoDb,
                 senzaFile
-                    + QStringLiteral("il portachiavi del desktop non ha la voce %1 del "
-                                     "servizio %2; se il portachiavi è bloccato, basta "
-                                     "sbloccarlo")
+                    + (Portachiavi::nome()
+                        + QStringLiteral(" non ha la voce %1 del "
+                                         "servizio %2; se il portachiavi è bloccato, basta "
+                                         "sbloccarlo"))
                           .arg(Base::virgolette(voceSale.isEmpty() ? voce : voceSale),
                               Base::virgolette(servizio()))));
     case Esito::Negato:
         rifiutaLettura(percorsoDb,
             senzaFile
-                + QStringLiteral("il portachiavi del desktop è bloccato o ha negato "
-                                 "l'accesso (%1)")
+                + (Portachiavi::nome()
+                    + QStringLiteral(" è bloccato o ha negato "
+                                     "l'accesso (%1)"))
                       .arg(r.messaggio));
     case Esito::Assente:
         rifiutaLettura(percorsoDb,
             senzaImpostazione(percorsoDb,
                 senzaFile
-                    + QStringLiteral("il portachiavi del desktop non risponde: %1")
+                    + (Portachiavi::nome() + QStringLiteral(" non risponde: %1"))
                           .arg(r.messaggio)));
     case Esito::Altro:
         break;
     }
     rifiutaLettura(percorsoDb,
-        senzaFile
-            + QStringLiteral("il portachiavi del desktop non risponde (%1)").arg(r.messaggio));
+        senzaFile + (Portachiavi::nome() + QStringLiteral(" non risponde (%1)")).arg(r.messaggio));
 }
 
 PasswordSalvata salvaPassword(
@@ -336,18 +341,19 @@ PasswordSalvata salvaPassword(
     case Esito::Assente:
         scriviFileChiave(percorsoDb, fileChiave, password);
         return { DovePassword::FileChiave, QString(),
-            QStringLiteral("il portachiavi del desktop non risponde (%1)").arg(r.messaggio) };
+            (Portachiavi::nome() + QStringLiteral(" non risponde (%1)")).arg(r.messaggio) };
     case Esito::Negato:
         rifiutaSalvataggio(percorsoDb,
-            QStringLiteral("il portachiavi del desktop è bloccato o ha negato "
-                           "l'accesso (%1): sbloccarlo e riprovare")
+            (Portachiavi::nome()
+                + QStringLiteral(" è bloccato o ha negato "
+                                 "l'accesso (%1): sbloccarlo e riprovare"))
                 .arg(r.messaggio));
     case Esito::NonTrovata:
     case Esito::Altro:
         break;
     }
     rifiutaSalvataggio(percorsoDb,
-        QStringLiteral("il portachiavi del desktop ha rifiutato la voce (%1)").arg(r.messaggio));
+        (Portachiavi::nome() + QStringLiteral(" ha rifiutato la voce (%1)")).arg(r.messaggio));
 }
 
 ImpostazioniEsistenti cercaImpostazioni(const QString& percorsoDb)
@@ -382,11 +388,12 @@ ImpostazioniEsistenti cercaImpostazioni(const QString& percorsoDb)
     case Esito::Negato:
     case Esito::Altro:
         rifiutaLettura(percorsoDb,
-            QStringLiteral("il portachiavi del desktop è bloccato o ha negato l'accesso (%1): "
-                           "sbloccarlo e ripetere il comando, oppure ripeterlo senza il "
-                           "portachiavi («env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR "
-                           "VildaroDb …») perché "
-                           "la password vada nel file %2")
+            (Portachiavi::nome()
+                + QStringLiteral(" è bloccato o ha negato l'accesso (%1): "
+                                 "sbloccarlo e ripetere il comando, oppure ripeterlo senza il "
+                                 "portachiavi («env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR "
+                                 "VildaroDb …») perché "
+                                 "la password vada nel file %2"))
                 .arg(r.messaggio, Base::virgolette(percorsoFileChiave(percorsoDb))));
     }
     return trovate;
@@ -417,8 +424,7 @@ void togliPassword(const QString& percorsoDb)
         if (r.esito == Esito::TempoScaduto)
             rifiuta(tempoScaduto());
         if (r.esito != Esito::Fatto && r.esito != Esito::NonTrovata)
-            rifiuta(
-                QStringLiteral("il portachiavi del desktop ha rifiutato (%1)").arg(r.messaggio));
+            rifiuta((Portachiavi::nome() + QStringLiteral(" ha rifiutato (%1)")).arg(r.messaggio));
     }
 }
 
@@ -430,10 +436,10 @@ void togliVoce(const QString& voce)
     const Portachiavi::Risposta r = Portachiavi::togli(servizio(), voce);
     if (r.esito == Esito::Fatto || r.esito == Esito::NonTrovata || r.esito == Esito::Assente)
         return;
-    throw ErroreDiArchivio(
-        QStringLiteral("Impossibile togliere la voce %1 del portachiavi del desktop: %2.")
-            .arg(Base::virgolette(voce),
-                r.esito == Esito::TempoScaduto ? tempoScaduto() : r.messaggio));
+    throw ErroreDiArchivio((QStringLiteral("Impossibile togliere la voce %1 ")
+        + Portachiavi::delNome() + QStringLiteral(": %2."))
+                               .arg(Base::virgolette(voce),
+                                   r.esito == Esito::TempoScaduto ? tempoScaduto() : r.messaggio));
 }
 
 } // namespace

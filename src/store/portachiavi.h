@@ -47,6 +47,17 @@ Risposta togli(const QString& servizio, const QString& voce);
 // say. Never true where every entry is always shown (the Credential Manager).
 bool puoNascondereVoci();
 
+// The store as the messages name it, in the words of its system ("il portachiavi del desktop",
+// "Gestione credenziali di Windows", as Windows' own control panel calls it), with the
+// prepositions Italian joins to it: "del …", "nel …".
+QString nome();
+QString delNome();
+QString nelNome();
+
+// One entry as the user finds it in the store's own window: the service and the entry here,
+// the generic credential's name ("Vildaro:C:\…\Vildaro.dat") on Windows.
+QString descriviVoce(const QString& servizio, const QString& voce);
+
 // Whether the store needs a running QCoreApplication (its jobs run in an event loop).
 bool richiedeApplicazione();
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "base/sistema_qt.h"
+#include "base/virgolette.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -138,6 +139,27 @@ bool puoNascondereVoci()
 bool richiedeApplicazione()
 {
     return true;
+}
+
+QString nome()
+{
+    return QStringLiteral("il portachiavi del desktop");
+}
+
+QString delNome()
+{
+    return QStringLiteral("del portachiavi del desktop");
+}
+
+QString nelNome()
+{
+    return QStringLiteral("nel portachiavi del desktop");
+}
+
+QString descriviVoce(const QString& servizio, const QString& voce)
+{
+    return QStringLiteral("servizio %1, voce %2")
+        .arg(Base::virgolette(servizio), Base::virgolette(voce));
 }
 
 } // namespace Store::Portachiavi

@@ -1,5 +1,6 @@
 #include "store/portachiavi.h"
 
+#include "base/virgolette.h"
 #include "store/memoria_riservata.h"
 
 #include <QDir>
@@ -127,6 +128,28 @@ bool puoNascondereVoci()
 bool richiedeApplicazione()
 {
     return false;
+}
+
+QString nome()
+{
+    return QStringLiteral("Gestione credenziali di Windows");
+}
+
+QString delNome()
+{
+    return QStringLiteral("di Gestione credenziali di Windows");
+}
+
+QString nelNome()
+{
+    return QStringLiteral("in Gestione credenziali di Windows");
+}
+
+// As the control panel lists it under "Credenziali generiche".
+QString descriviVoce(const QString& servizio, const QString& voce)
+{
+    return QStringLiteral("credenziale generica %1")
+        .arg(Base::virgolette(QString::fromStdWString(bersaglio(servizio, voce))));
 }
 
 } // namespace Store::Portachiavi

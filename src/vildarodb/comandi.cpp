@@ -5,6 +5,7 @@
 #include "store/database.h"
 #include "store/impostazione_password.h"
 #include "store/memoria_riservata.h"
+#include "store/portachiavi.h"
 #include "store/schema.h"
 
 #include <QDir>
@@ -27,9 +28,9 @@ using Store::DovePassword;
 QString doveSalvata(const QString& percorsoDb, const Store::PasswordSalvata& s)
 {
     if (s.dove == DovePassword::Portachiavi)
-        return QStringLiteral("nel portachiavi del desktop: servizio %1, voce %2")
-            .arg(virgolette(QString::fromLatin1(Store::servizioPortachiavi)),
-                virgolette(s.voce.isEmpty() ? Store::vocePortachiavi(percorsoDb) : s.voce));
+        return Store::Portachiavi::nelNome() + QStringLiteral(": ")
+            + Store::Portachiavi::descriviVoce(QString::fromLatin1(Store::servizioPortachiavi),
+                s.voce.isEmpty() ? Store::vocePortachiavi(percorsoDb) : s.voce);
     return QStringLiteral("nel file %1 (permessi 0600, solo il proprietario lo legge), "
                           "perché %2. Chi legge questo file apre il database: va custodito "
                           "come la password")
@@ -89,8 +90,8 @@ void mostraChiaveDiRecupero(const QString& percorsoDb, const QString& password)
     Store::ByteRiservati byte(testo.toUtf8());
     Store::cancella(gruppi);
     Store::cancella(testo);
-    std::fwrite(byte.constData(), 1, static_cast<size_t>(byte.size()), stdout);
-    std::fflush(stdout);
+    // A Windows console shows it as its own text; a pipe or a file gets UTF-8.
+    Os::scriviTesto(false, std::string_view(byte.constData(), static_cast<size_t>(byte.size())));
 }
 
 // The lock of a creation in progress: a lock the kernel drops when its holder
@@ -197,14 +198,15 @@ QString descriviImpostazioni(const QString& percorsoDb, const Store::Impostazion
         dove.append(QStringLiteral("nel file %1")
                         .arg(Base::virgolette(Store::percorsoFileChiave(percorsoDb))));
     if (e.portachiavi)
-        dove.append(QStringLiteral("nel portachiavi del desktop (servizio %1, voce %2)")
-                        .arg(Base::virgolette(QString::fromLatin1(Store::servizioPortachiavi)),
-                            Base::virgolette(Store::vocePortachiavi(percorsoDb))));
+        dove.append(Store::Portachiavi::nelNome()
+            + QStringLiteral(" (%1)").arg(
+                Store::Portachiavi::descriviVoce(QString::fromLatin1(Store::servizioPortachiavi),
+                    Store::vocePortachiavi(percorsoDb))));
     return dove.join(QStringLiteral(" e "));
 }
 
 QString rifiutoImpostazioneEsistente(
-    const QString& cartella, const QString& percorsoDb, const Store::ImpostazioniEsistenti& e)
+    const QString& percorsoDb, const Store::ImpostazioniEsistenti& e)
 {
     return QStringLiteral(
         "Il database %1 non c'è, ma una sua password è già impostata %2: forse il "
@@ -213,7 +215,8 @@ QString rifiutoImpostazioneEsistente(
         "uno nuovo con una nuova password usare «VildaroDb create --replace-password "
         "%3»: i database creati con la vecchia password, e ogni loro copia, non si "
         "potranno più aprire.")
-        .arg(Base::virgolette(percorsoDb), descriviImpostazioni(percorsoDb, e), cartella);
+        .arg(Base::virgolette(percorsoDb), descriviImpostazioni(percorsoDb, e),
+            Store::cartellaPerIlComando(percorsoDb));
 }
 
 // Opens the file as the program does: both tables and the settings row.
@@ -362,9 +365,8 @@ QString leggiPrimaRiga(QString& motivo)
 
 void scrivi(bool errore, const QString& testo)
 {
-    FILE* flusso = errore ? stderr : stdout;
-    std::fputs((testo + u'\n').toUtf8().constData(), flusso);
-    std::fflush(flusso);
+    const QByteArray utf8 = (testo + u'\n').toUtf8();
+    Os::scriviTesto(errore, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 int crea(const QString& cartella, bool sostituisciPassword)
@@ -396,7 +398,7 @@ int crea(const QString& cartella, bool sostituisciPassword)
             QStringLiteral("Il database %1 esiste già e non viene toccato. Per "
                            "consegnarlo a questa installazione usare «VildaroDb "
                            "set-password %2».")
-                .arg(Base::virgolette(percorsoDb), cartella));
+                .arg(Base::virgolette(percorsoDb), Store::cartellaPerIlComando(percorsoDb)));
         return 1;
     }
 
@@ -408,7 +410,7 @@ int crea(const QString& cartella, bool sostituisciPassword)
             // place: nothing can open with it but that run's leftover.
             Store::togliPassword(percorsoDb);
         } else if (!sostituisciPassword) {
-            scrivi(true, rifiutoImpostazioneEsistente(cartella, percorsoDb, esistenti));
+            scrivi(true, rifiutoImpostazioneEsistente(percorsoDb, esistenti));
             return 1;
         } else {
             scrivi(true,
@@ -477,7 +479,7 @@ int impostaPassword(const QString& cartella)
         scrivi(true,
             QStringLiteral("Il database %1 non esiste: per crearne uno usare "
                            "«VildaroDb create %2».")
-                .arg(Base::virgolette(percorsoDb), cartella));
+                .arg(Base::virgolette(percorsoDb), Store::cartellaPerIlComando(percorsoDb)));
         return 1;
     }
     QString motivo;
@@ -530,7 +532,7 @@ int controlla(const QString& cartella)
     const Contenuto& c = *aperto;
     const QString origine = da == DovePassword::FileChiave
         ? QStringLiteral("del file %1").arg(Base::virgolette(Store::percorsoFileChiave(percorsoDb)))
-        : QStringLiteral("del portachiavi del desktop");
+        : Store::Portachiavi::delNome();
     const auto testo
         = [](const QVariant& v) { return v.isNull() ? QStringLiteral("vuoto") : v.toString(); };
     scrivi(false,

@@ -36,7 +36,8 @@ int mostraChiave(const QString& cartella);
 // while the program may be running; refuses an existing file or a link there.
 int copiaDiSicurezza(const QString& cartella, const QString& file);
 
-// One message on stdout or stderr, as UTF-8 whatever the locale.
+// One message on stdout or stderr, as UTF-8 whatever the locale; in a Windows console as the
+// console's own text, so that « » and accents show in cmd.
 void scrivi(bool errore, const QString& testo);
 
 } // namespace VildaroDb

@@ -868,11 +868,12 @@ private slots:
         const bool attende = programma.state() == QProcess::Running;
         programma.kill();
         programma.waitForFinished(5000);
-        // The first line is the program's own; the platform may add its notes after.
+        // The first line is the program's own; the platform may add its notes after. The command
+        // it suggests quotes its folder, so that it can be pasted.
         const QString prima = QString::fromUtf8(errore).section(u'\n', 0, 0);
         QCOMPARE(prima,
             QStringLiteral("Vildaro: Impossibile aprire il database «%1»: il file non esiste. Per "
-                           "creare un database nuovo in questa cartella: «VildaroDb create %2».")
+                           "creare un database nuovo in questa cartella: «VildaroDb create '%2'».")
                 .arg(m_cartella->database(), m_cartella->percorso()));
         QVERIFY2(attende, "ended without waiting on its box");
     }

@@ -88,7 +88,7 @@ for caso in "${casi[@]}"; do
       atteso="database SQLite non cifrato" ;;
     password-sbagliata) printf 'non è questa' >"$c/Vildaro.key"; atteso="la password non è corretta" ;;
     senza-nulla) rm "$c/Vildaro.dat" "$c/Vildaro.key"
-      atteso="il file non esiste. Per creare un database nuovo in questa cartella: «VildaroDb create $c»" ;;
+      atteso="il file non esiste. Per creare un database nuovo in questa cartella: «VildaroDb create '$c'»" ;;
     senza-chiave) rm "$c/Vildaro.key"; atteso="non c'è il file «$c/Vildaro.key»" ;;
     chiave-0644) chmod 0644 "$c/Vildaro.key"; atteso="accessibile anche ad altri utenti" ;;
     chiave-vuota) : >"$c/Vildaro.key"; atteso="è vuoto" ;;
