@@ -33,7 +33,8 @@ if(VILDARO_WINDOWS_TOOLCHAIN_DIR)
   if(NOT esito EQUAL 0)
     message(FATAL_ERROR "scripts/windows-notices.sh failed")
   endif()
-  string(REGEX REPLACE ".*\n" "" VILDARO_AVVISI_DIR "${avvisi}")
+  string(REGEX REPLACE ".*\n" "" avvisi "${avvisi}")
+  set(VILDARO_AVVISI_DIR ${avvisi} CACHE INTERNAL "The notices of the Windows package")
   install(DIRECTORY ${VILDARO_AVVISI_DIR}/licenze/ DESTINATION licenze)
 
   add_custom_target(vildaro_sorgenti ALL

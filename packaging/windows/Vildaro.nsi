@@ -80,10 +80,10 @@ Page custom paginaAvvio paginaAvvioLascia
 !insertmacro MUI_PAGE_INSTFILES
 Page custom paginaChiave paginaChiaveLascia
 !define MUI_FINISHPAGE_RUN
-!define MUI_FINISHPAGE_RUN_TEXT "Avvia Vildaro"
+!define MUI_FINISHPAGE_RUN_TEXT "&Avvia Vildaro"
 !define MUI_FINISHPAGE_RUN_FUNCTION avviaVildaro
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\LEGGIMI.txt"
-!define MUI_FINISHPAGE_SHOWREADME_TEXT "Mostra LEGGIMI.txt"
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "&Mostra LEGGIMI.txt"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 !insertmacro MUI_PAGE_FINISH
 

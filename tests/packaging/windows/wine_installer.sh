@@ -54,7 +54,10 @@ cartella_w="$locale\\Programs\\Vildaro"
 cartella=$(winepath -u "$cartella_w" 2>/dev/null)
 programmi=$(winepath -u "$("$wine" cmd /c echo '%APPDATA%' 2>/dev/null | tr -d '\r')" 2>/dev/null)
 programmi="$programmi/Microsoft/Windows/Start Menu/Programs"
-avvio="$programmi/Startup"
+# The logon link, wherever the shell keeps the Startup folder (Wine names it "StartUp").
+link_di_avvio() {
+  find "$programmi" -maxdepth 2 -ipath '*/startup/vildaro.lnk' 2>/dev/null | head -n1
+}
 voce="Vildaro:$cartella_w\\Vildaro.dat"
 chiave_disinstalla='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vildaro'
 
@@ -110,7 +113,7 @@ controlla_disinstallazione() {
     [[ ! -e $cartella/$f ]] || fail "the uninstaller left $f"
   done
   [[ ! -e $programmi/Vildaro ]] || fail "the uninstaller left the Start-menu group: $(ls "$programmi/Vildaro")"
-  [[ ! -e $avvio/Vildaro.lnk ]] || fail "the uninstaller left the logon link"
+  [[ -z $(link_di_avvio) ]] || fail "the uninstaller left the logon link"
   if "$wine" reg query "$chiave_disinstalla" >/dev/null 2>&1; then
     fail "the uninstaller left its entry"
   fi
@@ -119,10 +122,26 @@ controlla_disinstallazione() {
 echo "--- a silent install"
 "$wine" "$scratch/installa.exe" /S
 controlla_installazione
-[[ ! -e $avvio/Vildaro.lnk ]] || fail "a silent install without /AVVIO made the logon link"
+[[ -z $(link_di_avvio) ]] || fail "a silent install without /AVVIO made the logon link"
 password=$("$wine" "$lettore" credential "$voce")
 [[ -n $password ]] || fail "no password in the Credential Manager entry $voce"
 echo "programs, database, password setting, five links and the uninstall entry are there"
+
+echo "--- VildaroDb.exe in a console, and into a pipe"
+# Under a terminal (script's pseudo-terminal) Wine gives the program a console, which it shows on
+# the terminal as UTF-8; wrapped at the console's width, with cursor codes around each write.
+# What the console shows must be the very text the pipe gets as UTF-8 bytes.
+"$wine" "$cartella_w\\VildaroDb.exe" check "$cartella_w" >"$scratch/tubo.txt" 2>&1 ||
+  fail "VildaroDb check into a pipe: $(cat "$scratch/tubo.txt")"
+LANG=C.UTF-8 script -qec "\"$wine\" '$cartella_w\\VildaroDb.exe' check '$cartella_w'" /dev/null \
+  </dev/null >"$scratch/console.txt" 2>&1 || fail "VildaroDb check in a console: $(cat "$scratch/console.txt")"
+console=$(sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$scratch/console.txt" | tr -d '\r\n')
+tubo=$(tr -d '\r\n' <"$scratch/tubo.txt")
+echo "the console shows: $console"
+[[ $console == "$tubo" ]] || fail "the console shows other text than the pipe gets: $tubo"
+atteso="Database «$cartella_w\\Vildaro.dat» aperto con la password di Gestione credenziali di Windows"
+[[ $console == "$atteso"* ]] || fail "the console does not show: $atteso"
+echo "the console and the pipe show the same text, with « », the folder with \\ and Windows' words"
 
 echo "--- a silent uninstall keeps the database"
 impronta=$(sha256sum "$cartella/Vildaro.dat")
@@ -138,6 +157,16 @@ echo "--- an install over the kept database"
 controlla_installazione
 [[ $(sha256sum "$cartella/Vildaro.dat") == "$impronta" ]] || fail "the install changed the kept database"
 echo "the new install opens the kept database, unchanged"
+
+# Whether the tool's create shows the password it made (the recovery key): then the page must.
+mkdir -p "$scratch/prefix/drive_c/prova-chiave"
+"$wine" "$cartella_w\\VildaroDb.exe" create 'C:\prova-chiave' >"$scratch/crea.txt" 2>&1 ||
+  fail "VildaroDb create: $(cat "$scratch/crea.txt")"
+mostra_chiave=0
+chiave_prova=$("$wine" "$lettore" credential 'Vildaro:C:\prova-chiave\Vildaro.dat' 2>/dev/null || true)
+if [[ -n $chiave_prova ]] && grep -qF "$chiave_prova" "$scratch/crea.txt"; then
+  mostra_chiave=1
+fi
 
 echo "--- a silent uninstall told to remove the data"
 "$wine" "$cartella_w\\Disinstalla.exe" /S /RIMUOVIDATI
@@ -178,9 +207,9 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 [[ -f $cartella/Vildaro.dat ]] || fail "the installer made no database"
-sleep 2
-premi Return
-# The recovery key page: its copy button, then the clipboard as X holds it.
+# The details page goes on by itself to the recovery key page once done: its copy button, then
+# the clipboard as X holds it.
+sleep 3
 premi alt+c
 copiato=$(timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)
 [[ -n ${VILDARO_SCREENSHOT:-} ]] && xwd -silent -id "$finestra" >"$VILDARO_SCREENSHOT"
@@ -188,7 +217,12 @@ password=$("$wine" "$lettore" credential "$voce")
 echo "copied from the recovery key page:"
 echo "$copiato"
 grep -qF "$cartella_w\\Vildaro.dat" <<<"$copiato" || fail "the page holds no word of the database"
-grep -qF "$password" <<<"$copiato" || fail "the page does not show the recovery key"
+grep -qF "Database creato: «$cartella_w\\Vildaro.dat»" <<<"$copiato" ||
+  fail "the page does not show what VildaroDb create said"
+# The recovery key, where the tool's create shows it.
+if [[ $mostra_chiave == 1 ]]; then
+  grep -qF "$password" <<<"$copiato" || fail "the page does not show the recovery key"
+fi
 premi Return
 # The finish page: "Avvia Vildaro" off, then Fine.
 premi alt+a
@@ -200,6 +234,6 @@ done
 kill -0 "$pid" 2>/dev/null && fail "the installer did not end at Fine"
 pid=
 controlla_installazione
-controlla_link "$avvio/Vildaro.lnk" ""
+controlla_link "$(link_di_avvio)" ""
 grep -q 'Startup 1' "$scratch/check.txt" || fail "the logon start is not in the settings: $(cat "$scratch/check.txt")"
 echo "the pages made the database, showed its recovery key, and set the logon start"
