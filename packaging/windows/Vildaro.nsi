@@ -345,6 +345,22 @@ Section "Uninstall"
     DetailPrint "Eliminazione del database e della sua password…"
     ; The password setting goes with the file: a setting left behind would make a later
     ; installation in this folder refuse to create a new database.
+    ; The Credential Manager keeps it under the database's identity, the salt in the file's
+    ; first 16 bytes ("Vildaro:sale:" and their hex), and an older one under the file's path.
+    StrCpy $1 ""
+    ClearErrors
+    FileOpen $0 "$INSTDIR\Vildaro.dat" r
+    ${IfNot} ${Errors}
+      ${For} $2 1 16
+        FileReadByte $0 $3
+        IntFmt $3 "%02x" $3
+        StrCpy $1 "$1$3"
+      ${Next}
+      FileClose $0
+      ${IfNot} ${Errors}
+        System::Call 'advapi32::CredDeleteW(w "Vildaro:sale:$1", i 1, i 0) i .r0'
+      ${EndIf}
+    ${EndIf}
     System::Call 'advapi32::CredDeleteW(w "Vildaro:$INSTDIR\Vildaro.dat", i 1, i 0) i .r0'
     Delete "$INSTDIR\Vildaro.dat"
     Delete "$INSTDIR\Vildaro.dat-wal"

@@ -14,6 +14,7 @@
 #include "store/schema.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -287,8 +288,9 @@ private slots:
                   .entryList({ QStringLiteral("Vildaro-recupero-*") }, QDir::Files);
         QCOMPARE(copie.size(), 2);
         for (const QString& copia : copie)
-            QVERIFY2(
-                avviso.contains(QDir(m_cartella->percorso()).filePath(copia)), qPrintable(avviso));
+            QVERIFY2(avviso.contains(
+                         QDir::toNativeSeparators(QDir(m_cartella->percorso()).filePath(copia))),
+                qPrintable(avviso));
         QCOMPARE(Generale::rsVista.RecordCount(), 2);
 
         Generale::Esci();

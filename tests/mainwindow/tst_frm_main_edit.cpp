@@ -7,6 +7,7 @@
 #include "common/programma_di_prova.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 
 using Icon = Platform::MessageBox::Icon;
@@ -76,8 +77,8 @@ class TestFrmMainEdit : public QObject {
         QCOMPARE(int(scatole[0].icon), int(Icon::Exclamation));
         QCOMPARE(scatole[0].title, QStringLiteral("Errore"));
         QCOMPARE(scatole[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QVERIFY2(scatole[0].text.startsWith(
-                     QStringLiteral("Errore nel database «%1»").arg(m_p.database()))
+        QVERIFY2(scatole[0].text.startsWith(QStringLiteral("Errore nel database «%1»")
+                                                .arg(QDir::toNativeSeparators(m_p.database())))
                 && scatole[0].text.contains(causa),
             qPrintable(scatole[0].text));
     }

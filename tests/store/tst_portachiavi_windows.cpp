@@ -208,7 +208,7 @@ private slots:
 
         const QString messaggio = errore([&] { leggiPassword(m_db); });
         QVERIFY2(messaggio.contains(atteso), qPrintable(messaggio));
-        QVERIFY2(messaggio.contains(m_db), qPrintable(messaggio));
+        QVERIFY2(messaggio.contains(QDir::toNativeSeparators(m_db)), qPrintable(messaggio));
         QVERIFY(elenco(cartella).isEmpty());
         QCOMPARE(leggiCredenziale(m_db), dati);
     }

@@ -59,7 +59,8 @@ private slots:
             messaggio = e.messaggio();
         }
         QVERIFY2(!messaggio.isEmpty(), "the store opened a read-only file to write");
-        QVERIFY2(messaggio.contains(u'«' + percorso + u'»'), qPrintable(messaggio));
+        QVERIFY2(messaggio.contains(u'«' + QDir::toNativeSeparators(percorso) + u'»'),
+            qPrintable(messaggio));
         QVERIFY2(
             messaggio.contains(QStringLiteral("il file è di sola lettura")), qPrintable(messaggio));
         QCOMPARE(contenutoDi(percorso), prima);

@@ -185,8 +185,10 @@ private slots:
         QCOMPARE(contenuto(m_cartella.filePath(fatte[1])), crash.registro);
         // The user hears of it once, with the copies that lead back.
         qInfo("%s", qPrintable(avviso));
-        QVERIFY2(avviso.contains(m_cartella.filePath(fatte[0])), qPrintable(avviso));
-        QVERIFY2(avviso.contains(m_cartella.filePath(fatte[1])), qPrintable(avviso));
+        QVERIFY2(avviso.contains(QDir::toNativeSeparators(m_cartella.filePath(fatte[0]))),
+            qPrintable(avviso));
+        QVERIFY2(avviso.contains(QDir::toNativeSeparators(m_cartella.filePath(fatte[1]))),
+            qPrintable(avviso));
         QVERIFY(avvisoDopoApertura(m_percorso).isEmpty());
     }
 
@@ -265,9 +267,12 @@ private slots:
         QCOMPARE(contenuto(m_cartella.filePath(fatte[0])), copiaDiSicurezza);
         QCOMPARE(contenuto(m_cartella.filePath(fatte[1])), crash.registro);
         const QString& detto = esito.detto();
-        QVERIFY2(detto.contains(m_percorso + QStringLiteral("-journal")), qPrintable(detto));
-        QVERIFY2(detto.contains(m_cartella.filePath(fatte[0])), qPrintable(detto));
-        QVERIFY2(detto.contains(m_cartella.filePath(fatte[1])), qPrintable(detto));
+        QVERIFY2(detto.contains(QDir::toNativeSeparators(m_percorso + QStringLiteral("-journal"))),
+            qPrintable(detto));
+        QVERIFY2(detto.contains(QDir::toNativeSeparators(m_cartella.filePath(fatte[0]))),
+            qPrintable(detto));
+        QVERIFY2(detto.contains(QDir::toNativeSeparators(m_cartella.filePath(fatte[1]))),
+            qPrintable(detto));
         if (!esito.messaggio.isEmpty()) {
             QCOMPARE(contenuto(m_percorso), copiaDiSicurezza);
             QCOMPARE(contenuto(m_percorso + QStringLiteral("-journal")), crash.registro);
@@ -357,8 +362,10 @@ private slots:
         QCOMPARE(contenuto(m_cartella.filePath(fatte[0])), copiaDiSicurezza);
         QCOMPARE(contenuto(m_cartella.filePath(fatte[1])), crash.registro);
         if (!messaggio.isEmpty()) {
-            QVERIFY2(messaggio.contains(m_cartella.filePath(fatte[0])), qPrintable(messaggio));
-            QVERIFY2(messaggio.contains(m_cartella.filePath(fatte[1])), qPrintable(messaggio));
+            QVERIFY2(messaggio.contains(QDir::toNativeSeparators(m_cartella.filePath(fatte[0]))),
+                qPrintable(messaggio));
+            QVERIFY2(messaggio.contains(QDir::toNativeSeparators(m_cartella.filePath(fatte[1]))),
+                qPrintable(messaggio));
             QCOMPARE(contenuto(m_percorso), copiaDiSicurezza);
             QCOMPARE(contenuto(m_percorso + QStringLiteral("-wal")), crash.registro);
         }
@@ -381,7 +388,8 @@ private slots:
         qInfo("%s", qPrintable(messaggio));
         const QStringList fatte = copie(m_cartella.path());
         QCOMPARE(fatte.size(), 2);
-        QVERIFY2(messaggio.contains(m_cartella.filePath(fatte[0])), qPrintable(messaggio));
+        QVERIFY2(messaggio.contains(QDir::toNativeSeparators(m_cartella.filePath(fatte[0]))),
+            qPrintable(messaggio));
         QCOMPARE(contenuto(m_percorso), prima);
         QCOMPARE(contenuto(m_percorso + QStringLiteral("-wal")), crash.registro);
 
@@ -446,7 +454,8 @@ private slots:
         QCOMPARE(fatte.size(), 2);
         QCOMPARE(contenuto(m_cartella.filePath(fatte[0])), vecchio);
         QCOMPARE(contenuto(m_cartella.filePath(fatte[1])), crash.registro);
-        QVERIFY2(esito.detto().contains(m_cartella.filePath(fatte[0])), qPrintable(esito.detto()));
+        QVERIFY2(esito.detto().contains(QDir::toNativeSeparators(m_cartella.filePath(fatte[0]))),
+            qPrintable(esito.detto()));
     }
 
     // Every committed change is in the main file at once: a crash that also

@@ -58,7 +58,10 @@ programmi="$programmi/Microsoft/Windows/Start Menu/Programs"
 link_di_avvio() {
   find "$programmi" -maxdepth 2 -ipath '*/startup/vildaro.lnk' 2>/dev/null | head -n1
 }
-voce="Vildaro:$cartella_w\\Vildaro.dat"
+# The Credential Manager's entry of a database: its identity, the salt in its first 16 bytes.
+voce_di() {
+  echo "Vildaro:sale:$(head -c 16 "$1" | od -An -tx1 | tr -d ' \n')"
+}
 chiave_disinstalla='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vildaro'
 
 # Waits until the uninstaller has ended: it runs from a copy of itself in the temporary folder,
@@ -123,6 +126,7 @@ echo "--- a silent install"
 "$wine" "$scratch/installa.exe" /S
 controlla_installazione
 [[ -z $(link_di_avvio) ]] || fail "a silent install without /AVVIO made the logon link"
+voce=$(voce_di "$cartella/Vildaro.dat")
 password=$("$wine" "$lettore" credential "$voce")
 [[ -n $password ]] || fail "no password in the Credential Manager entry $voce"
 echo "programs, database, password setting, five links and the uninstall entry are there"
@@ -164,7 +168,7 @@ mkdir -p "$scratch/prefix/drive_c/prova-chiave"
   fail "VildaroDb create: $(cat "$scratch/crea.txt")"
 mostra_chiave=0
 chiave_prova=$("$wine" "$lettore" credential 'Vildaro:C:\prova-chiave\Vildaro.dat' 2>/dev/null || true)
-if [[ -n $chiave_prova ]] && grep -qF "$chiave_prova" "$scratch/crea.txt"; then
+if [[ -n $chiave_prova ]] && tr -d ' ' <"$scratch/crea.txt" | grep -qF "$chiave_prova"; then
   mostra_chiave=1
 fi
 
@@ -213,15 +217,15 @@ sleep 3
 premi alt+c
 copiato=$(timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)
 [[ -n ${VILDARO_SCREENSHOT:-} ]] && xwd -silent -id "$finestra" >"$VILDARO_SCREENSHOT"
-password=$("$wine" "$lettore" credential "$voce")
+password=$("$wine" "$lettore" credential "$(voce_di "$cartella/Vildaro.dat")")
 echo "copied from the recovery key page:"
 echo "$copiato"
 grep -qF "$cartella_w\\Vildaro.dat" <<<"$copiato" || fail "the page holds no word of the database"
 grep -qF "Database creato: «$cartella_w\\Vildaro.dat»" <<<"$copiato" ||
   fail "the page does not show what VildaroDb create said"
-# The recovery key, where the tool's create shows it.
+# The recovery key, where the tool's create shows it: the password in groups.
 if [[ $mostra_chiave == 1 ]]; then
-  grep -qF "$password" <<<"$copiato" || fail "the page does not show the recovery key"
+  grep -qF "$password" <<<"$(tr -d ' ' <<<"$copiato")" || fail "the page does not show the recovery key"
 fi
 premi Return
 # The finish page: "Avvia Vildaro" off, then Fine.
