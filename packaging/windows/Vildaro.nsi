@@ -303,7 +303,8 @@ Function un.paginaDati
   nsDialogs::Create 1018
   Pop $0
   ${NSD_CreateLabel} 0 0 100% 36u "Il database degli appuntamenti, $INSTDIR\Vildaro.dat, resta \
-    nella cartella, con la sua chiave: una nuova installazione nella stessa cartella lo ritrova."
+    nella cartella e la sua password resta conservata: una nuova installazione nella stessa \
+    cartella lo ritrova e lo apre."
   Pop $0
   ${NSD_CreateCheckbox} 0 44u 100% 12u "&Elimina anche il database e tutti gli appuntamenti"
   Pop $SpuntaDati

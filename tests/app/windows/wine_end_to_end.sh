@@ -13,6 +13,8 @@
 #
 #   wine_end_to_end.sh <Vildaro.exe> <VildaroDb.exe> <Setup.exe> <lettore_windows.exe>
 set -euo pipefail
+# shellcheck source=/dev/null
+source "$(dirname "$0")/wine_comune.sh"
 vildaro=$1 vildarodb=$2 setup=$3 lettore=$4
 wine=${VILDARO_WINE:-/usr/lib/wine/wine64}
 
@@ -31,19 +33,7 @@ finish() {
 }
 trap finish EXIT
 
-# A display number nobody holds: Xvfb itself refuses one that is taken.
-for n in $(seq 90 140); do
-  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-  Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  sleep 0.5
-  if kill -0 "$xvfb" 2>/dev/null; then
-    export DISPLAY=":$n"
-    break
-  fi
-  xvfb=
-done
-[[ -n $xvfb ]] || { echo "no X server could be started" >&2; exit 1; }
+avvia_xvfb 90 140
 
 mkdir -p "$WINEPREFIX"
 timeout 300 "$wine" wineboot --init >/dev/null 2>&1

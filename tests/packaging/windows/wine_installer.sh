@@ -11,6 +11,8 @@
 #
 #   wine_installer.sh <installer.exe> <lettore_windows.exe>
 set -euo pipefail
+# shellcheck source=/dev/null
+source "$(dirname "$0")/../../app/windows/wine_comune.sh"
 installatore=$1 lettore=$2
 wine=${VILDARO_WINE:-/usr/lib/wine/wine64}
 
@@ -32,18 +34,7 @@ fail() {
   exit 1
 }
 
-for n in $(seq 141 190); do
-  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-  Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  sleep 0.5
-  if kill -0 "$xvfb" 2>/dev/null; then
-    export DISPLAY=":$n"
-    break
-  fi
-  xvfb=
-done
-[[ -n $xvfb ]] || fail "no X server could be started"
+avvia_xvfb 141 190
 
 mkdir -p "$WINEPREFIX"
 timeout 300 "$wine" wineboot --init >/dev/null 2>&1

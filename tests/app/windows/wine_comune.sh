@@ -1,0 +1,21 @@
+# What the Wine runs on an X server of their own share; sourced by them.
+
+# avvia_xvfb <first> <last>: an Xvfb on the first display number in that range that nobody
+# holds (Xvfb itself refuses one that is taken); its pid in `xvfb`, DISPLAY set. Fails when
+# none could be started.
+avvia_xvfb() {
+  local n
+  for n in $(seq "$1" "$2"); do
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    sleep 0.5
+    if kill -0 "$xvfb" 2>/dev/null; then
+      export DISPLAY=":$n"
+      return 0
+    fi
+    xvfb=
+  done
+  echo "no X server could be started" >&2
+  return 1
+}
