@@ -19,3 +19,25 @@ avvia_xvfb() {
   echo "no X server could be started" >&2
   return 1
 }
+
+# cartella_privata <name>: a scratch folder of the run's own (in `scratch`) with the Wine prefix
+# `$scratch/prefix` exported, and a `finish` trap that ends the program left in `pid`, the
+# servers of every prefix made under the folder, the X server in `xvfb`, and removes the folder.
+cartella_privata() {
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/vildaro-wine-$1.XXXXXX")
+  export WINEPREFIX="$scratch/prefix" WINEARCH=win64 WINEDEBUG=-all
+  export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+  xvfb=
+  pid=
+  trap finish EXIT
+}
+finish() {
+  local prefisso
+  [[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null
+  for prefisso in "$scratch"/*/; do
+    [[ -d $prefisso/drive_c ]] && { WINEPREFIX="${prefisso%/}" wineserver -k 2>/dev/null || true; }
+  done
+  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}

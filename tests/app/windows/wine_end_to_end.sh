@@ -18,20 +18,7 @@ source "$(dirname "$0")/wine_comune.sh"
 vildaro=$1 vildarodb=$2 setup=$3 lettore=$4
 wine=${VILDARO_WINE:-/usr/lib/wine/wine64}
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vildaro-wine-e2e.XXXXXX")
-export WINEPREFIX="$scratch/prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe=d"
-xvfb=
-pid=
-finish() {
-  [[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null
-  WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
-  WINEPREFIX="$scratch/nuovo" wineserver -k 2>/dev/null || true
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap finish EXIT
+cartella_privata e2e
 
 avvia_xvfb 90 140
 

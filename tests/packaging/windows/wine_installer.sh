@@ -16,19 +16,7 @@ source "$(dirname "$0")/../../app/windows/wine_comune.sh"
 installatore=$1 lettore=$2
 wine=${VILDARO_WINE:-/usr/lib/wine/wine64}
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vildaro-wine-installer.XXXXXX")
-export WINEPREFIX="$scratch/prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe=d"
-xvfb=
-pid=
-finish() {
-  [[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null
-  WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap finish EXIT
+cartella_privata installer
 fail() {
   echo "$*" >&2
   exit 1
