@@ -36,11 +36,11 @@ set -euo pipefail
 if [[ "${1:-}" != "--dentro" ]]; then
   build=$(cd "${1:?uso: avvio_processo.sh BUILD_DIR [SIZES...]}" && pwd)
   shift
-  # -noreset: an X server with no client left regenerates itself, and the next client to
-  # connect waits for that (about 30 ms here). fino_alla_finestra is the only client between
-  # two runs, so without it every run would pay the regeneration; a desktop's server never
-  # does, as the session's own clients keep it up.
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" --dentro "$build" "$@"
+  # On an X server of its own. -noreset: an X server with no client left regenerates itself,
+  # and the next client to connect waits for that (about 30 ms here). fino_alla_finestra is
+  # the only client between two runs, so without it every run would pay the regeneration; a
+  # desktop's server never does, as the session's own clients keep it up.
+  exec "$(dirname "$0")/../tests/app/con_xvfb.sh" 1024x768x24 -noreset "$0" --dentro "$build" "$@"
 fi
 build=$2
 shift 2

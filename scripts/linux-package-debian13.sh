@@ -125,21 +125,21 @@ esac
 PASSI
 chown -R "$utente:$utente" "$home"
 
-# The host's Xvfb, on a display of its own, with a cookie the user in the root reads.
-n=90
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-export DISPLAY=":$n" XAUTHORITY="$scratch/Xauthority"
+# The host's Xvfb, on a display of its own (tests/common/xvfb_proprio.sh), with a cookie the
+# user in the root reads. The server takes every cookie of its file whatever display it names:
+# the clients' file names the display the server picked.
+. "$root/tests/common/xvfb_proprio.sh"
+cookie=$(mcookie)
+touch "$scratch/Xauthority-server"
+xauth -q -f "$scratch/Xauthority-server" add :0 . "$cookie"
+avvia_xvfb 800x600x24 -auth "$scratch/Xauthority-server" || fail "Xvfb did not start"
+xvfb=$XVFB_PID
+export XAUTHORITY="$scratch/Xauthority"
 touch "$XAUTHORITY"
-xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$(mcookie)"
+xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
 cp "$XAUTHORITY" "$home/.Xauthority"
 chown "$utente:$utente" "$home/.Xauthority"
-Xvfb "$DISPLAY" -screen 0 800x600x24 -nolisten tcp -auth "$XAUTHORITY" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not take the cookie"
 
 # One step run as the user in the read-only root.
 passo() {

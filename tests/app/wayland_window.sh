@@ -152,7 +152,7 @@ chiave=$(cat "$lavoro/Vildaro.key")
 sql_con "$lavoro/Vildaro.dat" "$chiave" "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) VALUES ('$(date +%F)', '09:00', '10:30', 'Riunione con amministratore e tutti i condomini', 5, 9), ('$(date -d tomorrow +%F)', NULL, NULL, 'due', 5, 9);" >/dev/null
 mkdir -p "$lavoro/foto"
 
-timeout 120 xvfb-run -a -s "-screen 0 800x600x24" "$0" --x11 "$lavoro"
+timeout 120 "$(dirname "$0")/con_xvfb.sh" 800x600x24 "$0" --x11 "$lavoro"
 
 mkdir -p "$lavoro/run" "$lavoro/home"
 chmod 0700 "$lavoro/run"

@@ -50,7 +50,7 @@ sql() { sql_con "$lavoro/Vildaro.dat" "$chiave" "$1"; }
 # Two due appointments, so that the navigation buttons are enabled too.
 sql "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) VALUES ('$(date +%F)', '09:00', '10:30', 'uno', 5, 9), ('$(date -d tomorrow +%F)', NULL, NULL, 'due', 5, 9);" >/dev/null
 
-timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$0" --dentro "$lavoro"
+timeout 120 "$(dirname "$0")/con_xvfb.sh" 1024x768x24 dbus-run-session -- "$0" --dentro "$lavoro"
 
 config=$(sql "SELECT Elimina, Startup FROM Config;" | tail -1)
 [[ $config == "1|1" ]] || { echo "Config after the settings: $config, not 1|1" >&2; exit 1; }

@@ -70,7 +70,7 @@ for caso in "${casi[@]}"; do
   # One appointment due today with a stale count: the pass must rewrite it first.
   sql "DELETE FROM Impegni; INSERT INTO Impegni (Data, Descrizione, Anticipo, Differenza) VALUES ('$(date +%F)', 'oggi', 5, 999);" >/dev/null
   # shellcheck disable=SC2086
-  if timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --dentro "$lavoro" $caso; then
+  if timeout 60 "$(dirname "$0")/con_xvfb.sh" 1024x768x24 "$0" --dentro "$lavoro" $caso; then
     conteggio=$(sql "SELECT Differenza FROM Impegni;" | tail -1)
     if [[ $conteggio == 0 ]]; then
       echo "Vildaro $caso: refused with the parameter box after the pass"

@@ -129,7 +129,7 @@ INSERT INTO Impegni (Descrizione) VALUES ('altro');
   [[ $caso == wal-di-un-altro-collegato ]] && prima_bersaglio=$(impronta "$bersaglio")
   [[ -e $fuori/vittima ]] && vittima=$(sha256sum <"$fuori/vittima") || vittima=
 
-  if ! timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --dentro "$c"; then
+  if ! timeout 60 "$(dirname "$0")/con_xvfb.sh" 1024x768x24 "$0" --dentro "$c"; then
     echo "$caso: FAILED, the program did not refuse with its box" >&2
     fallite=$((fallite + 1)); continue
   fi

@@ -87,4 +87,4 @@ chiave=$(cat "$lavoro/Vildaro.key")
 sql_con "$lavoro/Vildaro.dat" "$chiave" \
   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $righe) INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) SELECT date('now', 'localtime', printf('+%d days', 1 + i % 20)), '08:30', '09', 'riga ' || i, 30, 1 + i % 20 FROM n;" >/dev/null
 cp "$lavoro/Vildaro.dat" "$lavoro/preparato.dat"
-timeout 280 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --dentro "$lavoro" "$lavoro/preparato.dat"
+timeout 280 "$(dirname "$0")/con_xvfb.sh" 1024x768x24 "$0" --dentro "$lavoro" "$lavoro/preparato.dat"

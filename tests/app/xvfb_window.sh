@@ -197,4 +197,4 @@ sql_con "$lavoro/Vildaro.dat" "$(cat "$lavoro/Vildaro.key")" \
 "$vildarodb" check "$lavoro" | grep -q ': 1 impegni;' \
   || { echo "the appointment did not go in: $("$vildarodb" check "$lavoro" 2>&1)" >&2; exit 1; }
 
-timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --dentro "$lavoro"
+timeout 120 "$(dirname "$0")/con_xvfb.sh" 1024x768x24 "$0" --dentro "$lavoro"

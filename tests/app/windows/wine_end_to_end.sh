@@ -20,7 +20,7 @@ wine=${VILDARO_WINE:-/usr/lib/wine/wine64}
 
 cartella_privata e2e
 
-avvia_xvfb 90 140
+avvia_xvfb 800x600x24
 
 mkdir -p "$WINEPREFIX"
 timeout 300 "$wine" wineboot --init >/dev/null 2>&1

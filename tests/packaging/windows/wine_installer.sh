@@ -22,7 +22,7 @@ fail() {
   exit 1
 }
 
-avvia_xvfb 141 190
+avvia_xvfb 800x600x24
 
 mkdir -p "$WINEPREFIX"
 timeout 300 "$wine" wineboot --init >/dev/null 2>&1
