@@ -3,7 +3,8 @@
 # "VildaroDb.exe create ." there, then Setup.exe) and a per-user installer made with NSIS
 # (packaging/windows/Vildaro.nsi), built with the programs when makensis is there.
 # scripts/test-windows.sh makes both and checks them. The programs link Qt, OpenSSL and
-# SQLCipher statically: their licence texts come from the toolchain folder that built them, the
+# SQLCipher statically, VildaroDb.exe libical too (with its time zones in zoneinfo/ beside it):
+# their licence texts come from the folders that built them, the
 # notices of what Qt carries in and of mingw-w64's run time from scripts/windows-notices.sh, and
 # SORGENTI.txt with the sources' archive says which commit and which Debian sources they were
 # built from.
@@ -45,6 +46,10 @@ if(VILDARO_WINDOWS_TOOLCHAIN_DIR)
     VERBATIM)
   install(FILES ${VILDARO_PACCHETTO_FILE}/SORGENTI.txt DESTINATION .)
   install(DIRECTORY ${VILDARO_PACCHETTO_FILE}/sorgenti/ DESTINATION sorgenti)
+endif()
+# VildaroDb.exe links libical statically too (MPL 2.0).
+if(VILDARO_WINDOWS_LIBICAL_DIR)
+  install(DIRECTORY ${VILDARO_WINDOWS_LIBICAL_DIR}/licenses/ DESTINATION licenze)
 endif()
 
 set(CPACK_GENERATOR ZIP)

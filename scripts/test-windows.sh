@@ -15,8 +15,11 @@ build=${BUILD_DIR:-$root/build-windows}
 jobs=${VILDARO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 toolchain=$(VILDARO_WIN_JOBS=${VILDARO_WIN_JOBS:-$jobs} sh "$root/scripts/windows-toolchain.sh" | tail -n 1)
+# libical apart, in a cache of its own, with the same compilers (scripts/windows-libical.sh).
+libical=$(VILDARO_WIN_JOBS=${VILDARO_WIN_JOBS:-$jobs} sh "$root/scripts/windows-libical.sh" \
+    "$(dirname "$toolchain")/mingw-w64.cmake" | tail -n 1)
 cmake -S "$root" -B "$build" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DVILDARO_WERROR=ON -DVILDARO_BUILD_BENCHMARKS=OFF
+    -DVILDARO_WERROR=ON -DVILDARO_BUILD_BENCHMARKS=OFF -DVILDARO_WINDOWS_LIBICAL_DIR="$libical"
 cmake --build "$build" -j"$jobs"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vildaro-wine.XXXXXX")
@@ -54,7 +57,8 @@ desktop || { echo "test-windows: Wine's desktop (explorer) did not start" >&2; e
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$jobs"
 
 # The package: exactly the three programs, the icon, the licences and notices, LEGGIMI.txt,
-# SORGENTI.txt and the sources of the commit it was built from, and programs that load nothing
+# SORGENTI.txt and the sources of the commit it was built from, the calendar's time zones
+# (zoneinfo/, beside VildaroDb.exe), and programs that load nothing
 # but Windows' own DLLs (each one is in the Wine prefix's system folder, and none is a DLL of Qt,
 # OpenSSL, SQLCipher or the compiler's run time). The installer (built with the programs) holds
 # the same files; its own test runs it under Wine.
@@ -69,7 +73,9 @@ commit=$(git -C "$root" rev-parse HEAD)
 archivio=$(echo "$contenuto" | grep '^sorgenti/' || true)
 atteso=$(printf '%s\n' LEGGIMI.txt LICENSE.txt SORGENTI.txt Setup.exe Vildaro.exe Vildaro.ico \
     VildaroDb.exe $(cd "$(dirname "$toolchain")/licenses" && ls | sed 's|^|licenze/|') \
-    $(cd "$avvisi/licenze" && ls | sed 's|^|licenze/|') $archivio | sort)
+    $(cd "$avvisi/licenze" && ls | sed 's|^|licenze/|') $archivio \
+    $(cd "$libical/licenses" && ls | sed 's|^|licenze/|') $(cd "$libical" && find zoneinfo -type f) |
+    sort)
 if [ "$contenuto" != "$atteso" ] || ! echo "$archivio" | grep -qx 'sorgenti/Vildaro-.*-sorgenti-[0-9a-f]*\.tar\.gz'; then
     echo "test-windows: the package holds:" >&2
     echo "$contenuto" >&2

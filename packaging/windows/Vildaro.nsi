@@ -167,6 +167,9 @@ Section "Vildaro" SezioneVildaro
   File /r "${FILE}\licenze\*.*"
   SetOutPath "$INSTDIR\sorgenti"
   File /r "${FILE}\sorgenti\*.*"
+  ; The calendar's time zones, which VildaroDb.exe reads beside itself.
+  SetOutPath "$INSTDIR\zoneinfo"
+  File /r "${FILE}\zoneinfo\*.*"
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\${DISINSTALLATORE}"
 
@@ -340,6 +343,7 @@ Section "Uninstall"
   Delete "$INSTDIR\SORGENTI.txt"
   RMDir /r "$INSTDIR\licenze"
   RMDir /r "$INSTDIR\sorgenti"
+  RMDir /r "$INSTDIR\zoneinfo"
   Delete "$INSTDIR\.Vildaro.lock"
 
   ${If} $RimuoviDati == 1

@@ -181,6 +181,10 @@ bool scriviTesto(bool errore, std::string_view utf8);
 // page, loses. nullopt where argv already is the system's own form (POSIX) or the system did not
 // answer.
 std::optional<std::vector<std::wstring>> argomentiEstesi();
+// The path in the bytes that a C library's fopen() takes: the system's own bytes here; on
+// Windows the ANSI code page's, or its short (8.3) form's when a letter of it is outside that
+// code page. nullopt when neither names it (a volume without short names).
+std::optional<std::string> percorsoPerFopen(const Percorso& percorso);
 // The user's home folder as the system's account records name it (the password database here,
 // the profile folder on Windows), whatever the environment says; empty when there is none.
 Percorso cartellaPersonale();

@@ -337,6 +337,11 @@ std::optional<std::vector<std::wstring>> argomentiEstesi()
     return std::nullopt;
 }
 
+std::optional<std::string> percorsoPerFopen(const Percorso& percorso)
+{
+    return percorso.string();
+}
+
 Percorso cartellaPersonale()
 {
     const passwd* utente = ::getpwuid(::getuid());

@@ -558,6 +558,49 @@ bool scriviTesto(bool errore, std::string_view utf8)
     return scritto;
 }
 
+namespace {
+
+// `testo` in the ANSI code page, when every letter of it is there.
+std::optional<std::string> inCodiceAnsi(const std::wstring& testo)
+{
+    // A code page of UTF-8 (Windows' "Beta: UTF-8" setting) loses no letter, and takes neither
+    // the flag nor the lost-letter answer.
+    const UINT pagina = ::GetACP();
+    const bool utf8 = pagina == CP_UTF8;
+    BOOL perso = FALSE;
+    const DWORD opzioni = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int n = ::WideCharToMultiByte(
+        pagina, opzioni, testo.c_str(), -1, nullptr, 0, nullptr, utf8 ? nullptr : &perso);
+    if (n <= 0 || perso)
+        return std::nullopt;
+    std::string risultato(static_cast<std::size_t>(n), '\0');
+    if (::WideCharToMultiByte(pagina, opzioni, testo.c_str(), -1, risultato.data(), n, nullptr,
+            utf8 ? nullptr : &perso)
+            != n
+        || perso)
+        return std::nullopt;
+    risultato.resize(static_cast<std::size_t>(n - 1));
+    return risultato;
+}
+
+} // namespace
+
+std::optional<std::string> percorsoPerFopen(const Percorso& percorso)
+{
+    const std::wstring lungo = percorso.wstring();
+    if (auto testo = inCodiceAnsi(lungo))
+        return testo;
+    const DWORD n = ::GetShortPathNameW(lungo.c_str(), nullptr, 0);
+    if (n == 0)
+        return std::nullopt;
+    std::wstring corto(n, L'\0');
+    const DWORD scritti = ::GetShortPathNameW(lungo.c_str(), corto.data(), n);
+    if (scritti == 0 || scritti >= n)
+        return std::nullopt;
+    corto.resize(scritti);
+    return inCodiceAnsi(corto);
+}
+
 std::optional<std::vector<std::wstring>> argomentiEstesi()
 {
     int n = 0;

@@ -1,9 +1,8 @@
 // VildaroDb: the installation tool of the appointment store.
 
-#ifndef VILDARO_SENZA_CALENDARIO
 #include "base/orologio.h"
 #include "calendario/comandi_calendario.h"
-#endif
+#include "calendario/fusi_orari.h"
 #include "store/errori.h"
 #include "store/memoria_riservata.h"
 #include "vildarodb/avvio_all_accesso.h"
@@ -64,17 +63,6 @@ const char* const uso = "Uso:\n"
                         "                                   aggiunge anche gli eventi già "
                         "passati";
 
-#ifdef VILDARO_SENZA_CALENDARIO
-// The Windows build has no iCalendar library: the words are known, and refused as such.
-std::optional<int> comandoCalendario(const QStringList& parole)
-{
-    VildaroDb::scrivi(true,
-        QStringLiteral("Il comando «VildaroDb %1» non c'è nella versione per Windows: "
-                       "esportare e importare gli appuntamenti con la versione per Linux.")
-            .arg(parole[0]));
-    return 2;
-}
-#else
 void stampa(const Calendario::Resoconto& r)
 {
     if (!r.calendario.isEmpty()) {
@@ -109,6 +97,14 @@ std::optional<int> comandoCalendario(const QStringList& parole)
         const bool passati = opzioni.contains(QLatin1String("--passati"));
         if (opzioni.size() != int(prova) + int(passati))
             return std::nullopt;
+        const QString senzaFusi = Calendario::impostaFusiOrari();
+        if (!senzaFusi.isEmpty())
+            VildaroDb::scrivi(true,
+                QStringLiteral("I fusi orari non si leggono dalla cartella «%1» (manca, o il "
+                               "suo nome ha lettere che la libreria dei calendari non apre): un "
+                               "evento con un fuso orario che il file non definisce sarà "
+                               "rifiutato.")
+                    .arg(senzaFusi));
         const Calendario::Resoconto r = Calendario::importaCartella(
             parole[1], parole[2], prova, Base::dataDiSistema(), passati);
         stampa(r);
@@ -116,7 +112,6 @@ std::optional<int> comandoCalendario(const QStringList& parole)
     }
     return std::nullopt;
 }
-#endif
 
 } // namespace
 

@@ -71,7 +71,8 @@ controlla_link() { # file, arguments
 controlla_installazione() {
   for f in Vildaro.exe VildaroDb.exe Setup.exe Vildaro.ico LICENSE.txt LEGGIMI.txt SORGENTI.txt \
     Disinstalla.exe Vildaro.dat licenze/Qt-LGPL-3.0-only.txt licenze/Qt-componenti-terzi.txt \
-    licenze/OpenSSL-LICENSE.txt licenze/SQLCipher-LICENSE.txt licenze/mingw-w64-LICENSE.txt; do
+    licenze/OpenSSL-LICENSE.txt licenze/SQLCipher-LICENSE.txt licenze/mingw-w64-LICENSE.txt \
+    licenze/libical-LICENSE.MPL2.txt zoneinfo/zones.tab zoneinfo/Europe/Rome.ics; do
     [[ -f $cartella/$f ]] || fail "the install made no $f"
   done
   ls "$cartella"/sorgenti/Vildaro-*-sorgenti-*.tar.gz >/dev/null 2>&1 || fail "no sources"
@@ -91,7 +92,7 @@ controlla_installazione() {
 
 controlla_disinstallazione() {
   for f in Vildaro.exe VildaroDb.exe Setup.exe Vildaro.ico LICENSE.txt LEGGIMI.txt SORGENTI.txt \
-    Disinstalla.exe licenze sorgenti "Vildaro - Nuovo.lnk" "Vildaro - Modifica.lnk"; do
+    Disinstalla.exe licenze sorgenti zoneinfo "Vildaro - Nuovo.lnk" "Vildaro - Modifica.lnk"; do
     [[ ! -e $cartella/$f ]] || fail "the uninstaller left $f"
   done
   [[ ! -e $programmi/Vildaro ]] || fail "the uninstaller left the Start-menu group: $(ls "$programmi/Vildaro")"
