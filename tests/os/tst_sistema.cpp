@@ -1,6 +1,7 @@
 // The system layer's calls, on both systems (under Wine for Windows): what an entry is and whose,
 // rights, renames and removals, the atomic write, the protection of the process and of its
-// memory, what the system says of the program itself, and the channel of the end requests.
+// memory, what the system says of the program itself, the name that a C library opens, and the
+// channel of the end requests.
 // Where the systems answer differently, each case says what each one must answer.
 
 #include "common/avvisi_attesi.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -391,6 +393,36 @@ private slots:
         QCOMPARE(conHome, casa);
         QCOMPARE(senzaHome, casa);
 #endif
+    }
+
+    // A C library's fopen() opens the file by the name the layer gives, whatever the letters of
+    // its folder: on Windows an accented one as it is in the ANSI code page, one with letters
+    // outside that code page by its short name.
+    void pathForFopenOpensTheFileWhateverItsLetters_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("accented") << QStringLiteral("fusi di Zoë è");
+        QTest::newRow("outside the code page") << QStringLiteral("fusi ĀŁ 中文");
+    }
+    void pathForFopenOpensTheFileWhateverItsLetters()
+    {
+        QFETCH(QString, nome);
+        QTemporaryDir base;
+        const QString cartella = base.filePath(nome);
+        QVERIFY(QDir().mkpath(cartella));
+        QFile scritto(cartella + QStringLiteral("/zones.tab"));
+        QVERIFY(scritto.open(QIODevice::WriteOnly));
+        scritto.write("Europe/Rome");
+        scritto.close();
+        const std::optional<std::string> perFopen
+            = Os::percorsoPerFopen(Base::percorsoOs(cartella));
+        QVERIFY(perFopen.has_value());
+        FILE* f = std::fopen((*perFopen + "/zones.tab").c_str(), "rb");
+        QVERIFY(f != nullptr);
+        const auto chiudi = qScopeGuard([&] { std::fclose(f); });
+        char letto[16] = {};
+        QCOMPARE(std::fread(letto, 1, sizeof letto - 1, f), std::size_t(11));
+        QCOMPARE(QByteArray(letto), QByteArray("Europe/Rome"));
     }
 
     // Windows gives the command line in its wide form, every letter of it, as Qt reads it;
