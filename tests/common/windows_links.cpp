@@ -1,5 +1,9 @@
 #include "common/windows_links.h"
 
+#include <QTest>
+
+#include <stdexcept>
+
 bool fitsAnsiCodePage(const std::wstring& text)
 {
     BOOL lost = FALSE;
@@ -19,14 +23,14 @@ void checkLinkTarget(const LinkReadBack& link, const std::filesystem::path& prog
 {
     bool checked = false;
     if (program.wstring().size() < MAX_PATH) {
-        CHECK_EQUAL(longForm(link.itemTarget), program.wstring());
+        QCOMPARE(shown(longForm(link.itemTarget)), shown(program.wstring()));
         checked = true;
     }
     if (fitsAnsiCodePage(program.wstring())) {
-        CHECK_EQUAL(longForm(link.target), program.wstring());
+        QCOMPARE(shown(longForm(link.target)), shown(program.wstring()));
         checked = true;
     }
-    CHECK(checked);
+    QVERIFY2(checked, "Wine reads the link's target back in neither form");
 }
 
 LinkReadBack readLink(const std::filesystem::path& file)
@@ -69,8 +73,8 @@ LinkReadBack readLink(const std::filesystem::path& file)
     }
     CoUninitialize();
     if (!loaded) {
-        throw windows_check::Failure { "cannot load the link "
-            + windows_check::utf8(file.wstring()) };
+        throw std::runtime_error(
+            "cannot load the link " + QString::fromStdWString(file.wstring()).toStdString());
     }
     return read;
 }
@@ -100,9 +104,13 @@ std::vector<std::wstring> entriesIn(const std::filesystem::path& folder, bool wi
     return names;
 }
 
-std::vector<std::wstring> filesIn(const std::filesystem::path& folder)
+QStringList filesIn(const std::filesystem::path& folder)
 {
-    return entriesIn(folder, false);
+    QStringList names;
+    for (const std::wstring& name : entriesIn(folder, false)) {
+        names.append(shown(name));
+    }
+    return names;
 }
 
 void removeTree(const std::filesystem::path& path)

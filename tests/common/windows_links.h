@@ -3,7 +3,8 @@
 // What a shell link holds, read back through IShellLinkW as the shell reads it, and temporary
 // folders for the Windows tests.
 
-#include "common/windows_check.h"
+#include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <filesystem>
@@ -38,12 +39,14 @@ std::wstring longForm(const std::wstring& path);
 // The target as a link holds it, in both its forms wherever Wine's shell can read that form
 // back: Wine writes the path that a link keeps beside its item list in the ANSI code page only
 // (Windows writes it in UTF-16 too), and turns an item list into a path of at most MAX_PATH
-// characters. A link that Wine cannot read back in either form fails.
+// characters. A link that Wine cannot read back in either form fails. A Qt Test check: the
+// caller returns when QTest::currentTestFailed().
 void checkLinkTarget(const LinkReadBack& link, const std::filesystem::path& program);
 
 // Long enough for any path the file system takes.
 constexpr int linkBufferSize = 32768;
 
+// Throws std::runtime_error when the shell cannot load the link.
 LinkReadBack readLink(const std::filesystem::path& file);
 
 // The path in the form that the file calls take at any length.
@@ -53,7 +56,13 @@ std::wstring extendedPath(const std::filesystem::path& path);
 // folder walk stops at 260 characters, so the shell's own is used.
 std::vector<std::wstring> entriesIn(const std::filesystem::path& folder, bool withFolders);
 
-std::vector<std::wstring> filesIn(const std::filesystem::path& folder);
+// The files directly in folder by name, sorted, as Qt Test shows them when they differ.
+QStringList filesIn(const std::filesystem::path& folder);
+
+inline QString shown(const std::wstring& text)
+{
+    return QString::fromStdWString(text);
+}
 
 void removeTree(const std::filesystem::path& path);
 

@@ -6,10 +6,10 @@
 //                                          one: Wine keeps the plain path in the ANSI code page)
 //   lettore_windows credential <target>    the bytes of that generic credential
 
-#include "common/windows_check.h"
 #include "common/windows_links.h"
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include <windows.h>
@@ -31,8 +31,8 @@ int main()
         if (modo == L"link") {
             const LinkReadBack link = readLink(nome);
             const std::wstring& bersaglio = link.itemTarget.empty() ? link.target : link.itemTarget;
-            const std::string testo = windows_check::utf8(bersaglio) + "\n"
-                + windows_check::utf8(link.arguments) + "\n";
+            const std::string testo = shown(bersaglio).toStdString() + "\n"
+                + shown(link.arguments).toStdString() + "\n";
             std::fwrite(testo.data(), 1, testo.size(), stdout);
             return 0;
         }
@@ -46,8 +46,8 @@ int main()
             CredFree(c);
             return 0;
         }
-    } catch (const windows_check::Failure& e) {
-        std::fprintf(stderr, "%s\n", e.message.c_str());
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     return 2;

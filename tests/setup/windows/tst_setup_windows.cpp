@@ -1,11 +1,13 @@
-// Setup.exe run as a user runs it, from the folder the program was installed in: the group
-// "Vildaro" in the Programs folder with its three links, the two mode links beside the program,
-// a second run, installer folders with blanks and letters outside any ANSI code page, and a
-// Programs folder that cannot be written. The Programs folder
-// is moved into a temporary folder for each case, as the user's own setting of the shell.
+// Setup.exe run as a user runs it, from the folder the program was installed in (under Wine
+// here): the group "Vildaro" in the Programs folder with its three links, the two mode links
+// beside the program, a second run, installer folders with blanks and letters outside any ANSI
+// code page, and a Programs folder that cannot be written. The Programs folder is moved into a
+// temporary folder for each case, as the user's own setting of the shell.
 
-#include "common/windows_check.h"
+#include "common/avvisi_attesi.h"
 #include "common/windows_links.h"
+
+#include <QTest>
 
 #include <fstream>
 #include <string>
@@ -15,7 +17,8 @@
 
 namespace {
 
-std::filesystem::path setupExe;
+// The Setup.exe under test; Wine names the Unix file system's root Z:.
+const std::filesystem::path setupExe = std::filesystem::path(L"Z:" VILDARO_SETUP);
 
 // The Programs folder of the shell pointed elsewhere for one case, and put back after.
 class ProgramsFolderMoved {
@@ -28,13 +31,18 @@ public:
             m_old = path;
         }
         CoTaskMemFree(path);
-        if (FAILED(setPath(folder.wstring()))) {
-            throw windows_check::Failure { "cannot move the Programs folder" };
+        m_moved = SUCCEEDED(setPath(folder.wstring()));
+    }
+    ~ProgramsFolderMoved()
+    {
+        if (m_moved) {
+            setPath(m_old);
         }
     }
-    ~ProgramsFolderMoved() { setPath(m_old); }
     ProgramsFolderMoved(const ProgramsFolderMoved&) = delete;
     ProgramsFolderMoved& operator=(const ProgramsFolderMoved&) = delete;
+
+    bool moved() const { return m_moved; }
 
 private:
     // The user's own setting of the folder, which the shell reads before its default (Wine
@@ -48,10 +56,12 @@ private:
     }
 
     std::wstring m_old;
+    bool m_moved = false;
 };
 
-// Setup.exe copied into installer; its exit status, or -1 when it did not end within a minute.
-long long runSetup(const std::filesystem::path& installer)
+// Setup.exe copied into installer and run; its exit status, -1 when it did not end within a
+// minute, -2 when it could not start.
+int runSetup(const std::filesystem::path& installer)
 {
     std::filesystem::create_directories(installer);
     const std::filesystem::path setup = installer / L"Setup.exe";
@@ -64,8 +74,8 @@ long long runSetup(const std::filesystem::path& installer)
     // Started from elsewhere: Setup must find its folder by itself.
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
             std::filesystem::temp_directory_path().c_str(), &startup, &process)) {
-        throw windows_check::Failure { "cannot start " + windows_check::utf8(program) + ": error "
-            + std::to_string(GetLastError()) };
+        qWarning("cannot start %ls: error %lu", program.c_str(), GetLastError());
+        return -2;
     }
     DWORD status = static_cast<DWORD>(-1);
     if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
@@ -75,107 +85,113 @@ long long runSetup(const std::filesystem::path& installer)
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return status == static_cast<DWORD>(-1) ? -1 : static_cast<long long>(status);
+    return static_cast<int>(status);
 }
 
 void checkLink(const std::filesystem::path& file, const std::filesystem::path& installer,
-    const std::wstring& arguments)
+    const QString& arguments)
 {
-    if (!std::filesystem::exists(file)) {
-        throw windows_check::Failure { "missing " + windows_check::utf8(file.wstring()) };
-    }
+    QVERIFY2(std::filesystem::exists(file), qPrintable("missing " + shown(file.wstring())));
     const LinkReadBack link = readLink(file);
     checkLinkTarget(link, installer / L"Vildaro.exe");
-    CHECK_EQUAL(link.arguments, arguments);
-    CHECK_EQUAL(longForm(link.workingFolder), installer.wstring());
-    CHECK_EQUAL(longForm(link.icon), (installer / L"Vildaro.exe").wstring());
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(shown(link.arguments), arguments);
+    QCOMPARE(shown(longForm(link.workingFolder)), shown(installer.wstring()));
+    QCOMPARE(shown(longForm(link.icon)), shown((installer / L"Vildaro.exe").wstring()));
 }
 
 // The two mode links beside the program, and nothing else made there.
 void checkModeLinks(const std::filesystem::path& installer)
 {
-    CHECK_EQUAL(filesIn(installer),
-        (std::vector<std::wstring> {
-            L"Setup.exe", L"Vildaro - Modifica.lnk", L"Vildaro - Nuovo.lnk" }));
-    checkLink(installer / L"Vildaro - Nuovo.lnk", installer, L"/new");
-    checkLink(installer / L"Vildaro - Modifica.lnk", installer, L"/edit");
+    QCOMPARE(filesIn(installer),
+        (QStringList { "Setup.exe", "Vildaro - Modifica.lnk", "Vildaro - Nuovo.lnk" }));
+    for (const auto& [name, arguments] :
+        { std::pair { L"Vildaro - Nuovo.lnk", "/new" }, { L"Vildaro - Modifica.lnk", "/edit" } }) {
+        checkLink(installer / name, installer, arguments);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+    }
 }
 
 void checkFiveLinks(const std::filesystem::path& programs, const std::filesystem::path& installer)
 {
     const std::filesystem::path group = programs / L"Vildaro";
-    CHECK_EQUAL(filesIn(group),
-        (std::vector<std::wstring> {
-            L"Vildaro - Modifica.lnk", L"Vildaro - Nuovo.lnk", L"Vildaro.lnk" }));
-    checkLink(group / L"Vildaro - Nuovo.lnk", installer, L"/new");
-    checkLink(group / L"Vildaro - Modifica.lnk", installer, L"/edit");
-    checkLink(group / L"Vildaro.lnk", installer, L"");
+    QCOMPARE(filesIn(group),
+        (QStringList { "Vildaro - Modifica.lnk", "Vildaro - Nuovo.lnk", "Vildaro.lnk" }));
+    for (const auto& [name, arguments] : { std::pair { L"Vildaro - Nuovo.lnk", "/new" },
+             { L"Vildaro - Modifica.lnk", "/edit" }, { L"Vildaro.lnk", "" } }) {
+        checkLink(group / name, installer, arguments);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+    }
     checkModeLinks(installer);
 }
 
 } // namespace
 
-// Installer folders as users name them. Paths beyond 260 characters are the library's tests:
-// Wine starts no program from a folder that long and names no Programs folder that long.
-WINDOWS_TEST(makesTheFiveLinks)
-{
-    struct Case {
-        std::wstring programs;
-        std::wstring installer;
-    };
-    const std::vector<Case> cases = {
-        { L"Start Menu\\Programs", L"Progs\\App" },
-        { L"Start Menu\\Programs", L"Users\\Zoë\\Programmi di prova\\Vildaro àèìòù Ωμέγα 日本語" },
-    };
-    for (const Case& test : cases) {
+class TstSetupWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { soloAvvisiAttesi(); }
+
+    // Installer folders as users name them. Paths beyond 260 characters are the library's
+    // tests: Wine starts no program from a folder that long and names no Programs folder that
+    // long.
+    void makesTheFiveLinks_data()
+    {
+        QTest::addColumn<QString>("installer");
+        QTest::newRow("plain") << QStringLiteral("Progs\\App");
+        QTest::newRow("blanks and letters outside the ANSI code page")
+            << QStringLiteral("Users\\Zoë\\Programmi di prova\\Vildaro àèìòù Ωμέγα 日本語");
+    }
+
+    void makesTheFiveLinks()
+    {
+        QFETCH(QString, installer);
         TemporaryFolder temporary;
-        const std::filesystem::path programs = temporary.path() / test.programs;
+        const std::filesystem::path programs = temporary.path() / L"Start Menu\\Programs";
         std::filesystem::create_directories(programs);
         ProgramsFolderMoved moved(programs);
-        const std::filesystem::path installer = temporary.path() / test.installer;
-        CHECK_EQUAL(runSetup(installer), 0LL);
+        QVERIFY(moved.moved());
+        const std::filesystem::path folder = temporary.path() / installer.toStdWString();
+        QCOMPARE(runSetup(folder), 0);
+        checkFiveLinks(programs, folder);
+    }
+
+    void secondRunRewritesTheLinks()
+    {
+        TemporaryFolder temporary;
+        const std::filesystem::path programs = temporary.path() / L"Programs";
+        std::filesystem::create_directories(programs);
+        ProgramsFolderMoved moved(programs);
+        QVERIFY(moved.moved());
+        const std::filesystem::path installer = temporary.path() / L"Vildaro";
+        QCOMPARE(runSetup(installer), 0);
+        std::filesystem::remove(programs / L"Vildaro" / L"Vildaro.lnk");
+        std::filesystem::remove(installer / L"Vildaro - Nuovo.lnk");
+        QCOMPARE(runSetup(installer), 0);
         checkFiveLinks(programs, installer);
     }
-}
 
-WINDOWS_TEST(secondRunRewritesTheLinks)
-{
-    TemporaryFolder temporary;
-    const std::filesystem::path programs = temporary.path() / L"Programs";
-    std::filesystem::create_directories(programs);
-    ProgramsFolderMoved moved(programs);
-    const std::filesystem::path installer = temporary.path() / L"Vildaro";
-    CHECK_EQUAL(runSetup(installer), 0LL);
-    std::filesystem::remove(programs / L"Vildaro" / L"Vildaro.lnk");
-    std::filesystem::remove(installer / L"Vildaro - Nuovo.lnk");
-    CHECK_EQUAL(runSetup(installer), 0LL);
-    checkFiveLinks(programs, installer);
-}
-
-// A file where the Programs folder should be stops every user: the group and its links fail,
-// the mode links beside the program are still made, and the status says so.
-WINDOWS_TEST(unwritableProgramsFolder)
-{
-    TemporaryFolder temporary;
-    const std::filesystem::path programs = temporary.path() / L"Programs";
-    std::ofstream(programs) << "x";
-    ProgramsFolderMoved moved(programs);
-    const std::filesystem::path installer = temporary.path() / L"Vildaro";
-    CHECK_EQUAL(runSetup(installer), 1LL);
-    checkModeLinks(installer);
-}
-
-int main(int argc, char** argv)
-{
-    // The Setup.exe under test, given by CTest.
-    int count = 0;
-    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (count < 2) {
-        std::printf("usage: tst_setup_windows SETUP.EXE [CASE]\n");
-        return 2;
+    // A file where the Programs folder should be stops every user: the group and its links
+    // fail, the mode links beside the program are still made, and the status says so.
+    void unwritableProgramsFolder()
+    {
+        TemporaryFolder temporary;
+        const std::filesystem::path programs = temporary.path() / L"Programs";
+        std::ofstream(programs) << "x";
+        ProgramsFolderMoved moved(programs);
+        QVERIFY(moved.moved());
+        const std::filesystem::path installer = temporary.path() / L"Vildaro";
+        QCOMPARE(runSetup(installer), 1);
+        checkModeLinks(installer);
     }
-    setupExe = std::filesystem::path(arguments[1]);
-    LocalFree(arguments);
-    argv[1] = argv[0];
-    return windows_check::runAll(argc - 1, argv + 1);
-}
+};
+
+QTEST_GUILESS_MAIN(TstSetupWindows)
+#include "tst_setup_windows.moc"

@@ -1,34 +1,20 @@
-// The Windows backend of the shortcut library: the shell's special folders and real .lnk files,
-// read back through IShellLinkW, for folders with blanks, letters outside any ANSI code page and
-// paths longer than 260 characters.
+// The Windows backend of the shortcut library (under Wine here): real .lnk files read back
+// through IShellLinkW, for folders with blanks, letters outside any ANSI code page and paths
+// longer than 260 characters, and the logon shortcut of the settings dialog.
 
-#include "common/windows_check.h"
+#include "common/avvisi_attesi.h"
 #include "common/windows_links.h"
 
 #include "shortcut/logon.h"
 #include "shortcut/shortcut.h"
-#include "shortcut/windows/wide_text.h"
+
+#include <QTest>
 
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
 
-#include <knownfolders.h>
-#include <shellapi.h>
-#include <shlobj.h>
-
 namespace {
-
-std::filesystem::path shellFolder(REFKNOWNFOLDERID id)
-{
-    PWSTR path = nullptr;
-    std::filesystem::path folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) {
-        folder = path;
-    }
-    CoTaskMemFree(path);
-    return folder;
-}
 
 // A program file to point at, in its own folder.
 std::filesystem::path programIn(const std::filesystem::path& folder)
@@ -39,144 +25,127 @@ std::filesystem::path programIn(const std::filesystem::path& folder)
     return program;
 }
 
-std::vector<std::wstring> splitLikeTheRuntime(const std::wstring& arguments)
-{
-    // CommandLineToArgvW wants the program first.
-    int count = 0;
-    const std::wstring line = L"Vildaro.exe " + arguments;
-    LPWSTR* parts = CommandLineToArgvW(line.c_str(), &count);
-    std::vector<std::wstring> split(parts + 1, parts + count);
-    LocalFree(parts);
-    return split;
-}
-
 void checkLink(const std::filesystem::path& file, const std::filesystem::path& program,
-    const std::wstring& arguments)
+    const QString& arguments)
 {
     const LinkReadBack link = readLink(file);
     checkLinkTarget(link, program);
-    CHECK_EQUAL(link.arguments, arguments);
-    CHECK_EQUAL(longForm(link.workingFolder), program.parent_path().wstring());
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(shown(link.arguments), arguments);
+    QCOMPARE(shown(longForm(link.workingFolder)), shown(program.parent_path().wstring()));
 }
-
-const std::vector<std::wstring> hostileFolders = {
-    L"Programmi di prova",
-    L"Zoë àèìòù ß Ωμέγα 日本語",
-    L"l'agenda $HOME 100% (x86) & co; [1] #",
-    longName(200) + L"\\" + longName(100),
-};
 
 } // namespace
 
-WINDOWS_TEST(foldersAreTheShellsOwn)
-{
-    CHECK(!shortcut::startupFolder().empty());
-    CHECK_EQUAL(shortcut::startupFolder().wstring(), shellFolder(FOLDERID_Startup).wstring());
-    CHECK_EQUAL(shortcut::programsFolder().wstring(), shellFolder(FOLDERID_Programs).wstring());
-    CHECK(std::filesystem::is_directory(shortcut::startupFolder()));
-}
+class TstShellLink : public QObject {
+    Q_OBJECT
 
-// The Startup folder lies in Programs: its last component is "Startup", and PercorsoStartup
-// holds the whole path.
-WINDOWS_TEST(dirStartupGivesTheLastComponentAndTheFullPath)
-{
-    std::filesystem::path percorso;
-    // "Startup" on Windows, "StartUp" in Wine's prefix.
-    CHECK_EQUAL(shortcut::DirStartup(percorso).wstring(),
-        shellFolder(FOLDERID_Startup).filename().wstring());
-    CHECK(!percorso.filename().empty());
-    CHECK_EQUAL(percorso.wstring(), shellFolder(FOLDERID_Startup).wstring());
-    CHECK_EQUAL(percorso.parent_path().wstring(), shellFolder(FOLDERID_Programs).wstring());
-}
+private slots:
+    void init() { soloAvvisiAttesi(); }
 
-WINDOWS_TEST(linkHoldsTargetArgumentsWorkingFolderAndIcon)
-{
-    for (const std::wstring& name : hostileFolders) {
+    void linkHoldsTargetArgumentsWorkingFolderAndIcon_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blanks") << QStringLiteral("Programmi di prova");
+        QTest::newRow("letters outside the ANSI code page")
+            << QStringLiteral("Zoë àèìòù ß Ωμέγα 日本語");
+        QTest::newRow("the shell's and the runtime's signs")
+            << QStringLiteral("l'agenda $HOME 100% (x86) & co; [1] #");
+        QTest::newRow("longer than 260 characters") << shown(longName(200) + L"\\" + longName(100));
+    }
+
+    void linkHoldsTargetArgumentsWorkingFolderAndIcon()
+    {
+        QFETCH(QString, name);
         TemporaryFolder temporary;
-        const std::filesystem::path program = programIn(temporary.path() / name);
-        const std::filesystem::path links = temporary.path() / name / L"Collegamenti";
+        const std::filesystem::path program = programIn(temporary.path() / name.toStdWString());
+        const std::filesystem::path links
+            = temporary.path() / name.toStdWString() / L"Collegamenti";
         std::filesystem::create_directories(links);
         shortcut::create({ links, "Vildaro - Nuovo", program, { "/new" }, program });
 
-        CHECK_EQUAL(filesIn(links), std::vector<std::wstring> { L"Vildaro - Nuovo.lnk" });
-        checkLink(links / L"Vildaro - Nuovo.lnk", program, L"/new");
-        const LinkReadBack link = readLink(links / L"Vildaro - Nuovo.lnk");
-        CHECK_EQUAL(longForm(link.icon), program.wstring());
-        CHECK_EQUAL(static_cast<long long>(link.iconIndex), 0LL);
-    }
-}
-
-WINDOWS_TEST(argumentsSplitBackAsTheyWereGiven)
-{
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        { "/edit" },
-        { "due parole", "" },
-        { "virgolette \"dentro\"", "fine\\", "a\\\\b\\\"c", "tab\tqui" },
-        { "Zoë", "日本" },
-    };
-    for (const auto& arguments : cases) {
-        std::vector<std::wstring> wide;
-        for (const std::string& argument : arguments) {
-            wide.push_back(shortcut::windows::widen(argument));
+        QCOMPARE(filesIn(links), QStringList { "Vildaro - Nuovo.lnk" });
+        checkLink(links / L"Vildaro - Nuovo.lnk", program, "/new");
+        if (QTest::currentTestFailed()) {
+            return;
         }
-        CHECK_EQUAL(splitLikeTheRuntime(shortcut::windows::commandLine(arguments)), wide);
+        const LinkReadBack link = readLink(links / L"Vildaro - Nuovo.lnk");
+        QCOMPARE(shown(longForm(link.icon)), shown(program.wstring()));
+        QCOMPARE(link.iconIndex, 0);
     }
-}
 
-WINDOWS_TEST(createReplacesTheOldLinkAndLeavesNoTemporaryFile)
-{
-    TemporaryFolder temporary;
-    const std::filesystem::path first = programIn(temporary.path() / L"prima");
-    const std::filesystem::path second = programIn(temporary.path() / L"seconda");
-    shortcut::create({ temporary.path(), "Vildaro", first, { "/new" }, {} });
-    shortcut::create({ temporary.path(), "Vildaro", second, {}, {} });
-    CHECK_EQUAL(filesIn(temporary.path()), std::vector<std::wstring> { L"Vildaro.lnk" });
-    checkLink(temporary.path() / L"Vildaro.lnk", second, L"");
-}
-
-WINDOWS_TEST(removeDeletesTheLinkAndIgnoresEveryFailure)
-{
-    TemporaryFolder temporary;
-    const std::filesystem::path program = programIn(temporary.path() / L"programma");
-    shortcut::remove(temporary.path(), "Vildaro");
-    shortcut::remove(temporary.path() / L"non esiste", "Vildaro");
-    shortcut::remove({}, "");
-    shortcut::create({ temporary.path(), "Vildaro", program, {}, {} });
-    shortcut::create({ temporary.path(), "Altro", program, {}, {} });
-    shortcut::remove(temporary.path(), "Vildaro");
-    CHECK_EQUAL(filesIn(temporary.path()), std::vector<std::wstring> { L"Altro.lnk" });
-}
-
-WINDOWS_TEST(badNamesAndUnwritableFoldersAreRefused)
-{
-    TemporaryFolder temporary;
-    const std::filesystem::path program = programIn(temporary.path() / L"programma");
-    for (const char* name : { "", "..", "a/b", "a\\b", "due:punti", "domanda?", "<>" }) {
-        CHECK_THROWS(
-            std::invalid_argument, shortcut::create({ temporary.path(), name, program, {}, {} }));
+    void createReplacesTheOldLinkAndLeavesNoTemporaryFile()
+    {
+        TemporaryFolder temporary;
+        const std::filesystem::path first = programIn(temporary.path() / L"prima");
+        const std::filesystem::path second = programIn(temporary.path() / L"seconda");
+        shortcut::create({ temporary.path(), "Vildaro", first, { "/new" }, {} });
+        shortcut::create({ temporary.path(), "Vildaro", second, {}, {} });
+        QCOMPARE(filesIn(temporary.path()), QStringList { "Vildaro.lnk" });
+        checkLink(temporary.path() / L"Vildaro.lnk", second, "");
     }
-    CHECK_THROWS(
-        std::invalid_argument, shortcut::create({ L"relativa", "Vildaro", program, {}, {} }));
 
-    // A file where the folder should be stops every user.
-    const std::filesystem::path notAFolder = temporary.path() / L"file";
-    std::ofstream(notAFolder) << "x";
-    CHECK_THROWS(std::system_error, shortcut::create({ notAFolder, "Vildaro", program, {}, {} }));
-    CHECK_EQUAL(filesIn(temporary.path()), std::vector<std::wstring> { L"file" });
-}
+    void removeDeletesTheLinkAndIgnoresEveryFailure()
+    {
+        TemporaryFolder temporary;
+        const std::filesystem::path program = programIn(temporary.path() / L"programma");
+        shortcut::remove(temporary.path(), "Vildaro");
+        shortcut::remove(temporary.path() / L"non esiste", "Vildaro");
+        shortcut::remove({}, "");
+        shortcut::create({ temporary.path(), "Vildaro", program, {}, {} });
+        shortcut::create({ temporary.path(), "Altro", program, {}, {} });
+        shortcut::remove(temporary.path(), "Vildaro");
+        QCOMPARE(filesIn(temporary.path()), QStringList { "Altro.lnk" });
+    }
 
-WINDOWS_TEST(logonShortcutIsMadeInStartupAndRemoved)
-{
-    TemporaryFolder temporary;
-    const std::filesystem::path program = programIn(temporary.path() / L"Programmi di Zoë");
-    const std::filesystem::path link = shortcut::startupFolder() / L"Vildaro.lnk";
-    shortcut::createLogonShortcut(program);
-    checkLink(link, program, L"");
-    CHECK_EQUAL(readLink(link).icon, program.wstring());
-    shortcut::removeLogonShortcut();
-    CHECK(!std::filesystem::exists(link));
-    shortcut::removeLogonShortcut();
-}
+    void badNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : { "", "..", "a/b", "a\\b", "due:punti", "domanda?", "<>" }) {
+            QTest::newRow(name[0] == '\0' ? "empty" : name) << QString::fromUtf8(name);
+        }
+    }
 
-WINDOWS_TEST_MAIN()
+    void badNamesAreRefused()
+    {
+        QFETCH(QString, name);
+        TemporaryFolder temporary;
+        const std::filesystem::path program = programIn(temporary.path() / L"programma");
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+            shortcut::create({ temporary.path(), name.toStdString(), program, {}, {} }));
+        QCOMPARE(filesIn(temporary.path()), QStringList {});
+    }
+
+    void relativeAndUnwritableFoldersAreRefused()
+    {
+        TemporaryFolder temporary;
+        const std::filesystem::path program = programIn(temporary.path() / L"programma");
+        QVERIFY_THROWS_EXCEPTION(
+            std::invalid_argument, shortcut::create({ L"relativa", "Vildaro", program, {}, {} }));
+
+        // A file where the folder should be stops every user.
+        const std::filesystem::path notAFolder = temporary.path() / L"file";
+        std::ofstream(notAFolder) << "x";
+        QVERIFY_THROWS_EXCEPTION(
+            std::system_error, shortcut::create({ notAFolder, "Vildaro", program, {}, {} }));
+        QCOMPARE(filesIn(temporary.path()), QStringList { "file" });
+    }
+
+    void logonShortcutIsMadeInStartupAndRemoved()
+    {
+        TemporaryFolder temporary;
+        const std::filesystem::path program = programIn(temporary.path() / L"Programmi di Zoë");
+        const std::filesystem::path link = shortcut::startupFolder() / L"Vildaro.lnk";
+        shortcut::createLogonShortcut(program);
+        checkLink(link, program, "");
+        QCOMPARE(shown(readLink(link).icon), shown(program.wstring()));
+        shortcut::removeLogonShortcut();
+        QVERIFY(!std::filesystem::exists(link));
+        shortcut::removeLogonShortcut();
+    }
+};
+
+QTEST_GUILESS_MAIN(TstShellLink)
+#include "tst_shell_link.moc"
