@@ -166,43 +166,58 @@ Maniglie condivise()
     return { dbImpegni, rsImpegni, rsConfig, rsVista };
 }
 
-// Rows a slice of the counts' UPDATE covers, about.
+// The pass over the rows that `filtro` keeps: repeating rows moved on, the purge, the counts,
+// in that order for each row. Returns how many rows the purge took.
+int passaLeRighe(const Store::Database& db, const QDate& oggi, const std::optional<qint64>& soglia,
+    const QString& filtro)
+{
+    const qint64 giorno = oggi.toJulianDay();
+    avanzaRipetizioni(db, oggi, soglia, filtro);
+    const int eliminate = soglia ? db.Execute(sqlEliminazione(filtro), { giorno, *soglia }) : 0;
+    db.Execute(sqlConteggi(filtro), { giorno });
+    return eliminate;
+}
+
+// Rows a slice of the pass covers, about.
 constexpr qint64 righePerFetta = 8192;
 
-// The counts of every row. The engine's UPDATE over many rows first gathers the key of each row
-// it will change (some 20 bytes a row) and changes them afterwards: on a million stale rows
-// that list outweighed the page cache. The UPDATE therefore goes over the table in slices of
-// its key range, every row in exactly one slice, inside the pass's transaction: the same rows
-// change to the same counts.
-void aggiornaTuttiIConteggi(const Store::Database& db, qint64 giorno, qint64 righe)
+// The pass over every row. The engine's UPDATE or DELETE over many rows first gathers the key
+// of each row it will change (some 20 bytes a row) and changes them afterwards: on a million
+// stale rows that list outweighed the page cache. Once the file no longer fits that cache, each
+// statement over the whole table also decrypts every page again. The pass therefore goes over
+// the table in slices of its key range, every row in exactly one slice, inside the pass's
+// transaction, and makes all its steps on one slice while its pages are in the cache: each row
+// meets the same steps in the same order, so the same rows change in the same way
+// (bench_refresh_pass, avvio_store, shows the difference at a million rows).
+int passaTutteLeRighe(
+    const Store::Database& db, const QDate& oggi, const std::optional<qint64>& soglia, qint64 righe)
 {
     const qint64 fette = (righe + righePerFetta - 1) / righePerFetta;
-    if (fette <= 1) {
-        db.Execute(sqlConteggi({}), { giorno });
-        return;
-    }
+    if (fette <= 1)
+        return passaLeRighe(db, oggi, soglia, {});
     Store::Recordset estremi = db.OpenRecordset(
         QStringLiteral("SELECT min(_rowid_) AS prima, max(_rowid_) AS ultima FROM %1")
             .arg(Store::Tabella::Impegni));
     estremi.MoveFirst();
     const QVariant prima = estremi.Value(QStringLiteral("prima"));
     const QVariant ultima = estremi.Value(QStringLiteral("ultima"));
-    if (prima.isNull() || ultima.isNull()) {
-        db.Execute(sqlConteggi({}), { giorno });
-        return;
-    }
+    if (prima.isNull() || ultima.isNull())
+        return passaLeRighe(db, oggi, soglia, {});
     // Unsigned, so that no key range overflows.
     const quint64 da = quint64(prima.toLongLong());
     const quint64 ampiezza = (quint64(ultima.toLongLong()) - da) / quint64(fette) + 1;
-    const QString sql = sqlConteggi(QStringLiteral(" AND _rowid_ BETWEEN ?2 AND ?3"));
+    int eliminate = 0;
     for (qint64 f = 0; f < fette; ++f) {
         // The first and the last slice are open: a row outside the range read above is in one.
-        const qint64 inizio
-            = f == 0 ? std::numeric_limits<qint64>::min() : qint64(da + quint64(f) * ampiezza);
-        const qint64 fine = f == fette - 1 ? std::numeric_limits<qint64>::max()
-                                           : qint64(da + quint64(f + 1) * ampiezza - 1);
-        db.Execute(sql, { giorno, inizio, fine });
+        QString filtro;
+        if (f > 0)
+            filtro += QStringLiteral(" AND _rowid_ >= %1").arg(qint64(da + quint64(f) * ampiezza));
+        if (f < fette - 1)
+            filtro += QStringLiteral(" AND _rowid_ <= %1")
+                          .arg(qint64(da + quint64(f + 1) * ampiezza - 1));
+        eliminate += passaLeRighe(db, oggi, soglia, filtro);
     }
+    return eliminate;
 }
 
 } // namespace
@@ -260,15 +275,10 @@ void aggiornaConteggi(
         = sogliaLetta ? righeDaRivedere(m.db, oggi, soglia) : std::nullopt;
     const std::optional<QList<qint64>>& righe = cambiate ? cambiate : soloRighe;
     int eliminate = 0;
-    if (!righe || !righe->isEmpty()) {
-        const QString filtro = soloLeRighe(righe);
-        avanzaRipetizioni(m.db, oggi, soglia, filtro);
-        eliminate = soglia ? m.db.Execute(sqlEliminazione(filtro), { giorno, *soglia }) : 0;
-        if (righe)
-            m.db.Execute(sqlConteggi(filtro), { giorno });
-        else
-            aggiornaTuttiIConteggi(m.db, giorno, m.impegni.RecordCount());
-    }
+    if (righe && !righe->isEmpty())
+        eliminate = passaLeRighe(m.db, oggi, soglia, soloLeRighe(righe));
+    else if (!righe)
+        eliminate = passaTutteLeRighe(m.db, oggi, soglia, m.impegni.RecordCount());
     transazione.conferma();
     if (sogliaLetta && (cambiate || !soloRighe))
         ricordaConteggiGiusti(m.db, oggi, soglia);

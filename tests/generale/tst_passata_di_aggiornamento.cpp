@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+
 using namespace Store;
 
 Q_DECLARE_METATYPE(std::optional<bool>)
@@ -148,6 +150,21 @@ QString conteggioCasuale(QRandomGenerator& caso, const QString& data, const QDat
     default:
         return QString::number(giusto);
     }
+}
+
+// How the keys of a large table may lie, each an expression of the row's number i, for the
+// pass that goes over the table a slice of its keys at a time.
+QList<std::pair<const char*, QString>> disposizioniDelleChiavi()
+{
+    return {
+        { "keys one after the other", QStringLiteral("i + 1") },
+        { "keys far apart", QStringLiteral("i * 1000003 + 7") },
+        { "keys below zero and near the largest",
+            QStringLiteral("CASE WHEN i % 3 = 0 THEN -9223372036854775000 + i WHEN i % 3 = 1 "
+                           "THEN 9223372036854775000 - i ELSE i END") },
+        { "most keys in one slice",
+            QStringLiteral("CASE WHEN i < 50 THEN i * 100000000000 ELSE i END") },
+    };
 }
 
 } // namespace
@@ -493,13 +510,8 @@ private slots:
     void sameResultAsTheWalkOverManyRows_data()
     {
         QTest::addColumn<QString>("chiave");
-        QTest::newRow("keys one after the other") << QStringLiteral("i + 1");
-        QTest::newRow("keys far apart") << QStringLiteral("i * 1000003 + 7");
-        QTest::newRow("keys below zero and near the largest")
-            << QStringLiteral("CASE WHEN i % 3 = 0 THEN -9223372036854775000 + i WHEN i % 3 = 1 "
-                              "THEN 9223372036854775000 - i ELSE i END");
-        QTest::newRow("most keys in one slice")
-            << QStringLiteral("CASE WHEN i < 50 THEN i * 100000000000 ELSE i END");
+        for (const auto& [nome, chiave] : disposizioniDelleChiavi())
+            QTest::newRow(nome) << chiave;
     }
 
     void sameResultAsTheWalkOverManyRows()
@@ -524,6 +536,80 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(contenuto(m_percorso), contenuto(copia));
+    }
+
+    // Repeating rows in a large table, which the pass goes over a slice at a time: each moves
+    // on before the purge reaches it, in whichever slice it lies, as the pass over named rows
+    // (one statement each) moves it.
+    void repeatingRowsMoveInEverySlice_data()
+    {
+        QTest::addColumn<QString>("chiave");
+        QTest::addColumn<QString>("impostazioni");
+        // The day before which no repeating row may lie after the pass; none for the policy
+        // that never purges, under which a missed day stays until the next is due.
+        QTest::addColumn<QString>("limite");
+        const std::tuple<const char*, const char*> politiche[] = {
+            { "Elimina = 1, giorni = 1", "2027-03-10" },
+            { "Elimina = 2, giorni = 3", "2027-03-08" },
+            { "Elimina = 0, giorni = 1", "" },
+        };
+        for (const auto& [nome, chiave] : disposizioniDelleChiavi())
+            for (const auto& [impostazioni, limite] : politiche)
+                QTest::addRow("%s, %s", nome, impostazioni)
+                    << chiave << QString::fromLatin1(impostazioni) << QString::fromLatin1(limite);
+    }
+
+    void repeatingRowsMoveInEverySlice()
+    {
+        QFETCH(QString, chiave);
+        QFETCH(QString, impostazioni);
+        QFETCH(QString, limite);
+        const QDate oggi(2027, 3, 10);
+        {
+            ConnessioneEsterna esterna(m_percorso, password);
+            QVERIFY(esterna.esegui(QStringLiteral("UPDATE Config SET %1;").arg(impostazioni)));
+            QVERIFY(esterna.esegui(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < 19999) INSERT INTO Impegni (\"ID Impegni\", Data, "
+                               "Descrizione, Anticipo, Differenza, Ripetizione) SELECT %1, "
+                               "date('2027-03-10', printf('%+d days', (i * 7919) % 500 - 300)), "
+                               "'riga ' || i, 1 + i % 30, 999, CASE i % 4 WHEN 0 THEN "
+                               "'FREQ=WEEKLY' WHEN 1 THEN 'FREQ=MONTHLY;INTERVAL=2' ELSE NULL "
+                               "END FROM n;")
+                    .arg(chiave)));
+        }
+        // How many rows repeat, and how many of them lie before `prima`.
+        const auto ripetute = [](const QString& percorso, const QString& prima) {
+            return sqlcipher(percorso, password,
+                QStringLiteral("SELECT count(*), sum(Data < '%1') FROM Impegni "
+                               "WHERE Ripetizione IS NOT NULL;\n")
+                    .arg(prima)
+                    .toUtf8())
+                .remove(u'\r')
+                .trimmed();
+        };
+        QCOMPARE(ripetute(m_percorso, QStringLiteral("2027-03-08")), QStringLiteral("10000|5960"));
+
+        // The same file passed over its rows named, every one: one statement a step.
+        const QString perRighe = m_cartella.filePath(QStringLiteral("per-righe.dat"));
+        QFile::remove(perRighe);
+        QVERIFY(QFile::copy(m_percorso, perRighe));
+        QList<qint64> tutte;
+        for (const QString& riga :
+            sqlcipher(perRighe, password, "SELECT _rowid_ FROM Impegni;\n").split(u'\n'))
+            if (!riga.trimmed().isEmpty())
+                tutte.append(riga.trimmed().toLongLong());
+        QCOMPARE(tutte.size(), 20000);
+        Generale::apriDatabase(perRighe, password);
+        Generale::aggiornaConteggi(oggi, tutte);
+        Generale::rilasciaManiglie();
+
+        Generale::apriDatabase(m_percorso, password);
+        Generale::aggiornaConteggi(oggi);
+        Generale::rilasciaManiglie();
+        QCOMPARE(contenuto(m_percorso), contenuto(perRighe));
+        if (!limite.isEmpty())
+            QCOMPARE(ripetute(m_percorso, limite), QStringLiteral("10000|0"));
     }
 
     // The stated day is 1 March 2027 (m_oggi). A repeating row goes on where a plain one would
