@@ -24,6 +24,8 @@
 //                          the due view read, the handles released (the close
 //                          checkpoints the log). The file is put back between
 //                          rounds, outside the timing.
+//                          Also over 1,000,000 rows, a file larger than the
+//                          engine's page cache.
 //   avvio_sql/N            the same work as plain SQL on the SQLCipher C API,
 //                          same file, same run, a connection set up as the
 //                          store sets up its own: open + key, read the policy,
@@ -427,6 +429,7 @@ BENCHMARK(avvioStore)
     ->Name("avvio_store")
     ->Arg(1000)
     ->Arg(100000)
+    ->Arg(1000000)
     ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -434,6 +437,7 @@ BENCHMARK(avvioSql<conteggiInsieme>)
     ->Name("avvio_sql")
     ->Arg(1000)
     ->Arg(100000)
+    ->Arg(1000000)
     ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
