@@ -11,22 +11,33 @@
 # live server's socket before it gives up, so that server's next client finds none.
 
 # avvia_xvfb <WxHxD> [Xvfb's options...]: starts the server in the background, exports DISPLAY
-# and sets XVFB_PID, which the caller ends (termina_xvfb) when it is done. Fails, with what the
-# last server said, when none starts.
+# and sets XVFB_PID, which the caller ends (termina_xvfb) when it is done; SIGUSR1 is caught
+# from then on, by a handler that does nothing. Fails, with what the last server said, when
+# none starts.
 avvia_xvfb() {
     _xvfb_schermo=$1
     shift
     _xvfb_uscita=$(mktemp "${TMPDIR:-/tmp}/vildaro-xvfb.XXXXXX") || return 1
+    # A server that finds SIGUSR1 ignored sends it to its parent once it accepts connections.
+    _xvfb_pronto=
+    trap '_xvfb_pronto=si' USR1
     # From a number of this process's, so that callers that start together seldom meet.
     _xvfb_n=$((20 + $$ % 400))
     for _ in $(seq 200); do
-        Xvfb ":$_xvfb_n" -screen 0 "$_xvfb_schermo" -nolisten tcp "$@" >"$_xvfb_uscita" 2>&1 &
+        _xvfb_pronto=
+        (
+            trap '' USR1
+            exec Xvfb ":$_xvfb_n" -screen 0 "$_xvfb_schermo" -nolisten tcp "$@" >"$_xvfb_uscita" 2>&1
+        ) &
         XVFB_PID=$!
         for _ in $(seq 600); do
             kill -0 "$XVFB_PID" 2>/dev/null || break
-            # Ours once its lock file names it; ready once it answers.
-            if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$_xvfb_n-lock")" = "$XVFB_PID" ] &&
-                xdpyinfo -display ":$_xvfb_n" >/dev/null 2>&1; then
+            # Ours once the display's lock file names it.
+            if [ -n "$_xvfb_pronto" ] &&
+                [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$_xvfb_n-lock")" = "$XVFB_PID" ]; then
+                # It sends it again at each reset (its last client gone): caught, it ends
+                # nothing, and the caller's children start without the handler.
+                trap : USR1
                 DISPLAY=":$_xvfb_n"
                 export DISPLAY
                 rm -f "$_xvfb_uscita"
@@ -41,6 +52,7 @@ avvia_xvfb() {
         _xvfb_n=$((_xvfb_n + 1))
         [ "$_xvfb_n" -lt 1000 ] || _xvfb_n=20
     done
+    trap : USR1
     echo "Xvfb did not start:" >&2
     cat "$_xvfb_uscita" >&2
     rm -f "$_xvfb_uscita"
