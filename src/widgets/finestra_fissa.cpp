@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -15,6 +16,11 @@
 #if QT_CONFIG(xcb)
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
+#endif
+
+#ifdef VILDARO_WAYLAND
+#include <qpa/qplatformnativeinterface.h>
+#include <xdg-shell-client-protocol.h>
 #endif
 
 namespace {
@@ -64,6 +70,39 @@ void suggerisciDecorazioni([[maybe_unused]] QWidget* finestra)
         atomo->atom, atomo->atom, 32, 5, suggerimenti);
     xcb_flush(c);
     std::free(atomo);
+#endif
+}
+
+// Under Wayland, where Qt draws the title bar and the border itself, Qt 6.4 gives the compositor
+// the window's fixed size as its least and greatest size, yet the window's geometry it declares
+// holds the decorations too. A compositor keeps the window inside those limits: a drag of a
+// corner then shrinks its idea of the window to the client area, while Qt still draws the whole
+// frame, and the strip left outside (the bottom row of controls) takes no clicks. The limits
+// the compositor gets are the frame's; sent again after each of Qt's own, and only when Qt
+// draws decorations (with the compositor's own, the window's frame margins are nil).
+void limitaCornice([[maybe_unused]] QWidget* widget)
+{
+#ifdef VILDARO_WAYLAND
+    QWindow* finestra = widget->windowHandle();
+    if (!finestra || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    const QMargins margini = finestra->frameMargins();
+    if (margini.isNull())
+        return;
+    QPlatformNativeInterface* nativa = QGuiApplication::platformNativeInterface();
+    auto* livello = nativa ? static_cast<xdg_toplevel*>(nativa->nativeResourceForWindow(
+                        QByteArrayLiteral("xdg_toplevel"), finestra))
+                           : nullptr;
+    if (!livello)
+        return;
+    const QSize minima = finestra->minimumSize().grownBy(margini);
+    const QSize massima = finestra->maximumSize().grownBy(margini);
+    xdg_toplevel_set_min_size(livello, minima.width(), minima.height());
+    // A window without a greatest size keeps the "none" that Qt sent.
+    if (massima.width() < QWIDGETSIZE_MAX && massima.height() < QWIDGETSIZE_MAX)
+        xdg_toplevel_set_max_size(livello, massima.width(), massima.height());
+    // Applied with the surface's next commit, the frame that this asks for.
+    widget->update();
 #endif
 }
 
@@ -117,6 +156,10 @@ void FinestraFissa::hideEvent(QHideEvent* event)
 void FinestraFissa::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        riportaSopraIlModale();
+        return;
+    }
     if (event->type() != QEvent::WindowStateChange)
         return;
     // The window cannot grow, yet a maximised state would stay and turn the title bar's button
@@ -134,6 +177,37 @@ void FinestraFissa::changeEvent(QEvent* event)
     }
 }
 
+void FinestraFissa::riportaSopraIlModale()
+{
+    // A compositor or window manager that focuses and raises a window on a click (sway does)
+    // gives the owner of a modal dialog the keys, which Qt then throws away as the owner is
+    // blocked. The dialog asks for the focus back (under Wayland with an activation token; the
+    // compositor decides whether it grants it and whether it raises the dialog too), after this
+    // change has been delivered.
+    QWidget* modale = QApplication::activeModalWidget();
+    if (!isActiveWindow() || !modale || modale == this || !modale->isVisible())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QWidget* ancora = QApplication::activeModalWidget();
+            if (isActiveWindow() && ancora && ancora != this && ancora->isVisible()) {
+                ancora->raise();
+                ancora->activateWindow();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+bool FinestraFissa::eventFilter(QObject* oggetto, QEvent* event)
+{
+    // Each time the compositor shows the window (its first configure included), after the
+    // limits that Qt sent when it made the window's surface.
+    if (event->type() == QEvent::Expose && oggetto == windowHandle() && windowHandle()->isExposed())
+        limitaCornice(this);
+    return QWidget::eventFilter(oggetto, event);
+}
+
 void FinestraFissa::closeEvent(QCloseEvent* event)
 {
     // The window has no close button: whatever asks it to close is refused. The end of the
@@ -145,8 +219,22 @@ void FinestraFissa::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Sent before the window is mapped.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         suggerisciDecorazioni(this);
+        if (QWindow* finestra = windowHandle(); finestra && !m_cornice) {
+            m_cornice = true;
+            finestra->installEventFilter(this);
+            // Qt sends its own limits again whenever they change; ours follow.
+            const auto ancora = [this] {
+                QMetaObject::invokeMethod(
+                    this, [this] { limitaCornice(this); }, Qt::QueuedConnection);
+            };
+            connect(finestra, &QWindow::minimumWidthChanged, this, ancora);
+            connect(finestra, &QWindow::minimumHeightChanged, this, ancora);
+            connect(finestra, &QWindow::maximumWidthChanged, this, ancora);
+            connect(finestra, &QWindow::maximumHeightChanged, this, ancora);
+        }
+    }
     if (m_centrata)
         return;
     m_centrata = true;

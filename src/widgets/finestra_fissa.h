@@ -23,8 +23,12 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* oggetto, QEvent* event) override;
 
 private:
+    void riportaSopraIlModale();
+
     bool m_centrata = false;
+    bool m_cornice = false;
     class QEventLoop* m_attesa = nullptr;
 };

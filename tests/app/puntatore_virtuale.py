@@ -6,6 +6,8 @@ each with "ok" once the compositor has had it:
 
   move X Y    the pointer to X, Y of the 800x600 output (or of the size given as arguments)
   click       a press and a release of the left button
+  press       the left button pressed and held (a drag: moves, then release)
+  release     the left button released
 
   puntatore_virtuale.py [WIDTH HEIGHT]
 """
@@ -134,8 +136,9 @@ for line in sys.stdin:
         marshal(pointer, 1, None, 1, now(), u32(int(words[1])), u32(int(words[2])), u32(width),
                 u32(height))
         marshal(pointer, 4, None, 1)
-    elif words[0] == "click":
-        for state in (1, 0):
+    elif words[0] in ("click", "press", "release"):
+        states = {"click": (1, 0), "press": (1,), "release": (0,)}[words[0]]
+        for state in states:
             marshal(pointer, 2, None, 1, now(), u32(BUTTON_LEFT), u32(state))
             marshal(pointer, 4, None, 1)
     else:

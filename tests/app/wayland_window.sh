@@ -6,7 +6,11 @@
 # control of every window must be the same to the pixel in both (confronta_finestre.py). A
 # virtual pointer (puntatore_virtuale.py) first passes over "Nuovo" and "C": each highlights
 # (opens) under it and is back at rest once it has left, and the program writes nothing while it
-# runs. sway refuses to run as root: run as root, the test runs sway and the program as "nobody".
+# runs. Then the pointer drags the corner of each window (the settings dialog, the About box, the
+# main window): the compositor's idea of the window must stay what is drawn, the bottom row must
+# still take clicks (the About box's OK, the main window's >|), and after a click on the owner
+# of the settings dialog the keys must still reach the dialog. sway refuses to run as root: run
+# as root, the test runs sway and the program as "nobody".
 #
 #   wayland_window.sh <Vildaro> <VildaroDb>
 set -euo pipefail
@@ -68,6 +72,8 @@ xwayland disable
 output HEADLESS-1 resolution 800x600 bg #808080 solid_color
 default_border none
 for_window [app_id="Vildaro"] border csd
+# As GNOME and KDE do, a window of the focused program that asks for the focus gets it.
+focus_on_window_activation smart
 FINE
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     sway -c "$cartella/sway.conf" >"$cartella/sway.txt" 2>&1 &
@@ -101,14 +107,67 @@ FINE
   # The pointer, which this compositor has only as a virtual one: over "Nuovo" and over "C",
   # three moves each (the first takes the capture, the next highlights), then away to the
   # screen's corner, outside every window, where it stays for the pictures that follow.
-  coproc PUNTATORE { /usr/bin/python3 "$qui/puntatore_virtuale.py" 800 600; }
-  puntatore=$PUNTATORE_PID
-  punta() {
+  # While the virtual keyboard types, no virtual pointer: with both, sway tells the window twice
+  # that the keyboard has left it, and Qt says so on its output.
+  apri_puntatore() {
+    coproc PUNTATORE { /usr/bin/python3 "$qui/puntatore_virtuale.py" 800 600; }
+    puntatore=$PUNTATORE_PID
+  }
+  # Its input closed, the pointer's client ends; the pointer stays where it was left.
+  chiudi_puntatore() {
+    exec {PUNTATORE[1]}>&-
+    wait "$puntatore" || true
+    puntatore=
+  }
+  apri_puntatore
+  # comanda <command>: one command to the pointer's client (puntatore_virtuale.py), once the
+  # compositor has had it.
+  comanda() {
     local risposta=
-    echo "move $1 $2" >&"${PUNTATORE[1]}"
+    echo "$*" >&"${PUNTATORE[1]}"
     read -r -t 10 risposta <&"${PUNTATORE[0]}" || true
-    [[ $risposta == ok ]] || { echo "the virtual pointer did not move" >&2; exit 1; }
+    [[ $risposta == ok ]] || { echo "the virtual pointer did not take \"$*\"" >&2; exit 1; }
     sleep 0.2
+  }
+  punta() { comanda move "$1" "$2"; }
+  # rettangolo <title>: x y width height of the shown window with this title, as sway has it.
+  rettangolo() {
+    swaymsg -t get_tree | /usr/bin/python3 -c '
+import json, sys
+da_vedere = [json.load(sys.stdin)]
+while da_vedere:
+    nodo = da_vedere.pop()
+    if nodo.get("name") == sys.argv[1] and nodo.get("visible"):
+        r = nodo["rect"]
+        print(r["x"], r["y"], r["width"], r["height"])
+    da_vedere += nodo.get("nodes", []) + nodo.get("floating_nodes", [])' "$1"
+  }
+  # trascina_angolo <title>: a drag of the window's bottom right corner (Qt's border) outwards,
+  # after which the compositor's rectangle must be the one it had before.
+  trascina_angolo() {
+    local x y w h d prima dopo
+    prima=$(rettangolo "$1")
+    read -r x y w h <<<"$prima"
+    punta $((x + w - 2)) $((y + h - 2))
+    punta $((x + w - 1)) $((y + h - 1))
+    comanda press
+    for d in 10 20 30 40; do
+      punta $((x + w - 1 + d)) $((y + h - 1 + d))
+    done
+    comanda release
+    punta 799 599
+    sleep 0.5
+    dopo=$(rettangolo "$1")
+    [[ $dopo == "$prima" ]] \
+      || { echo "$1: after a drag of its corner the compositor has $dopo, not $prima" >&2; exit 1; }
+  }
+  # scomparsa <title>: waits until the window with this title is no longer shown.
+  scomparsa() {
+    for _ in $(seq 1 50); do
+      swaymsg -t get_tree | grep -q "\"name\": \"$1\"" || return 0
+      sleep 0.1
+    done
+    return 1
   }
   read -r ox oy < <(/usr/bin/python3 "$qui/confronta_finestre.py" --origine "$foto" main)
   for passaggio in "nuovo 120 1920" "c 4560 240"; do
@@ -122,23 +181,49 @@ FINE
     sleep 0.5
     grim "$foto/lasciato-$nome-wayland.png"
   done
-  # Its input closed, the pointer's client ends.
-  exec {PUNTATORE[1]}>&-
-  wait "$puntatore" || true
-  puntatore=
+  chiudi_puntatore
   # The virtual keyboard needs a moment before the window hears it.
   wtype -s 300 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k Tab \
     -s 150 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k Tab -s 150 -k space
   mostrata Configura || { echo "no Configura under Wayland" >&2; exit 1; }
   fotografa config
-  wtype -s 300 -k Escape
-  for _ in $(seq 1 50); do
-    swaymsg -t get_tree | grep -q '"name": "Configura"' || break
-    sleep 0.1
-  done
+  apri_puntatore
+  trascina_angolo Configura
+  # A click on the main window where the dialog leaves it uncovered (its left border): the
+  # compositor gives it the focus, and the dialog must take it back before the key comes.
+  read -r x y w h < <(rettangolo Vildaro)
+  punta $((x + 1)) $((y + h / 2))
+  comanda click
+  punta 799 599
+  chiudi_puntatore
+  wtype -s 1000 -k Escape
+  scomparsa Configura || { echo "after a click on its owner Configura hears no Escape" >&2; exit 1; }
   wtype -s 300 -k Tab -s 150 -k space
   mostrata Info || { echo "no Info under Wayland" >&2; exit 1; }
   fotografa info
+  apri_puntatore
+  trascina_angolo Info
+  # OK, at the bottom of the box.
+  read -r ix iy < <(/usr/bin/python3 "$qui/confronta_finestre.py" --origine "$foto" info)
+  punta $((ix + (2093 + 495 / 2) / 15)) $((iy + (2760 + 255 / 2) / 15))
+  comanda click
+  punta 799 599
+  scomparsa Info || { echo "after a drag of its corner the About box's OK takes no click" >&2; exit 1; }
+  trascina_angolo Vildaro
+  # >|, in the bottom row: the last of the two appointments is shown, and the window changes.
+  read -r x y w h < <(rettangolo Vildaro)
+  grim -g "$x,$y ${w}x$h" "$foto/prima-fine-wayland.png"
+  punta $((ox + (4320 + 255 / 2) / 15)) $((oy + (1920 + 255 / 2) / 15))
+  comanda click
+  punta 799 599
+  sleep 0.5
+  grim -g "$x,$y ${w}x$h" "$foto/dopo-fine-wayland.png"
+  /usr/bin/python3 -c 'import sys; from PIL import Image, ImageChops
+prima, dopo = (Image.open(f).convert("RGB") for f in sys.argv[1:3])
+sys.exit(0 if ImageChops.difference(prima, dopo).getbbox() else 1)' \
+    "$foto/prima-fine-wayland.png" "$foto/dopo-fine-wayland.png" \
+    || { echo "after a drag of its corner the main window's >| takes no click" >&2; exit 1; }
+  chiudi_puntatore
   exit 0
 fi
 
