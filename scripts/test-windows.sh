@@ -27,6 +27,24 @@ export WINEPREFIX="$scratch/prefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;explorer.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$WINEPREFIX"
+# Wine offers the host's fonts to Windows programs, and Qt 6.4's Windows font engine reads a
+# bitmap-only font's outline metrics without checking that it has any (getOutlineTextMetric in
+# QWindowsFontEngine): a host with a colour emoji font made of bitmaps (Noto Color Emoji)
+# crashes a window test now and then, whenever its text needs a fallback glyph. Windows ships
+# no such font. Wine reads every font of the folders that fontconfig names, so the runs get a
+# configuration of their own naming only the host's font folders that hold no such font.
+{
+    echo '<?xml version="1.0"?>'
+    echo '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">'
+    echo '<fontconfig>'
+    fc-list --format '%{file}|%{outline}\n' | awk -F'|' '
+        { cartella = $1; sub("/[^/]*$", "", cartella)
+          if ($2 == "False") bitmap[cartella] = 1; else vista[cartella] = 1 }
+        END { for (c in vista) if (!(c in bitmap)) print "  <dir>" c "</dir>" }' | sort
+    echo "  <cachedir>$scratch/fontconfig</cachedir>"
+    echo '</fontconfig>'
+} >"$scratch/caratteri.conf"
+export FONTCONFIG_FILE="$scratch/caratteri.conf"
 cleanup() {
     wineserver -k 2>/dev/null || true
     rm -rf "$scratch"
