@@ -37,18 +37,6 @@ const QString nonAscii
     = QStringLiteral("Visita àèìòù ß Ωμέγα 日本語 e\u0301 \U0001F600 \U0001F44D\U0001F3FD "
                      "\U0001F468\u200D\U0001F469\u200D\U0001F467 fine");
 
-// Wine's prefix has no Windows fonts. A letter beyond the first 65,536 (an emoji) that a box
-// shows needs a fallback font, and Qt 6.4's Windows font engine then reads past the font data
-// that Wine gives it (QWindowsFontEngine::getCMap): a crash that comes and goes with the layout
-// of the heap, whatever the program does.
-#define SALTA_SOTTO_WINE_SE_OLTRE_IL_PIANO_BASE(testo)                                             \
-    do {                                                                                           \
-        if (sottoWine() && std::any_of((testo).begin(), (testo).end(), [](QChar c) {               \
-                return c.isSurrogate();                                                            \
-            }))                                                                                    \
-            QSKIP("under Wine a letter that needs a fallback font crashes Qt's font engine");      \
-    } while (false)
-
 // The widget as the screen shows it at this scale factor, one pixel of the image per pixel of
 // the screen.
 QImage dipinto(QWidget* w, qreal scala)
@@ -111,7 +99,6 @@ private slots:
     void unchangedSaveWritesBackWhatWasRead()
     {
         QFETCH(QString, descrizione);
-        SALTA_SOTTO_WINE_SE_OLTRE_IL_PIANO_BASE(descrizione);
         avviaCon({ { descrizione, 2, 30, QStringLiteral("09:30"), QStringLiteral("10") } });
         const QList<QByteArray> prima = byteDi(QStringLiteral("Descrizione"));
         QCOMPARE(prima, QList<QByteArray> { descrizione.toUtf8() });
@@ -177,7 +164,6 @@ private slots:
     {
         const QString inizio = ripetuto(QStringLiteral("9:30 "), 40000);
         const QString fine = ripetuto(QStringLiteral("\U0001F552"), 40000);
-        SALTA_SOTTO_WINE_SE_OLTRE_IL_PIANO_BASE(fine);
         avviaCon({ { QStringLiteral("orari lunghi"), 2, 30, inizio, fine } });
         QCOMPARE(box("txtInizio")->text(), inizio);
         QCOMPARE(box("txtFine")->text(), fine);
@@ -214,7 +200,6 @@ private slots:
         QTest::keyClicks(box("txtData"), Base::testoVisibile(m_p.oggi()));
         QTest::keyClicks(box("txtAnticipo"), QStringLiteral("5"));
         const QString megabyte = ripetuto(nonAscii, 1 << 20);
-        SALTA_SOTTO_WINE_SE_OLTRE_IL_PIANO_BASE(megabyte);
         QGuiApplication::clipboard()->setText(megabyte);
         QTest::keyClick(box("txtDescrizione"), Qt::Key_Insert, Qt::ShiftModifier);
         ProgrammaDiProva::clic(m_p.modalità(0));
