@@ -195,9 +195,13 @@ int passaTutteLeRighe(
     const qint64 fette = (righe + righePerFetta - 1) / righePerFetta;
     if (fette <= 1)
         return passaLeRighe(db, oggi, soglia, {});
-    Store::Recordset estremi = db.OpenRecordset(
-        QStringLiteral("SELECT min(_rowid_) AS prima, max(_rowid_) AS ultima FROM %1")
-            .arg(Store::Tabella::Impegni));
+    // Each bound in a query of its own: the engine finds a lone min() or max() of the key at one
+    // end of the table, but both in one query it finds by reading every row, a walk over the
+    // whole file before the pass has begun.
+    Store::Recordset estremi
+        = db.OpenRecordset(QStringLiteral("SELECT (SELECT min(_rowid_) FROM %1) AS prima, "
+                                          "(SELECT max(_rowid_) FROM %1) AS ultima")
+                               .arg(Store::Tabella::Impegni));
     estremi.MoveFirst();
     const QVariant prima = estremi.Value(QStringLiteral("prima"));
     const QVariant ultima = estremi.Value(QStringLiteral("ultima"));
