@@ -225,4 +225,11 @@ std::intptr_t canaleDiFine();
 // Empties the descriptor after a request (nothing to do for an event, which resets itself).
 void svuotaCanaleDiFine(std::intptr_t canale);
 
+// The window menu of a top-level window without its Close entry, removed by its command
+// (SC_CLOSE) as the window menu's owner may: Windows then shows the title bar's close button
+// unavailable, and Alt+F4 does nothing. `finestra` is the window's handle (an HWND on Windows).
+// Nothing to do on POSIX, where the window menu is the window manager's. False when the system
+// refused, or the menu had no such entry.
+bool togliChiudiDalMenuDiFinestra(std::uintptr_t finestra);
+
 } // namespace Os

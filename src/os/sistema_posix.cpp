@@ -434,4 +434,9 @@ void svuotaCanaleDiFine(std::intptr_t canale)
     while (::read(descrittore(canale), scarto, sizeof scarto) > 0) { }
 }
 
+bool togliChiudiDalMenuDiFinestra(std::uintptr_t)
+{
+    return true;
+}
+
 } // namespace Os

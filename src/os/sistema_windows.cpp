@@ -694,4 +694,12 @@ void svuotaCanaleDiFine(std::intptr_t)
 {
 }
 
+bool togliChiudiDalMenuDiFinestra(std::uintptr_t finestra)
+{
+    // The window's own copy of the menu (not reverting to the class's), which the title bar's
+    // buttons follow.
+    HMENU menu = ::GetSystemMenu(reinterpret_cast<HWND>(finestra), FALSE);
+    return menu && ::RemoveMenu(menu, SC_CLOSE, MF_BYCOMMAND);
+}
+
 } // namespace Os

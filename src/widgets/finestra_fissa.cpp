@@ -1,5 +1,6 @@
 #include "widgets/finestra_fissa.h"
 
+#include "os/sistema.h"
 #include "widgets/twip.h"
 
 #include <QAccessible>
@@ -108,12 +109,20 @@ void limitaCornice([[maybe_unused]] QWidget* widget)
 
 } // namespace
 
+// Windows draws the icon in a title bar only beside a window menu: there the window has one, and
+// its Close entry goes when the window is shown. Elsewhere the window manager's hints say it.
+#ifdef Q_OS_WIN
+constexpr Qt::WindowFlags menuDiFinestra = Qt::WindowSystemMenuHint;
+#else
+constexpr Qt::WindowFlags menuDiFinestra = {};
+#endif
+
 FinestraFissa::FinestraFissa(int larghezzaTwip, int altezzaTwip, QWidget* parent)
     // A window opened over another is a dialog: Qt makes only a dialog transient for its owner
     // (on X11 WM_TRANSIENT_FOR), so that window managers keep it above the owner.
     : QWidget(parent,
         (parent ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-            | Qt::MSWindowsFixedSizeDialogHint)
+            | Qt::MSWindowsFixedSizeDialogHint | menuDiFinestra)
 {
     // Before anything tells assistive technology about the window: the interface made for that
     // first notice is the one kept for the window's life.
@@ -221,6 +230,11 @@ void FinestraFissa::showEvent(QShowEvent* event)
     // Sent before the window is mapped.
     if (!event->spontaneous()) {
         suggerisciDecorazioni(this);
+        // Qt only greys the entry, which a window menu would still list; a window made again
+        // (a new native window) has the whole menu back.
+#ifdef Q_OS_WIN
+        Os::togliChiudiDalMenuDiFinestra(static_cast<std::uintptr_t>(winId()));
+#endif
         if (QWindow* finestra = windowHandle(); finestra && !m_cornice) {
             m_cornice = true;
             finestra->installEventFilter(this);

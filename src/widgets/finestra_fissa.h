@@ -4,7 +4,8 @@
 // to close it that does not come from the window itself (a window manager's close button or
 // menu) is refused, and so is one to maximise it or make it full screen (Qt's own title bar
 // under Wayland draws those buttons whatever the window's hints say); the window is centred on
-// the screen the first time it is shown.
+// the screen the first time it is shown. On Windows it has a window menu, without Close, so that
+// its title bar shows its icon.
 
 #include <QWidget>
 

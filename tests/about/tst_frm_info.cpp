@@ -4,6 +4,9 @@
 
 #include "common/avvisi_attesi.h"
 #include "common/twip_atteso.h"
+#ifdef _WIN32
+#include "common/finestra_windows.h"
+#endif
 
 #include "about/frm_info.h"
 
@@ -54,6 +57,12 @@ void TestFrmInfo::window()
     QCOMPARE(f.palette().color(QPalette::Window), QColor(255, 255, 192));
     // The image shows the window's own icon.
     QCOMPARE(f.Image1->pixmap().toImage(), f.windowIcon().pixmap(QSize(32, 32)).toImage());
+#ifdef Q_OS_WIN
+    // The icon in the title bar as Windows draws it, the close button unavailable.
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    controllaBarraFissa(f);
+#endif
 }
 
 void TestFrmInfo::layoutInTwips_data()

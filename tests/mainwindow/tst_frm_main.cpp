@@ -4,6 +4,9 @@
 // close request.
 
 #include "common/avvisi_attesi.h"
+#ifdef _WIN32
+#include "common/finestra_windows.h"
+#endif
 #include "common/programma_di_prova.h"
 #include "common/twip_atteso.h"
 
@@ -157,6 +160,12 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(!f.windowIcon().isNull());
         QVERIFY(!f.windowIcon().pixmap(16, 16).isNull());
+#ifdef Q_OS_WIN
+        // The icon in the title bar as Windows draws it, the close button unavailable.
+        controllaBarraFissa(f);
+        if (QTest::currentTestFailed())
+            return;
+#endif
         // Centred on the screen when first shown.
         const QPoint centro = f.screen()->availableGeometry().center();
         QVERIFY2((f.frameGeometry().center() - centro).manhattanLength() <= 2,

@@ -7,6 +7,9 @@
 #include "common/cartella_programma.h"
 #include "common/connessione_esterna.h"
 #include "common/file_di_prova.h"
+#ifdef _WIN32
+#include "common/finestra_windows.h"
+#endif
 #include "common/modal_closer.h"
 #include "common/tasti_x.h"
 #include "common/twip_atteso.h"
@@ -667,6 +670,10 @@ void TestFrmConfig::layoutInTwips()
     auto* w = f->findChild<QWidget*>(nome);
     QVERIFY(w);
     QCOMPARE(w->geometry(), daTwip(twip));
+#ifdef Q_OS_WIN
+    // The icon in the title bar as Windows draws it, the close button unavailable.
+    controllaBarraFissa(*f);
+#endif
 }
 
 void TestFrmConfig::everyCaptionIsWhole()

@@ -6,6 +6,12 @@
 
 #include "widgets/finestra_fissa.h"
 
+#ifdef _WIN32
+#include "common/finestra_windows.h"
+
+#include <windows.h>
+#endif
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
@@ -32,6 +38,43 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     }
+
+#ifdef Q_OS_WIN
+    // Windows draws a title bar's icon only beside a window menu: the window has one, without
+    // its Close entry, so that the close button is unavailable; no minimise or maximise box, no
+    // resizing border. Read back as Windows keeps it, for a window and for a dialog over it,
+    // and again when a window is shown a second time.
+    void titleBarOnWindows()
+    {
+        FinestraFissa principale(4875, 2325);
+        QPixmap disegno(16, 16);
+        disegno.fill(Qt::red);
+        principale.setWindowIcon(QIcon(disegno));
+        principale.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&principale));
+        FinestraFissa dialogo(4680, 2505, &principale);
+        dialogo.setWindowIcon(QIcon(disegno));
+        dialogo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialogo));
+        for (int volta = 0; volta < 2; ++volta) {
+            for (FinestraFissa* f : { &principale, &dialogo }) {
+                controllaBarraFissa(*f);
+                if (QTest::currentTestFailed())
+                    return;
+                // What Alt+F4 and a window menu's Close send: the window stays.
+                ::SendMessageW(reinterpret_cast<HWND>(f->winId()), WM_SYSCOMMAND, SC_CLOSE, 0);
+                ::SendMessageW(reinterpret_cast<HWND>(f->winId()), WM_CLOSE, 0, 0);
+                QCoreApplication::processEvents();
+                QVERIFY(f->isVisible());
+            }
+            dialogo.hide();
+            principale.hide();
+            principale.show();
+            dialogo.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialogo));
+        }
+    }
+#endif
 
     void closeRequestIsRefused()
     {
