@@ -72,6 +72,8 @@ crea)
     grep -qxF "Exec=\"$HOME/Applicazioni/Vildaro/Vildaro\"" "$voce" || fail "$(cat "$voce")"
     grep -qxF "Icon=$HOME/Applicazioni/Vildaro/Vildaro.svg" "$voce" || fail "$(cat "$voce")"
     [ -f ~/Applicazioni/Vildaro/Vildaro\ -\ Nuovo.desktop ] || fail "no launcher beside the program"
+    cmp -s org.vildaro.Vildaro.metainfo.xml ~/.local/share/metainfo/org.vildaro.Vildaro.metainfo.xml ||
+        fail "Setup put no description for software centres in ~/.local/share/metainfo"
     ;;
 avvia)
     # The menu entry's own command, its quotes read as the desktop reads them.

@@ -69,7 +69,6 @@ done
 # Relative to the folder of the program that reads it, wherever that is.
 printf '[Paths]\nPrefix = .\nPlugins = plugins\nTranslations = translations\n' >"$stage/qt.conf"
 cp "$root/packaging/linux/LEGGIMI.txt" "$stage/LEGGIMI.txt"
-cp "$root/packaging/linux/vildaro.metainfo.xml" "$stage/vildaro.metainfo.xml"
 cp "$root/LICENSE" "$stage/LICENSE.txt"
 
 # The baseline's closure on this machine: the baseline and everything it loads.
@@ -179,7 +178,7 @@ fi
 
 # The checks. The package's own files, and nothing else at its top.
 contenuto=$(ls "$stage" | tr '\n' ' ')
-atteso="LEGGIMI.txt LICENSE.txt SORGENTI.txt Setup Vildaro Vildaro.svg VildaroDb caratteri lib licenze plugins qt.conf sorgenti translations vildaro.metainfo.xml "
+atteso="LEGGIMI.txt LICENSE.txt SORGENTI.txt Setup Vildaro Vildaro.svg VildaroDb caratteri lib licenze org.vildaro.Vildaro.metainfo.xml plugins qt.conf sorgenti translations "
 [ "$contenuto" = "$atteso" ] || fail "the package holds $contenuto; expected $atteso"
 # Every file a program or plugin loads comes from the package or the baseline, and
 # nothing of the package is left that no run path reaches.
@@ -206,8 +205,8 @@ for testo in GPL-3 LGPL-3 Apache-2.0 libqt6core6.copyright libsqlcipher0.copyrig
 done
 grep -q "qt6-base 6.4.2" "$stage/SORGENTI.txt" || fail "SORGENTI.txt names no qt6-base"
 [ -z "$commit" ] || grep -q "$commit" "$stage/SORGENTI.txt" || fail "SORGENTI.txt lacks the commit"
-appstreamcli validate --no-net "$stage/vildaro.metainfo.xml" >/dev/null ||
-    fail "$(appstreamcli validate --no-net "$stage/vildaro.metainfo.xml")"
+appstreamcli validate --no-net "$stage/org.vildaro.Vildaro.metainfo.xml" >/dev/null ||
+    fail "$(appstreamcli validate --no-net "$stage/org.vildaro.Vildaro.metainfo.xml")"
 
 (cd "$out" && tar --owner=0 --group=0 -czf "$name.tar.gz" "$name")
 echo "linux-package: $out/$name.tar.gz ($(du -k "$out/$name.tar.gz" | cut -f1) KB," \

@@ -4,6 +4,7 @@
 #include "shortcut/shortcut.h"
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace SetupModule {
@@ -49,6 +50,11 @@ int Main(const std::filesystem::path& cartellaInstallatore)
         shortcut::showGroupInMenu(nomeGruppo,
             { std::string(nomeNuovo), std::string(nomeModifica), std::string(nomeGruppo) }, icona);
     });
+    // Only a folder that carries the description (the Linux package, an installation) gives it.
+    const std::filesystem::path metainfo = cartellaInstallatore / std::string(nomeMetainfo);
+    std::error_code nessuno;
+    if (std::filesystem::exists(metainfo, nessuno))
+        passo([&metainfo] { shortcut::describeProgram(metainfo); });
 
     crea(cartellaInstallatore, nomeNuovo, { "/new" });
     crea(cartellaInstallatore, nomeModifica, { "/edit" });

@@ -1,8 +1,9 @@
 #pragma once
 
 // Module SetupModule of Setup, the window-less installer of the program's shortcuts: the group
-// "Vildaro" in the user's program menu with the normal start and the two modes, and the two mode
-// shortcuts in the installer's own folder, beside the program.
+// "Vildaro" in the user's program menu with the normal start and the two modes, the program's
+// description for software centres beside it, and the two mode shortcuts in the installer's own
+// folder, beside the program.
 
 #include <filesystem>
 #include <string_view>
@@ -15,6 +16,10 @@ inline constexpr std::string_view nomeEseguibile = "Vildaro.exe";
 #else
 inline constexpr std::string_view nomeEseguibile = "Vildaro";
 #endif
+
+// The program's AppStream description, beside the program in the Linux package; its launchable
+// is the group's entry "Vildaro".
+inline constexpr std::string_view nomeMetainfo = "org.vildaro.Vildaro.metainfo.xml";
 
 inline constexpr std::string_view nomeGruppo = "Vildaro";
 inline constexpr std::string_view nomeNuovo = "Vildaro - Nuovo";

@@ -65,4 +65,11 @@ std::filesystem::path createGroup(std::string_view name);
 void showGroupInMenu(std::string_view name, const std::vector<std::string>& shortcutNames,
     const std::filesystem::path& icon);
 
+// Puts the program's AppStream description (a metainfo file, whose launchable names the menu
+// entry) where software centres look for the user's own programs: on freedesktop a copy under
+// the file's own name in $XDG_DATA_HOME/metainfo (~/.local/share/metainfo), made when missing and
+// replacing an older one. Windows has no such place: there it does nothing. Throws
+// std::system_error when the file cannot be read or the copy cannot be written.
+void describeProgram(const std::filesystem::path& metainfo);
+
 } // namespace shortcut

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # An installation as the README tells a user to make one: cmake --install into a fresh folder
 # whose name holds blanks and a quote, then that folder's Setup. The folder must hold the
-# program, Setup, VildaroDb and the icon; Setup must end with status 0 and point the menu
-# entries and the two mode launchers at the installed program, with the installed icon. The
-# quote is one systemd refuses in a program's path, so every entry starts the program through
-# env; the menu's entries are plain data, the launchers beside the program executable.
+# program, Setup, VildaroDb, the icon and the metainfo; Setup must end with status 0, point the
+# menu entries and the two mode launchers at the installed program, with the installed icon,
+# and put the metainfo beside the menu's entries. The quote is one systemd refuses in a
+# program's path, so every entry starts the program through env; the menu's entries are plain
+# data, the launchers beside the program executable.
 #
 #   install_folder.sh <build dir>
 set -euo pipefail
@@ -18,6 +19,8 @@ for file in Vildaro Setup VildaroDb; do
   [[ -x "$folder/$file" ]] || { echo "install: $file missing or not executable" >&2; exit 1; }
 done
 [[ -f "$folder/Vildaro.svg" ]] || { echo "install: the icon is missing" >&2; exit 1; }
+metainfo=org.vildaro.Vildaro.metainfo.xml
+[[ -f "$folder/$metainfo" ]] || { echo "install: the metainfo is missing" >&2; exit 1; }
 
 (cd / && "$folder/Setup")
 
@@ -34,6 +37,8 @@ check "$group/Vildaro - Nuovo.desktop" "$program_line /new" 644
 check "$group/Vildaro - Modifica.desktop" "$program_line /edit" 644
 check "$folder/Vildaro - Nuovo.desktop" "$program_line /new" 755
 check "$folder/Vildaro - Modifica.desktop" "$program_line /edit" 755
+cmp -s "$folder/$metainfo" "$XDG_DATA_HOME/metainfo/$metainfo" ||
+  { echo "install: Setup put no metainfo in $XDG_DATA_HOME/metainfo" >&2; exit 1; }
 echo "install: $folder holds the program and its launchers"
 
 # The calendar commands from the installed folder: an import tried, then made, and the export.

@@ -1,11 +1,12 @@
 // Setup run as a user runs it, from the folder the program was installed in, over temporary XDG
 // folders: the five entries with their names, places and command lines, a second run, hostile
-// installer folders, an applications folder that cannot be written, and what a menu and a
-// launcher make of the entries.
+// installer folders, an applications folder that cannot be written, what a menu and a launcher
+// make of the entries, and the program's description for software centres beside them.
 
 #include "common/avvisi_attesi.h"
 #include "common/entry_tools.h"
 #include "common/glib_reading.h"
+#include "common/scoped_variable.h"
 #include "common/xdg_sandbox.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -23,6 +25,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +42,9 @@ private slots:
     void unwritableApplicationsFolder_data();
     void unwritableApplicationsFolder();
     void iconBesideTheProgramIsNamed();
+    void describesTheProgramForSoftwareCentres_data();
+    void describesTheProgramForSoftwareCentres();
+    void unwritableMetainfoFolder();
     void menuShowsTheGroupWithItsThreeEntries();
     void eachEntryStartsTheProgramInItsMode();
     void killedRunsLeaveNoTemporaryForGood();
@@ -251,6 +257,117 @@ void TestSetup::iconBesideTheProgramIsNamed()
                 .toStdString(),
             "Icon")),
         installer + "/Vildaro.svg");
+}
+
+namespace {
+
+const QString metainfoName = QStringLiteral("org.vildaro.Vildaro.metainfo.xml");
+
+QByteArray contentOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The desktop-id that an AppStream launchable names, as the metainfo gives it.
+QString launchableDesktopId(const QByteArray& metainfo)
+{
+    QXmlStreamReader xml(metainfo);
+    while (!xml.atEnd() && !xml.hasError()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement
+            && xml.name() == QLatin1String("launchable")
+            && xml.attributes().value(QLatin1String("type")) == QLatin1String("desktop-id"))
+            return xml.readElementText().trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+void TestSetup::describesTheProgramForSoftwareCentres_data()
+{
+    QTest::addColumn<bool>("xdgDataHome");
+    QTest::addColumn<bool>("olderCopy");
+    QTest::newRow("into $XDG_DATA_HOME") << true << false;
+    QTest::newRow("into ~/.local/share without $XDG_DATA_HOME") << false << false;
+    QTest::newRow("over an older copy") << true << true;
+}
+
+// The package's metainfo beside Setup is copied, under its own name, into the user's metainfo
+// folder, valid as AppStream reads it; its launchable is the desktop-id of the very menu entry
+// that Setup wrote, which starts the program.
+void TestSetup::describesTheProgramForSoftwareCentres()
+{
+    QFETCH(bool, xdgDataHome);
+    QFETCH(bool, olderCopy);
+    XdgSandbox sandbox;
+    QVERIFY(sandbox.isValid());
+    const QString home = sandbox.root() + "/casa";
+    QVERIFY(QDir().mkpath(home));
+    ScopedVariable homeVariable("HOME", QFile::encodeName(home));
+    std::optional<ScopedVariable> noDataHome;
+    if (!xdgDataHome)
+        noDataHome.emplace("XDG_DATA_HOME", QByteArray(), false);
+    const QString dataHome = xdgDataHome ? sandbox.dataHome() : home + "/.local/share";
+    const QString installer = install(sandbox, "Vildaro");
+    QVERIFY(!installer.isEmpty());
+    const QString source
+        = QStringLiteral(VILDARO_TEST_SOURCE_DIR "/packaging/linux/") + metainfoName;
+    QVERIFY(QFile::copy(source, installer + "/" + metainfoName));
+    const QString copy = dataHome + "/metainfo/" + metainfoName;
+    if (olderCopy) {
+        QVERIFY(QDir().mkpath(dataHome + "/metainfo"));
+        QFile older(copy);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("<component><id>org.vildaro.Vildaro</id></component>\n");
+    }
+
+    QByteArray output;
+    QCOMPARE(runSetup(installer, &output), 0);
+    QVERIFY2(output.isEmpty(), output.constData());
+    QCOMPARE(contentOf(copy), contentOf(source));
+    QCOMPARE(QFileInfo(copy).permissions() & (QFile::WriteGroup | QFile::WriteOther),
+        QFileDevice::Permissions());
+    QCOMPARE(filesBelow(dataHome + "/metainfo"), QStringList { metainfoName });
+
+    // The desktop-id of an entry below applications is its path there, "/" made "-".
+    const QString entry = dataHome + "/applications/Vildaro/Vildaro.desktop";
+    QVERIFY(QFileInfo::exists(entry));
+    const QString desktopId
+        = QDir(dataHome + "/applications").relativeFilePath(entry).replace(u'/', u'-');
+    QCOMPARE(launchableDesktopId(contentOf(copy)), desktopId);
+    const EntryReadBack read = readLikeGlib(QFile::encodeName(entry).toStdString());
+    QVERIFY2(read.error.empty(), read.error.c_str());
+    QCOMPARE(toList(read.argv).last(), installer + "/Vildaro");
+
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(QStringLiteral("appstreamcli"), { "validate", "--no-net", copy });
+    QVERIFY(validate.waitForFinished(60000));
+    QVERIFY2(validate.exitStatus() == QProcess::NormalExit && validate.exitCode() == 0,
+        validate.readAll().constData());
+}
+
+// A metainfo folder that cannot be made is a failure of that step alone: every entry is there.
+void TestSetup::unwritableMetainfoFolder()
+{
+    XdgSandbox sandbox;
+    QVERIFY(sandbox.isValid());
+    const QString installer = install(sandbox, "Vildaro");
+    QVERIFY(!installer.isEmpty());
+    QVERIFY(QFile::copy(QStringLiteral(VILDARO_TEST_SOURCE_DIR "/packaging/linux/") + metainfoName,
+        installer + "/" + metainfoName));
+    QVERIFY(QDir().mkpath(sandbox.dataHome()));
+    QFile inTheWay(sandbox.dataHome() + "/metainfo");
+    QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.close();
+
+    QByteArray output;
+    QCOMPARE(runSetup(installer, &output), 1);
+    QVERIFY2(output.isEmpty(), output.constData());
+    checkEntries(groupEntries(sandbox), installer + "/Vildaro");
+    checkEntries(modeEntries(installer), installer + "/Vildaro");
+    QVERIFY(QFileInfo(sandbox.dataHome() + "/metainfo").isFile());
 }
 
 // The menu as a menu implementation builds it (python3-xdg, after the Desktop Menu

@@ -7,6 +7,8 @@
 #include "shortcut/logon.h"
 #include "shortcut/shortcut.h"
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -147,6 +149,24 @@ void showGroupInMenu(std::string_view name, const std::vector<std::string>& shor
     std::filesystem::create_directories(merged);
     writeFile(merged / (vendorId(name) + ".menu"),
         freedesktop::menuMergeFile(name, directoryId, entryIds), plainPermissions);
+}
+
+void describeProgram(const std::filesystem::path& metainfo)
+{
+    std::ifstream in(metainfo, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        throw std::system_error(
+            std::make_error_code(std::errc::io_error), "cannot read " + text(metainfo));
+    }
+    const std::filesystem::path data = freedesktop::dataHome();
+    if (data.empty()) {
+        throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
+            "the system names no data folder");
+    }
+    const std::filesystem::path folder = data / "metainfo";
+    std::filesystem::create_directories(folder);
+    writeFile(folder / metainfo.filename(), content, plainPermissions);
 }
 
 std::filesystem::path programIcon(const std::filesystem::path& executable)

@@ -49,6 +49,11 @@ void showGroupInMenu(
 {
 }
 
+// Software centres on Windows list what installers register, not a description of the user's.
+void describeProgram(const std::filesystem::path&)
+{
+}
+
 // The program's icon is in the executable itself.
 std::filesystem::path programIcon(const std::filesystem::path& executable)
 {
