@@ -72,8 +72,6 @@ xwayland disable
 output HEADLESS-1 resolution 800x600 bg #808080 solid_color
 default_border none
 for_window [app_id="Vildaro"] border csd
-# As GNOME and KDE do, a window of the focused program that asks for the focus gets it.
-focus_on_window_activation smart
 FINE
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     sway -c "$cartella/sway.conf" >"$cartella/sway.txt" 2>&1 &
@@ -130,9 +128,10 @@ FINE
     sleep 0.2
   }
   punta() { comanda move "$1" "$2"; }
-  # rettangolo <title>: x y width height of the shown window with this title, as sway has it.
+  # rettangolo <title> [<tree>]: x y width height of the shown window with this title, as sway
+  # has it now (or had it, in a tree it wrote).
   rettangolo() {
-    swaymsg -t get_tree | /usr/bin/python3 -c '
+    { if [[ -n ${2:-} ]]; then cat "$2"; else swaymsg -t get_tree; fi; } | /usr/bin/python3 -c '
 import json, sys
 da_vedere = [json.load(sys.stdin)]
 while da_vedere:
@@ -189,15 +188,79 @@ while da_vedere:
   fotografa config
   apri_puntatore
   trascina_angolo Configura
-  # A click on the main window where the dialog leaves it uncovered (its left border): the
-  # compositor gives it the focus, and the dialog must take it back before the key comes.
-  read -r x y w h < <(rettangolo Vildaro)
-  punta $((x + 1)) $((y + h / 2))
+  chiudi_puntatore
+  # The dialog's client area on the screen now, as grim takes it ("x,y wxh"): its corner inside
+  # the compositor's rectangle (Qt's title bar and border around it) from the first picture.
+  # The title bar is left out of the pictures compared below: Qt lays its text out anew, a
+  # pixel or two apart, for a window mapped anew.
+  read -r cx cy < <(/usr/bin/python3 "$qui/confronta_finestre.py" --origine "$foto" config)
+  read -r x0 y0 _ < <(rettangolo Configura "$foto/config-wayland.json")
+  area_configura() {
+    local x y
+    read -r x y _ < <(rettangolo Configura)
+    echo "$((x + cx - x0)),$((y + cy - y0)) $((4680 / 15))x$((2505 / 15))"
+  }
+  # The third option and the first digit of its delay, then the focus back on the option (a
+  # caret would blink in the pictures below): what the clicks on the owner must leave as it is,
+  # taken while the virtual keyboard is still there (without a keyboard the window is drawn
+  # inactive).
+  area=$(area_configura)
+  wtype -s 300 -k Down -s 150 -k Down -s 150 -k Tab -s 150 1 -s 150 -M shift -k Tab -m shift \
+    -s 2000 &
+  tastiera=$!
+  sleep 1.8
+  grim -g "$area" "$foto/configura-scelta-wayland.png"
+  wait "$tastiera"
+  apri_puntatore
+  # clic_sul_proprietario <setting>: with sway's focus_on_window_activation so, a click on the
+  # main window where the dialog leaves it uncovered (its left border), which sway answers by
+  # raising and focusing the main window. The dialog must be back on top of sway's stack and
+  # drawn as it was when the choice was made, over its owner.
+  clic_sul_proprietario() {
+    local x y w h sopra
+    swaymsg focus_on_window_activation "$1" >/dev/null
+    read -r x y w h < <(rettangolo Vildaro)
+    punta $((x + 1)) $((y + h / 2))
+    comanda click
+    punta 799 599
+    sleep 1
+    grim "$foto/clic-$1-wayland.png"
+    sopra=$(swaymsg -t get_tree | /usr/bin/python3 -c '
+import json, sys
+da_vedere = [json.load(sys.stdin)]
+while da_vedere:
+    nodo = da_vedere.pop()
+    if nodo.get("type") == "workspace" and nodo.get("floating_nodes"):
+        print(nodo["floating_nodes"][-1].get("name"))
+    da_vedere += nodo.get("nodes", [])')
+    [[ $sopra == Configura ]] || {
+      echo "focus_on_window_activation $1: after a click on its owner, $sopra is above Configura" >&2
+      exit 1
+    }
+    grim -g "$(area_configura)" "$foto/configura-dopo-$1-wayland.png"
+    /usr/bin/python3 -c 'import sys; from PIL import Image, ImageChops
+prima, dopo = (Image.open(f).convert("RGB") for f in sys.argv[1:3])
+sys.exit(1 if ImageChops.difference(prima, dopo).getbbox() else 0)' \
+      "$foto/configura-scelta-wayland.png" "$foto/configura-dopo-$1-wayland.png" || {
+      echo "focus_on_window_activation $1: after a click on its owner Configura is not drawn as before" >&2
+      exit 1
+    }
+  }
+  # sway's default, then the setting of GNOME and KDE, under which the dialog's own request for
+  # the focus is granted too.
+  clic_sul_proprietario urgent
+  clic_sul_proprietario smart
+  chiudi_puntatore
+  # The delay's second digit must reach the dialog (after the first, which Tab selects), and OK
+  # store both.
+  wtype -s 1000 -k Tab -s 150 -k End -s 150 0
+  apri_puntatore
+  read -r x y _ < <(area_configura | tr ', x' '   ')
+  punta $((x + (2520 + 375 / 2) / 15)) $((y + (2160 + 255 / 2) / 15))
   comanda click
   punta 799 599
   chiudi_puntatore
-  wtype -s 1000 -k Escape
-  scomparsa Configura || { echo "after a click on its owner Configura hears no Escape" >&2; exit 1; }
+  scomparsa Configura || { echo "after clicks on its owner Configura's OK takes no click" >&2; exit 1; }
   wtype -s 300 -k Tab -s 150 -k space
   mostrata Info || { echo "no Info under Wayland" >&2; exit 1; }
   fotografa info
@@ -258,6 +321,11 @@ if grep -v "Wayland connection broke" "$lavoro/uscita-wayland.txt" >&2; then
   echo "the program wrote the lines above under Wayland" >&2
   exit 1
 fi
+
+# The option and the delay chosen around the clicks on the owner of the settings dialog.
+scelta=$(sql_con "$lavoro/Vildaro.dat" "$chiave" "SELECT Elimina, giorni FROM Config;" | tail -n 1)
+[[ $scelta == "2|10" ]] \
+  || { echo "the settings dialog stored \"$scelta\", not the third option and 10 days" >&2; exit 1; }
 
 /usr/bin/python3 "$qui/confronta_finestre.py" "$lavoro/foto" \
   || { cp -r "$lavoro/foto" "${TMPDIR:-/tmp}/vildaro-wayland-foto.$$" 2>/dev/null
