@@ -193,6 +193,7 @@ void premuto(wl_surface* superficie)
 }
 
 struct Puntatore {
+    wl_registry* registro = nullptr;
     wl_seat* sedile = nullptr;
     wl_pointer* puntatore = nullptr;
     wl_surface* sotto = nullptr;
@@ -225,7 +226,8 @@ const wl_seat_listener ascoltoSedile = {
                 wl_pointer_add_listener(g_puntatore.puntatore, &ascoltoPuntatore, nullptr);
             } else if (!haPuntatore && g_puntatore.puntatore) {
                 wl_pointer_destroy(g_puntatore.puntatore);
-                g_puntatore = { sedile, nullptr, nullptr };
+                g_puntatore.puntatore = nullptr;
+                g_puntatore.sotto = nullptr;
             }
         },
     .name = [](void*, wl_seat*, const char*) {},
@@ -253,7 +255,8 @@ void seguiPressioni()
     QPlatformNativeInterface* nativa = QGuiApplication::platformNativeInterface();
     auto* display = static_cast<wl_display*>(
         nativa->nativeResourceForIntegration(QByteArrayLiteral("wl_display")));
-    wl_registry_add_listener(wl_display_get_registry(display), &ascoltoRegistro, nullptr);
+    g_puntatore.registro = wl_display_get_registry(display);
+    wl_registry_add_listener(g_puntatore.registro, &ascoltoRegistro, nullptr);
 }
 #endif
 

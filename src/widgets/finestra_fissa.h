@@ -5,7 +5,8 @@
 // menu) is refused, and so is one to maximise it or make it full screen (Qt's own title bar
 // under Wayland draws those buttons whatever the window's hints say); the window is centred on
 // the screen the first time it is shown. On Windows it has a window menu, without Close, so that
-// its title bar shows its icon.
+// its title bar shows its icon. A modal dialog stays above the windows it blocks, on a
+// compositor that does not keep it there (sway) too.
 
 #include <QWidget>
 
