@@ -8,9 +8,11 @@
 # (opens) under it and is back at rest once it has left, and the program writes nothing while it
 # runs. Then the pointer drags the corner of each window (the settings dialog, the About box, the
 # main window): the compositor's idea of the window must stay what is drawn, the bottom row must
-# still take clicks (the About box's OK, the main window's >|), and after a click on the owner
-# of the settings dialog the keys must still reach the dialog. sway refuses to run as root: run
-# as root, the test runs sway and the program as "nobody".
+# still take clicks (the About box's OK, the main window's >|). A click on the owner of each
+# dialog (under sway's default focus_on_window_activation, and under "smart" for the settings)
+# must leave the dialog on top of sway's stack, drawn as it was, with what was typed into it and
+# the keys still reaching it: the choice made around the clicks is read back from the file. sway
+# refuses to run as root: run as root, the test runs sway and the program as "nobody".
 #
 #   wayland_window.sh <Vildaro> <VildaroDb>
 set -euo pipefail
@@ -212,6 +214,17 @@ while da_vedere:
   grim -g "$area" "$foto/configura-scelta-wayland.png"
   wait "$tastiera"
   apri_puntatore
+  # in_cima: the title of the window on top of sway's floating windows.
+  in_cima() {
+    swaymsg -t get_tree | /usr/bin/python3 -c '
+import json, sys
+da_vedere = [json.load(sys.stdin)]
+while da_vedere:
+    nodo = da_vedere.pop()
+    if nodo.get("type") == "workspace" and nodo.get("floating_nodes"):
+        print(nodo["floating_nodes"][-1].get("name"))
+    da_vedere += nodo.get("nodes", [])'
+  }
   # clic_sul_proprietario <setting>: with sway's focus_on_window_activation so, a click on the
   # main window where the dialog leaves it uncovered (its left border), which sway answers by
   # raising and focusing the main window. The dialog must be back on top of sway's stack and
@@ -225,16 +238,10 @@ while da_vedere:
     punta 799 599
     sleep 1
     grim "$foto/clic-$1-wayland.png"
-    sopra=$(swaymsg -t get_tree | /usr/bin/python3 -c '
-import json, sys
-da_vedere = [json.load(sys.stdin)]
-while da_vedere:
-    nodo = da_vedere.pop()
-    if nodo.get("type") == "workspace" and nodo.get("floating_nodes"):
-        print(nodo["floating_nodes"][-1].get("name"))
-    da_vedere += nodo.get("nodes", [])')
+    sopra=$(in_cima)
     [[ $sopra == Configura ]] || {
-      echo "focus_on_window_activation $1: after a click on its owner, $sopra is above Configura" >&2
+      echo "focus_on_window_activation $1: after a click on its owner, $sopra is above" \
+        "Configura" >&2
       exit 1
     }
     grim -g "$(area_configura)" "$foto/configura-dopo-$1-wayland.png"
@@ -242,7 +249,8 @@ while da_vedere:
 prima, dopo = (Image.open(f).convert("RGB") for f in sys.argv[1:3])
 sys.exit(1 if ImageChops.difference(prima, dopo).getbbox() else 0)' \
       "$foto/configura-scelta-wayland.png" "$foto/configura-dopo-$1-wayland.png" || {
-      echo "focus_on_window_activation $1: after a click on its owner Configura is not drawn as before" >&2
+      echo "focus_on_window_activation $1: after a click on its owner Configura is not drawn" \
+        "as before" >&2
       exit 1
     }
   }
@@ -260,18 +268,31 @@ sys.exit(1 if ImageChops.difference(prima, dopo).getbbox() else 0)' \
   comanda click
   punta 799 599
   chiudi_puntatore
-  scomparsa Configura || { echo "after clicks on its owner Configura's OK takes no click" >&2; exit 1; }
+  scomparsa Configura || { echo "after clicks on its owner Configura's OK takes none" >&2; exit 1; }
   wtype -s 300 -k Tab -s 150 -k space
   mostrata Info || { echo "no Info under Wayland" >&2; exit 1; }
   fotografa info
   apri_puntatore
   trascina_angolo Info
-  # OK, at the bottom of the box.
-  read -r ix iy < <(/usr/bin/python3 "$qui/confronta_finestre.py" --origine "$foto" info)
-  punta $((ix + (2093 + 495 / 2) / 15)) $((iy + (2760 + 255 / 2) / 15))
+  # A click on the owner of the About box too, which must stay above it.
+  read -r x y w h < <(rettangolo Vildaro)
+  punta $((x + 1)) $((y + h / 2))
   comanda click
   punta 799 599
-  scomparsa Info || { echo "after a drag of its corner the About box's OK takes no click" >&2; exit 1; }
+  sleep 1
+  sopra=$(in_cima)
+  [[ $sopra == Info ]] || { echo "after a click on its owner, $sopra is above Info" >&2; exit 1; }
+  # OK, at the bottom of the box, wherever the box is now.
+  read -r ix iy < <(/usr/bin/python3 "$qui/confronta_finestre.py" --origine "$foto" info)
+  read -r x0 y0 _ < <(rettangolo Info "$foto/info-wayland.json")
+  read -r x y _ < <(rettangolo Info)
+  punta $((ix + x - x0 + (2093 + 495 / 2) / 15)) $((iy + y - y0 + (2760 + 255 / 2) / 15))
+  comanda click
+  punta 799 599
+  scomparsa Info || {
+    echo "after a drag of its corner and a click on its owner the About box's OK takes no click" >&2
+    exit 1
+  }
   trascina_angolo Vildaro
   # >|, in the bottom row: the last of the two appointments is shown, and the window changes.
   read -r x y w h < <(rettangolo Vildaro)
@@ -325,7 +346,8 @@ fi
 # The option and the delay chosen around the clicks on the owner of the settings dialog.
 scelta=$(sql_con "$lavoro/Vildaro.dat" "$chiave" "SELECT Elimina, giorni FROM Config;" | tail -n 1)
 [[ $scelta == "2|10" ]] \
-  || { echo "the settings dialog stored \"$scelta\", not the third option and 10 days" >&2; exit 1; }
+  || { echo "the settings dialog stored \"$scelta\", not the third option and 10 days" >&2
+       exit 1; }
 
 /usr/bin/python3 "$qui/confronta_finestre.py" "$lavoro/foto" \
   || { cp -r "$lavoro/foto" "${TMPDIR:-/tmp}/vildaro-wayland-foto.$$" 2>/dev/null
