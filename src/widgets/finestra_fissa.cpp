@@ -180,14 +180,22 @@ void premuto(wl_surface* superficie)
             return;
     if (!premuta)
         return;
+    // The modal dialog and the modal dialogs below it (a message box over the settings dialog),
+    // down to the pressed window, which sway has raised over them all: mapped anew from the
+    // lowest, the dialog that has the focus last, on top.
+    QList<QPointer<QWidget>> daRialzare;
+    for (QWidget* w = modale; w && w != premuta && w->isVisible() && w->isModal();
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        daRialzare.prepend(w);
     // After sway has raised the pressed window, which it does before telling the program.
-    QPointer<QWidget> daRialzare = modale;
     QMetaObject::invokeMethod(
         qApp,
-        [daRialzare] {
-            if (daRialzare && daRialzare == QApplication::activeModalWidget()
-                && daRialzare->isVisible())
-                rimappa(daRialzare);
+        [daRialzare, modale = QPointer<QWidget>(modale)] {
+            if (!modale || modale != QApplication::activeModalWidget() || !modale->isVisible())
+                return;
+            for (const QPointer<QWidget>& dialogo : daRialzare)
+                if (dialogo && dialogo->isVisible())
+                    rimappa(dialogo);
         },
         Qt::QueuedConnection);
 }

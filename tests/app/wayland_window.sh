@@ -11,8 +11,10 @@
 # still take clicks (the About box's OK, the main window's >|). A click on the owner of each
 # dialog (under sway's default focus_on_window_activation, and under "smart" for the settings)
 # must leave the dialog on top of sway's stack, drawn as it was, with what was typed into it and
-# the keys still reaching it: the choice made around the clicks is read back from the file. sway
-# refuses to run as root: run as root, the test runs sway and the program as "nobody".
+# the keys still reaching it: the choice made around the clicks is read back from the file; and
+# a click on the main window under a message box over the settings dialog must leave both
+# dialogs above it. sway refuses to run as root: run as root, the test runs sway and the program
+# as "nobody".
 #
 #   wayland_window.sh <Vildaro> <VildaroDb>
 set -euo pipefail
@@ -202,19 +204,8 @@ while da_vedere:
     read -r x y _ < <(rettangolo Configura)
     echo "$((x + cx - x0)),$((y + cy - y0)) $((4680 / 15))x$((2505 / 15))"
   }
-  # The third option and the first digit of its delay, then the focus back on the option (a
-  # caret would blink in the pictures below): what the clicks on the owner must leave as it is,
-  # taken while the virtual keyboard is still there (without a keyboard the window is drawn
-  # inactive).
-  area=$(area_configura)
-  wtype -s 300 -k Down -s 150 -k Down -s 150 -k Tab -s 150 1 -s 150 -M shift -k Tab -m shift \
-    -s 2000 &
-  tastiera=$!
-  sleep 1.8
-  grim -g "$area" "$foto/configura-scelta-wayland.png"
-  wait "$tastiera"
-  apri_puntatore
-  # in_cima: the title of the window on top of sway's floating windows.
+  # in_cima [<n>]: the titles of the n windows (one unless told) on top of sway's floating
+  # windows, the highest last.
   in_cima() {
     swaymsg -t get_tree | /usr/bin/python3 -c '
 import json, sys
@@ -222,9 +213,51 @@ da_vedere = [json.load(sys.stdin)]
 while da_vedere:
     nodo = da_vedere.pop()
     if nodo.get("type") == "workspace" and nodo.get("floating_nodes"):
-        print(nodo["floating_nodes"][-1].get("name"))
-    da_vedere += nodo.get("nodes", [])'
+        print(*(n.get("name") for n in nodo["floating_nodes"][-int(sys.argv[1]):]))
+    da_vedere += nodo.get("nodes", [])' "${1:-1}"
   }
+  # ok_configura: a click on the settings dialog's OK.
+  ok_configura() {
+    local x y
+    read -r x y _ < <(area_configura | tr ', x' '   ')
+    punta $((x + (2520 + 375 / 2) / 15)) $((y + (2160 + 255 / 2) / 15))
+    comanda click
+    punta 799 599
+  }
+  # The third option without its delay, and OK: a message box over the settings dialog. A click
+  # on the main window below both (its left border, under the box) must leave the two dialogs
+  # above it, the box on top; once the box has gone, the settings dialog stays above the main
+  # window and takes the keys that follow.
+  wtype -s 300 -k Down -s 150 -k Down
+  apri_puntatore
+  ok_configura
+  mostrata Errore || { echo "no message box for a missing delay under Wayland" >&2; exit 1; }
+  read -r x y w h < <(rettangolo Vildaro)
+  punta $((x + 1)) $((y + h - 5))
+  comanda click
+  punta 799 599
+  sleep 1
+  sopra=$(in_cima 3)
+  [[ $sopra == "Vildaro Configura Errore" ]] \
+    || { echo "after a click on the main window, sway stacks $sopra" >&2; exit 1; }
+  chiudi_puntatore
+  wtype -s 1000 -k Return
+  scomparsa Errore || { echo "after a click on the main window the message box hears no Enter" >&2
+                        exit 1; }
+  sleep 0.5
+  sopra=$(in_cima)
+  [[ $sopra == Configura ]] \
+    || { echo "after the message box, $sopra is above Configura" >&2; exit 1; }
+  # The first digit of the delay, then the focus back on the option (a caret would blink in the
+  # pictures below): what the clicks on the owner must leave as it is, taken while the virtual
+  # keyboard is still there (without a keyboard the window is drawn inactive).
+  area=$(area_configura)
+  wtype -s 300 -k Tab -s 150 1 -s 150 -M shift -k Tab -m shift -s 2000 &
+  tastiera=$!
+  sleep 1.8
+  grim -g "$area" "$foto/configura-scelta-wayland.png"
+  wait "$tastiera"
+  apri_puntatore
   # clic_sul_proprietario <setting>: with sway's focus_on_window_activation so, a click on the
   # main window where the dialog leaves it uncovered (its left border), which sway answers by
   # raising and focusing the main window. The dialog must be back on top of sway's stack and
@@ -263,10 +296,7 @@ sys.exit(1 if ImageChops.difference(prima, dopo).getbbox() else 0)' \
   # store both.
   wtype -s 1000 -k Tab -s 150 -k End -s 150 0
   apri_puntatore
-  read -r x y _ < <(area_configura | tr ', x' '   ')
-  punta $((x + (2520 + 375 / 2) / 15)) $((y + (2160 + 255 / 2) / 15))
-  comanda click
-  punta 799 599
+  ok_configura
   chiudi_puntatore
   scomparsa Configura || { echo "after clicks on its owner Configura's OK takes none" >&2; exit 1; }
   wtype -s 300 -k Tab -s 150 -k space
