@@ -26,7 +26,7 @@ PulsanteMenu::PulsanteMenu(const QString& lettera, const QString& didascalia, QR
     , m_larghezzaTwip(aRiposoTwip.width())
 {
     // A screen reader names the button by what it does, whatever it shows now.
-    setAccessibleName(m_didascaliaAperta);
+    impostaNomeProprio(m_didascaliaAperta);
     QPalette faccia = palette();
     faccia.setColor(QPalette::Window, faccia.color(QPalette::Button));
     setPalette(faccia);
@@ -58,7 +58,6 @@ void PulsanteMenu::applicaGeometria()
 void PulsanteMenu::mostra(const QString& testo)
 {
     impostaDidascalia(testo);
-    setAccessibleName(m_didascaliaAperta);
 }
 
 bool PulsanteMenu::sopra(const QPointF& punto) const

@@ -59,8 +59,18 @@ QColor PulsanteTesto::coloreEvidenziato()
 void PulsanteTesto::impostaDidascalia(const QString& didascalia)
 {
     m_didascalia = didascalia;
-    setAccessibleName(didascalia);
+    // Qt tells assistive technology of every name set, also of the same name again: a screen
+    // reader then reads each notice, and falls behind the focus.
+    if (!m_nomeProprio && accessibleName() != didascalia)
+        setAccessibleName(didascalia);
     ridisegna();
+}
+
+void PulsanteTesto::impostaNomeProprio(const QString& nome)
+{
+    m_nomeProprio = true;
+    if (accessibleName() != nome)
+        setAccessibleName(nome);
 }
 
 bool PulsanteTesto::evidenziato() const

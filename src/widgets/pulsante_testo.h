@@ -26,6 +26,8 @@ public:
     QString didascalia() const { return m_didascalia; }
     // Clears the box and draws `didascalia` in the current font, weight and colour.
     void impostaDidascalia(const QString& didascalia);
+    // Names the button to assistive technology by `nome` for good: the caption no longer does.
+    void impostaNomeProprio(const QString& nome);
 
     // Bold and blue (0, 0, 255).
     bool evidenziato() const;
@@ -84,6 +86,7 @@ private:
     void emettiCliccato();
 
     QString m_didascalia;
+    bool m_nomeProprio = false;
     QFont m_carattere;
     QColor m_colore;
     bool m_premutoDentro = false;

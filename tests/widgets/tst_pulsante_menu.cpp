@@ -11,11 +11,17 @@
 #include "platform/caratteri_e_stile.h"
 #include "platform/mouse_capture.h"
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QHash>
 #include <QImage>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -66,6 +72,16 @@ bool haInchiostroBlu(const QPixmap& pixmap)
     return false;
 }
 
+// The name changes the program tells assistive technology, per object, while one is counting.
+QHash<QObject*, int> g_cambiNome;
+QAccessible::UpdateHandler g_gestorePrecedente = nullptr;
+
+void contaCambiNome(QAccessibleEvent* evento)
+{
+    if (evento->type() == QAccessible::NameChanged)
+        ++g_cambiNome[evento->object()];
+}
+
 } // namespace
 
 class TestPulsanteMenu : public QObject {
@@ -93,6 +109,8 @@ private slots:
     void keysClickIt();
     void accessibleNameIsTheFullCaption();
     void accessiblePressClicksIt();
+    void slideTellsNoNameChange_data();
+    void slideTellsNoNameChange();
 
 private:
     void muoviInFinestra(QPoint position) { QTest::mouseMove(m_window.get(), position); }
@@ -403,6 +421,53 @@ void TestPulsanteMenu::accessiblePressClicksIt()
     azioni->doAction(QAccessibleActionInterface::pressAction());
     QTest::qWait(20);
     QCOMPARE(clicks.size(), 1);
+}
+
+void TestPulsanteMenu::slideTellsNoNameChange_data()
+{
+    QTest::addColumn<bool>("daTastiera");
+    QTest::newRow("focus by the keyboard, then away") << true;
+    QTest::newRow("pointer over, then off") << false;
+}
+
+void TestPulsanteMenu::slideTellsNoNameChange()
+{
+    QFETCH(bool, daTastiera);
+    if (!daTastiera)
+        SALTA_SENZA_PUNTATORE();
+    // Each notice is read out by a screen reader: one per step of the slide leaves it behind
+    // the focus. The name never changes, so nothing is told.
+    g_cambiNome.clear();
+    // Qt tells nothing while no assistive technology listens: as if one did.
+    QPlatformAccessibility* piattaforma
+        = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    if (!piattaforma)
+        QSKIP("this platform has no accessibility");
+    const bool attiva = piattaforma->isActive();
+    piattaforma->setActive(true);
+    g_gestorePrecedente = QAccessible::installUpdateHandler(contaCambiNome);
+    const auto ripristina = qScopeGuard([piattaforma, attiva] {
+        QAccessible::installUpdateHandler(g_gestorePrecedente);
+        piattaforma->setActive(attiva);
+    });
+    for (int i = 0; i < 3; ++i) {
+        PulsanteMenu* b = m_menu[i];
+        if (daTastiera) {
+            b->setFocus(Qt::BacktabFocusReason);
+            QTRY_VERIFY(b->evidenziato());
+            m_edit->setFocus(Qt::TabFocusReason);
+        } else {
+            open(b);
+            muoviInFinestra(m_outside);
+        }
+        QTRY_VERIFY(b->aRiposo());
+        QVERIFY2(g_cambiNome.value(b) <= 1,
+            qPrintable(QStringLiteral("%1 name changes for %2")
+                           .arg(g_cambiNome.value(b))
+                           .arg(disegni[i].didascalia)));
+        QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name),
+            disegni[i].didascalia);
+    }
 }
 
 QTEST_MAIN(TestPulsanteMenu)
