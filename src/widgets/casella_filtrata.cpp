@@ -28,7 +28,7 @@ bool muoveOSeleziona(const QKeyEvent* tasto)
 } // namespace
 
 CasellaFiltrata::CasellaFiltrata(Ammesso ammesso, QWidget* parent)
-    : QLineEdit(parent)
+    : CasellaTesto(parent)
     , m_ammesso(ammesso)
 {
     Controlli::senzaLimiteDiLunghezza(this);

@@ -7,9 +7,9 @@
 // with or without Shift, and Select All move the caret and select. Pasted text does not pass
 // the filter; whoever needs it clean cleans it on each change.
 
-#include <QLineEdit>
+#include "widgets/casella_testo.h"
 
-class CasellaFiltrata : public QLineEdit {
+class CasellaFiltrata : public CasellaTesto {
 public:
     using Ammesso = bool (*)(QChar);
 

@@ -1,5 +1,6 @@
 #include "widgets/controlli.h"
 
+#include "widgets/casella_testo.h"
 #include "widgets/pulsante_testo.h"
 
 #include <QLineEdit>
@@ -27,7 +28,7 @@ QLineEdit* disponi(
 QLineEdit* casella(
     QWidget* genitore, const QString& nome, const QRect& dove, const QString& suggerimento)
 {
-    return disponi(new QLineEdit(genitore), nome, dove, suggerimento);
+    return disponi(new CasellaTesto(genitore), nome, dove, suggerimento);
 }
 
 PulsanteTesto* pulsante(

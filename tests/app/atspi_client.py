@@ -157,6 +157,22 @@ def text_of(acc):
     return iface.get_text(0, iface.get_character_count()) if iface is not None else None
 
 
+def read_by_runs(acc):
+    """The text as a screen reader that reads a box run by run (orca) assembles it: the runs of
+    attributes from the start, each from where the last one ended, must cover the whole text."""
+    iface = acc.get_text_iface()
+    count = iface.get_character_count()
+    offset, pieces = 0, []
+    while offset < count:
+        _, start, end = iface.get_attribute_run(offset, False)
+        if start > offset or end <= offset:
+            fail(f"{acc.get_name()!r}: the attribute run at {offset} is {start}-{end}, "
+                 f"of {count} characters")
+        pieces.append(iface.get_text(offset, end))
+        offset = end
+    return "".join(pieces)
+
+
 def focused(timeout=3.0):
     """The one node that has the keyboard's focus."""
     end = time.time() + timeout
@@ -175,6 +191,8 @@ def expect_focus(role, name, text=None, description=None):
              f"not the {role} {name!r}")
     if text is not None and text_of(acc) != text:
         fail(f"{name!r} reads {text_of(acc)!r}, not {text!r}")
+    if text is not None and role == "text" and read_by_runs(acc) != text:
+        fail(f"{name!r} read run by run is {read_by_runs(acc)!r}, not {text!r}")
     if description is not None and acc.get_description() != description:
         fail(f"{name!r} is described as {acc.get_description()!r}, not {description!r}")
     print(f"focus: {role} {name!r}" + (f" reads {text!r}" if text is not None else "")
