@@ -9,7 +9,11 @@
 
 namespace {
 
-class TendinaAccessibile : public QAccessibleWidget {
+// Qt has no selection interface for assistive technology on Linux: a screen reader that looks
+// there for the choice (orca) falls back on the box's text, which this interface gives as the
+// choice shown, selected as in an editable box after an arrow. A new choice is told as text put
+// there, which such a reader speaks when it is the selection.
+class TendinaAccessibile : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit TendinaAccessibile(Tendina* tendina)
         : QAccessibleWidget(tendina, QAccessible::ComboBox)
@@ -17,6 +21,13 @@ public:
     }
 
     Tendina* tendina() const { return static_cast<Tendina*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType tipo) override
+    {
+        if (tipo == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(tipo);
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -62,6 +73,34 @@ public:
         }
         QAccessibleWidget::doAction(nome);
     }
+
+    // QAccessibleTextInterface: the choice shown, read only.
+
+    QString text(int inizio, int fine) const override
+    {
+        return tendina()->currentText().mid(inizio, fine - inizio);
+    }
+    int characterCount() const override { return int(tendina()->currentText().size()); }
+    QString attributes(int, int* inizio, int* fine) const override
+    {
+        *inizio = 0;
+        *fine = characterCount();
+        return QString();
+    }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    int selectionCount() const override { return characterCount() > 0 ? 1 : 0; }
+    void selection(int indice, int* inizio, int* fine) const override
+    {
+        *inizio = 0;
+        *fine = indice == 0 ? characterCount() : 0;
+    }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
 };
 
 QAccessibleInterface* crea(const QString& classe, QObject* oggetto)
@@ -92,6 +131,11 @@ Tendina::Tendina(QWidget* parent)
             model()->index(indice, modelColumn()), QItemSelectionModel::ClearAndSelect);
         QAccessibleValueChangeEvent cambio(this, currentText());
         QAccessible::updateAccessibility(&cambio);
+        // Only the new text: told that the old one went, a reader says its selection went.
+        if (!currentText().isEmpty()) {
+            QAccessibleTextInsertEvent testo(this, 0, currentText());
+            QAccessible::updateAccessibility(&testo);
+        }
     });
 }
 

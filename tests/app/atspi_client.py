@@ -35,6 +35,19 @@ def on_showing(event):
         pass
 
 
+# The text put into the drop-down "Ripetizione", in order: a new choice, as a screen reader
+# hears it.
+inserted = []
+
+
+def on_inserted(event):
+    try:
+        if event.source.get_role_name() == "combo box":
+            inserted.append(event.any_data)
+    except GLib.Error:
+        pass
+
+
 def pump(seconds):
     end = time.time() + seconds
     context = GLib.MainContext.default()
@@ -209,6 +222,13 @@ def expect_repetition(choice):
     names = [n.get_name() for n in shown]
     if names != [choice]:
         fail(f"'Ripetizione' shows {names}, not {choice!r}")
+    # A screen reader without the list's selection (orca with Qt) reads the box's text, the
+    # choice selected whole.
+    if text_of(acc) != choice or read_by_runs(acc) != choice:
+        fail(f"'Ripetizione' reads {text_of(acc)!r}, not {choice!r}")
+    iface = acc.get_text_iface()
+    if iface.get_n_selections() != 1 or iface.get_selection(0).end_offset != len(choice):
+        fail(f"'Ripetizione' does not have {choice!r} selected")
     print(f"Ripetizione reads {choice!r}")
     return acc
 
@@ -278,9 +298,9 @@ def keyboard_path():
         expect_focus("text", name, text)
     # The repetition: read, and in view mode not changed by the keys that change it.
     keys("Tab")
-    expect_repetition("Nessuna")
+    expect_repetition("Ogni settimana")
     keys("Down", "End")
-    expect_repetition("Nessuna")
+    expect_repetition("Ogni settimana")
     # The mode buttons, the arrow towards the next one, then the side menu's letters, each
     # opening as it takes the focus and closing as it loses it, read always as C, I, E.
     for name in ["Nuovo", "Modifica", "Elimina", "Successivo", "Ultimo"]:
@@ -324,8 +344,16 @@ def keyboard_path():
     typed("scritto da tastiera")
     keys("Tab")
     expect_repetition("Nessuna")
+    # Each new choice is told as it shows.
+    inserted.clear()
+    keys("Down")
+    expect_repetition("Ogni settimana")
     keys("End")
     expect_repetition("Ogni anno")
+    pump(0.3)
+    if inserted != ["Ogni settimana", "Ogni anno"]:
+        fail(f"'Ripetizione' told the choices {inserted}, not Ogni settimana, Ogni anno")
+    print("Ripetizione told each new choice")
     keys("Tab")
     expect_focus("push button", "Salva")
     announced.clear()
@@ -425,6 +453,8 @@ def main():
     Atspi.init()
     listener = Atspi.EventListener.new(on_showing)
     listener.register("object:state-changed:showing")
+    insertion = Atspi.EventListener.new(on_inserted)
+    insertion.register("object:text-changed:insert")
     if sys.argv[1:] == ["--parametri"]:
         parameter_box()
         return

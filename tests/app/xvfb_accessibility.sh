@@ -47,8 +47,9 @@ trap 'rm -rf "$lavoro"' EXIT
 installa "$lavoro" "$vildaro" "$vildarodb"
 chiave=$(cat "$lavoro/Vildaro.key")
 sql() { sql_con "$lavoro/Vildaro.dat" "$chiave" "$1"; }
-# Two due appointments, so that the navigation buttons are enabled too.
-sql "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza) VALUES ('$(date +%F)', '09:00', '10:30', 'uno', 5, 9), ('$(date -d tomorrow +%F)', NULL, NULL, 'due', 5, 9);" >/dev/null
+# Two due appointments, so that the navigation buttons are enabled too; the first one weekly,
+# so that the repetition read in the view is not the list's first choice.
+sql "INSERT INTO Impegni (Data, OraInizio, OraFine, Descrizione, Anticipo, Differenza, Ripetizione) VALUES ('$(date +%F)', '09:00', '10:30', 'uno', 5, 9, 'FREQ=WEEKLY'), ('$(date -d tomorrow +%F)', NULL, NULL, 'due', 5, 9, NULL);" >/dev/null
 
 timeout 120 "$(dirname "$0")/con_xvfb.sh" 1024x768x24 dbus-run-session -- "$0" --dentro "$lavoro"
 
