@@ -27,7 +27,12 @@ avvia_xvfb() {
         _xvfb_pronto=
         (
             trap '' USR1
-            exec Xvfb ":$_xvfb_n" -screen 0 "$_xvfb_schermo" -nolisten tcp "$@" >"$_xvfb_uscita" 2>&1
+            # -noreset: a server whose last client leaves regenerates itself, refusing
+            # connections meanwhile and dropping the root window's properties. The session's
+            # accessibility bus launcher is such a client (it leaves its address on the root
+            # window and goes), so a program started just then found no display.
+            exec Xvfb ":$_xvfb_n" -screen 0 "$_xvfb_schermo" -nolisten tcp -noreset "$@" \
+                >"$_xvfb_uscita" 2>&1
         ) &
         XVFB_PID=$!
         for _ in $(seq 600); do
@@ -35,8 +40,8 @@ avvia_xvfb() {
             # Ours once the display's lock file names it.
             if [ -n "$_xvfb_pronto" ] &&
                 [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$_xvfb_n-lock")" = "$XVFB_PID" ]; then
-                # It sends it again at each reset (its last client gone): caught, it ends
-                # nothing, and the caller's children start without the handler.
+                # Caught from now on, should it come again: it ends nothing, and the caller's
+                # children start without the handler.
                 trap : USR1
                 DISPLAY=":$_xvfb_n"
                 export DISPLAY
