@@ -21,11 +21,8 @@ QAccessibleInterface* accessibilitaAnnuncio(const QString& classe, QObject* ogge
 Annuncio::Annuncio(QWidget* parent)
     : QWidget(parent)
 {
-    static const bool installata = [] {
-        QAccessible::installFactory(accessibilitaAnnuncio);
-        return true;
-    }();
-    (void)installata;
+    // Qt keeps one copy of a factory, however often it is installed.
+    QAccessible::installFactory(accessibilitaAnnuncio);
     setObjectName(QStringLiteral("annuncio"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);

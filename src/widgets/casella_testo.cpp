@@ -162,9 +162,6 @@ QAccessibleInterface* crea(const QString&, QObject* oggetto)
 CasellaTesto::CasellaTesto(QWidget* parent)
     : QLineEdit(parent)
 {
-    static const bool installata = [] {
-        QAccessible::installFactory(crea);
-        return true;
-    }();
-    (void)installata;
+    // Qt keeps one copy of a factory, however often it is installed.
+    QAccessible::installFactory(crea);
 }

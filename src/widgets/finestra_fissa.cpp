@@ -46,11 +46,8 @@ FinestraFissa::FinestraFissa(int larghezzaTwip, int altezzaTwip, QWidget* parent
 {
     // Before anything tells assistive technology about the window: the interface made for that
     // first notice is the one kept for the window's life.
-    static const bool installata = [] {
-        QAccessible::installFactory(accessibilitaFinestra);
-        return true;
-    }();
-    (void)installata;
+    // Qt keeps one copy of a factory, however often it is installed.
+    QAccessible::installFactory(accessibilitaFinestra);
     setFixedSize(Twip::dimensione(larghezzaTwip, altezzaTwip));
 }
 

@@ -67,11 +67,8 @@ QAccessibleInterface* crea(const QString& classe, QObject* oggetto)
 
 void installaAccessibilitaPulsanti()
 {
-    static const bool installata = [] {
-        QAccessible::installFactory(crea);
-        return true;
-    }();
-    (void)installata;
+    // Qt keeps one copy of a factory, however often it is installed.
+    QAccessible::installFactory(crea);
 }
 
 } // namespace Widgets

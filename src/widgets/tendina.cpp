@@ -115,11 +115,8 @@ QAccessibleInterface* crea(const QString& classe, QObject* oggetto)
 Tendina::Tendina(QWidget* parent)
     : QComboBox(parent)
 {
-    static const bool installata = [] {
-        QAccessible::installFactory(crea);
-        return true;
-    }();
-    (void)installata;
+    // Qt keeps one copy of a factory, however often it is installed.
+    QAccessible::installFactory(crea);
     // The list may be wider than the box: a choice whose words are longer shows whole there.
     setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
     // The choice shown is the one selected in the list, also while the list is shut, so that a
